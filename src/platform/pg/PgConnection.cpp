@@ -1,0 +1,522 @@
+#include "PgConnection.h"
+#include "SqlLexer.h"
+#include "SqlTrace.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <libpq-fe.h>
+
+namespace {
+
+PgWaitObserver* g_waitObserver = nullptr;
+
+const char* const kGuard = "korvalde_guard";
+
+// How long a statement may run before the progress window comes up.
+constexpr int kWaitWindowDelayMs = 300;
+
+QString fieldOf(const PGresult* r, int code)
+{
+    const char* v = PQresultErrorField(r, code);
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+PgError errorFromResult(const PGresult* r, PGconn* conn, const QString& sql)
+{
+    PgError e;
+    if (r) {
+        e.sqlState = fieldOf(r, PG_DIAG_SQLSTATE);
+        e.message = fieldOf(r, PG_DIAG_MESSAGE_PRIMARY);
+        e.detail = fieldOf(r, PG_DIAG_MESSAGE_DETAIL);
+        e.hint = fieldOf(r, PG_DIAG_MESSAGE_HINT);
+        e.position = fieldOf(r, PG_DIAG_STATEMENT_POSITION).toInt();
+        if (e.message.isEmpty())
+            e.message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    }
+    if (e.message.isEmpty() && conn)
+        e.message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (e.message.isEmpty())
+        e.message = QStringLiteral("Unknown error.");
+    e.statement = sql;
+    return e;
+}
+
+QByteArray paramText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "t" : "f";
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QTime:
+        return v.toTime().toString(Qt::ISODateWithMs).toUtf8();
+    case QMetaType::QByteArray:
+        return v.toByteArray();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+void traceEvent(SqlTraceEvent::Kind kind, const QString& label, const QString& text, qint64 ms = 0)
+{
+    SqlTraceEvent e;
+    e.kind = kind;
+    e.connection = label;
+    e.text = text;
+    e.durationMs = ms;
+    SqlTrace::instance().record(e);
+}
+
+} // namespace
+
+struct PgConnection::Private
+{
+    PGconn* conn = nullptr;
+    PgConnectionParams params;
+    int serverVersion = 0;
+    bool autoCommit = true;
+    bool busy = false;
+    QStringList notices;
+    std::unique_ptr<PgConnectionEvents> events = std::make_unique<PgConnectionEvents>();
+    PgConnection* owner = nullptr;
+
+    static void noticeReceiver(void* arg, const PGresult* r)
+    {
+        auto* self = static_cast<Private*>(arg);
+        QString text = fieldOf(r, PG_DIAG_MESSAGE_PRIMARY);
+        if (text.isEmpty())
+            text = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        const QString severity = fieldOf(r, PG_DIAG_SEVERITY);
+        if (!severity.isEmpty())
+            text = severity + QStringLiteral(": ") + text;
+        self->notices << text;
+        traceEvent(SqlTraceEvent::Notice, self->label(), text);
+        emit self->events->notice(text);
+    }
+
+    QString label() const
+    {
+        QString host = params.host.isEmpty() ? QStringLiteral("localhost") : params.host;
+        QString s = params.user + QLatin1Char('@') + host;
+        if (params.port)
+            s += QLatin1Char(':') + QString::number(params.port);
+        return s + QLatin1Char('/') + params.database;
+    }
+
+    PGTransactionStatusType txStatus() const
+    {
+        return conn ? PQtransactionStatus(conn) : PQTRANS_UNKNOWN;
+    }
+
+    bool inTransaction() const
+    {
+        const auto s = txStatus();
+        return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    }
+
+    // Sends one text (with or without parameters) and waits for all of its results without
+    // blocking the event loop. Returns the last result; throws on the first error.
+    PgResult run(const QString& sql, const QStringList& paramNames, const PgParams& params,
+                 bool positional, bool trace = true)
+    {
+        if (!conn || PQstatus(conn) != CONNECTION_OK)
+            throw PgError(QStringLiteral("The connection to the database is not open."));
+        if (busy)
+            throw PgError(QStringLiteral("The connection is busy with another statement; wait for it to finish or cancel it."));
+
+        const QByteArray text = sql.toUtf8();
+        int sent = 0;
+        std::vector<QByteArray> values;
+        std::vector<const char*> pointers;
+        if (!paramNames.isEmpty() || positional) {
+            const int count = positional ? params.size() : paramNames.size();
+            values.reserve(count);
+            pointers.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                QVariant v;
+                bool found = positional;
+                if (positional) {
+                    v = params.at(i).value;
+                } else {
+                    for (const PgParam& p : params)
+                        if (p.name.compare(paramNames.at(i), Qt::CaseInsensitive) == 0) {
+                            v = p.value;
+                            found = true;
+                            break;
+                        }
+                }
+                if (!found)
+                    throw PgError(QStringLiteral("No value was given for the parameter :%1.").arg(paramNames.at(i)));
+                if (v.isNull() || !v.isValid()) {
+                    values.emplace_back();
+                    pointers.push_back(nullptr);
+                } else {
+                    values.push_back(paramText(v));
+                    pointers.push_back(values.back().constData());
+                }
+            }
+            sent = PQsendQueryParams(conn, text.constData(), count, nullptr, pointers.data(),
+                                     nullptr, nullptr, 0);
+        } else {
+            sent = PQsendQuery(conn, text.constData());
+        }
+        if (!sent) {
+            PgError e = errorFromResult(nullptr, conn, sql);
+            if (trace)
+                traceEvent(SqlTraceEvent::Error, label(), e.message);
+            throw e;
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        busy = true;
+        waitForResult(sql);
+
+        PGresult* last = nullptr;
+        PGresult* failed = nullptr;
+        while (PGresult* r = PQgetResult(conn)) {
+            const auto status = PQresultStatus(r);
+            if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+                if (failed)
+                    PQclear(failed);
+                failed = r;
+                continue;
+            }
+            if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+                // COPY to or from the client has no place here: end it so the connection stays usable.
+                if (status == PGRES_COPY_IN)
+                    PQputCopyEnd(conn, "COPY from the client is not supported here.");
+                else {
+                    char* buffer = nullptr;
+                    while (PQgetCopyData(conn, &buffer, 0) > 0)
+                        PQfreemem(buffer);
+                }
+                PQclear(r);
+                continue;
+            }
+            if (last)
+                PQclear(last);
+            last = r;
+        }
+        busy = false;
+        const qint64 ms = clock.elapsed();
+        if (failed) {
+            if (last)
+                PQclear(last);
+            PgError e = errorFromResult(failed, conn, sql);
+            PQclear(failed);
+            if (trace) {
+                traceEvent(SqlTraceEvent::Statement, label(), sql, ms);
+                traceEvent(SqlTraceEvent::Error, label(), e.message, ms);
+            }
+            throw e;
+        }
+        if (PQstatus(conn) != CONNECTION_OK) {
+            if (last)
+                PQclear(last);
+            PgError e = errorFromResult(nullptr, conn, sql);
+            if (trace)
+                traceEvent(SqlTraceEvent::Error, label(), e.message, ms);
+            throw e;
+        }
+        if (trace)
+            traceEvent(SqlTraceEvent::Statement, label(), sql, ms);
+        return PgResult(last);
+    }
+
+    void waitForResult(const QString& sql)
+    {
+        if (PQconsumeInput(conn) && !PQisBusy(conn))
+            return;
+        if (!QCoreApplication::instance()) {
+            // No event loop to wait in (a command-line tool): plain blocking wait.
+            return;
+        }
+        QEventLoop loop;
+        bool done = false;
+        QSocketNotifier notifier(PQsocket(conn), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+            if (!PQconsumeInput(conn) || !PQisBusy(conn)) {
+                done = true;
+                notifier.setEnabled(false);
+                loop.quit();
+            }
+        });
+        // Until the progress window is up, user input waits, so that nothing else can start.
+        QTimer showTimer;
+        showTimer.setSingleShot(true);
+        QObject::connect(&showTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        showTimer.start(kWaitWindowDelayMs);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (done)
+            return;
+        PgWaitObserver* observer = g_waitObserver;
+        if (observer)
+            observer->waitStarted(*owner, sql);
+        if (!done)
+            loop.exec(observer ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (observer)
+            observer->waitFinished(*owner);
+    }
+
+    PgResult runText(const QString& sql, const PgParams& params, bool trace = true)
+    {
+        QStringList names;
+        bool positional = false;
+        QString text = sql;
+        if (!params.isEmpty()) {
+            if (params.first().name.isEmpty())
+                positional = true;
+            else
+                text = translateNamedParameters(sql, &names);
+        }
+        return run(text, names, params, positional, trace);
+    }
+
+    void simple(const char* sql)
+    {
+        run(QString::fromLatin1(sql), {}, {}, false, false);
+    }
+
+    void begin()
+    {
+        run(QStringLiteral("BEGIN"), {}, {}, false, true);
+        emit events->transactionStarted();
+    }
+
+    // Runs text inside a savepoint of the open transaction: on failure the transaction is
+    // put back as it was before the text.
+    PgResult guarded(const QString& sql, const PgParams& params)
+    {
+        simple("SAVEPOINT korvalde_guard");
+        try {
+            PgResult r = runText(sql, params);
+            // The text may itself have ended the transaction (a COMMIT inside a script).
+            if (txStatus() == PQTRANS_INTRANS)
+                simple("RELEASE SAVEPOINT korvalde_guard");
+            return r;
+        } catch (const PgError&) {
+            if (txStatus() == PQTRANS_INERROR || txStatus() == PQTRANS_INTRANS) {
+                try {
+                    simple("ROLLBACK TO SAVEPOINT korvalde_guard");
+                    simple("RELEASE SAVEPOINT korvalde_guard");
+                } catch (const PgError&) {
+                }
+            }
+            throw;
+        }
+    }
+};
+
+PgConnection::PgConnection() : d(std::make_unique<Private>())
+{
+    d->owner = this;
+}
+
+PgConnection::~PgConnection()
+{
+    if (d)
+        close();
+}
+
+PgConnection::PgConnection(PgConnection&& other) noexcept : d(std::move(other.d))
+{
+    if (d)
+        d->owner = this;
+}
+
+PgConnection& PgConnection::operator=(PgConnection&& other) noexcept
+{
+    if (this != &other) {
+        if (d)
+            close();
+        d = std::move(other.d);
+        if (d)
+            d->owner = this;
+    }
+    return *this;
+}
+
+void PgConnection::open(const PgConnectionParams& params)
+{
+    close();
+    d->params = params;
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    auto add = [&](const char* key, const QString& value) {
+        if (!value.isEmpty()) {
+            keys << key;
+            values << value.toUtf8();
+        }
+    };
+    add("host", params.host);
+    if (params.port != 0)
+        add("port", QString::number(params.port));
+    add("user", params.user);
+    add("password", params.password);
+    add("dbname", params.database);
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("application_name", QStringLiteral("Korvalde"));
+    if (params.connectTimeout > 0)
+        add("connect_timeout", QString::number(params.connectTimeout));
+    std::vector<const char*> k, v;
+    for (int i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    d->conn = PQconnectdbParams(k.data(), v.data(), 0);
+    if (!d->conn || PQstatus(d->conn) != CONNECTION_OK) {
+        PgError e(d->conn ? QString::fromUtf8(PQerrorMessage(d->conn)).trimmed()
+                          : QStringLiteral("Out of memory."));
+        if (d->conn) {
+            PQfinish(d->conn);
+            d->conn = nullptr;
+        }
+        traceEvent(SqlTraceEvent::Error, d->label(), e.message);
+        throw e;
+    }
+    PQsetNoticeReceiver(d->conn, &Private::noticeReceiver, d.get());
+    d->serverVersion = PQserverVersion(d->conn);
+    traceEvent(SqlTraceEvent::Connect, d->label(), QStringLiteral("Connect"));
+    emit d->events->connected();
+}
+
+void PgConnection::close()
+{
+    if (!d || !d->conn)
+        return;
+    PQfinish(d->conn);
+    d->conn = nullptr;
+    d->busy = false;
+    traceEvent(SqlTraceEvent::Disconnect, d->label(), QStringLiteral("Disconnect"));
+    emit d->events->disconnected();
+}
+
+bool PgConnection::isOpen() const { return d && d->conn && PQstatus(d->conn) == CONNECTION_OK; }
+const PgConnectionParams& PgConnection::params() const { return d->params; }
+QString PgConnection::label() const { return d->label(); }
+int PgConnection::serverVersion() const { return d->serverVersion; }
+
+int PgConnection::serverMajorVersion() const
+{
+    // From 10 on the major number is the version divided by 10000; before it, 9.6 is 90600.
+    return d->serverVersion / 10000;
+}
+
+int PgConnection::backendPid() const { return d->conn ? PQbackendPID(d->conn) : 0; }
+bool PgConnection::autoCommit() const { return d->autoCommit; }
+
+void PgConnection::setAutoCommit(bool on)
+{
+    if (on && !d->autoCommit && inTransaction())
+        commit();
+    d->autoCommit = on;
+}
+
+bool PgConnection::inTransaction() const { return d->inTransaction(); }
+
+void PgConnection::commit()
+{
+    if (!inTransaction())
+        return;
+    const bool failed = d->txStatus() == PQTRANS_INERROR;
+    PgResult r = d->run(QStringLiteral("COMMIT"), {}, {}, false, false);
+    if (failed || r.commandStatus() == QLatin1String("ROLLBACK")) {
+        traceEvent(SqlTraceEvent::Rollback, d->label(), QStringLiteral("Rollback"));
+        emit d->events->rolledBack();
+        throw PgError(QStringLiteral("The transaction had failed and was rolled back; nothing was committed."));
+    }
+    traceEvent(SqlTraceEvent::Commit, d->label(), QStringLiteral("Commit"));
+    emit d->events->committed();
+}
+
+void PgConnection::rollback()
+{
+    if (!inTransaction())
+        return;
+    d->run(QStringLiteral("ROLLBACK"), {}, {}, false, false);
+    traceEvent(SqlTraceEvent::Rollback, d->label(), QStringLiteral("Rollback"));
+    emit d->events->rolledBack();
+}
+
+PgResult PgConnection::exec(const QString& sql, const PgParams& params, Mode mode)
+{
+    switch (mode) {
+    case Mode::Catalog:
+        if (d->txStatus() == PQTRANS_INTRANS)
+            return d->guarded(sql, params);
+        return d->runText(sql, params);
+    case Mode::User: {
+        if (d->txStatus() == PQTRANS_INTRANS)
+            return d->guarded(sql, params);
+        if (d->autoCommit || d->txStatus() == PQTRANS_INERROR)
+            return d->runText(sql, params);
+        d->begin();
+        try {
+            return d->runText(sql, params);
+        } catch (const PgError&) {
+            // Nothing else was in this transaction: leave the connection as it was before.
+            try {
+                d->simple("ROLLBACK");
+            } catch (const PgError&) {
+            }
+            emit d->events->rolledBack();
+            throw;
+        }
+    }
+    case Mode::OutsideTransaction:
+        if (inTransaction())
+            throw PgError(QStringLiteral("This statement cannot run inside a transaction block. "
+                                         "Commit or roll back the pending transaction first."));
+        return d->runText(sql, params);
+    case Mode::Raw: {
+        const bool before = inTransaction();
+        PgResult r = d->runText(sql, params);
+        const bool after = inTransaction();
+        if (!before && after)
+            emit d->events->transactionStarted();
+        else if (before && !after) {
+            if (r.commandStatus() == QLatin1String("ROLLBACK"))
+                emit d->events->rolledBack();
+            else
+                emit d->events->committed();
+        }
+        return r;
+    }
+    }
+    return {};
+}
+
+bool PgConnection::isBusy() const { return d->busy; }
+
+bool PgConnection::cancel()
+{
+    if (!d->conn)
+        return false;
+    PGcancel* c = PQgetCancel(d->conn);
+    if (!c)
+        return false;
+    char buffer[256];
+    const bool ok = PQcancel(c, buffer, sizeof buffer) == 1;
+    PQfreeCancel(c);
+    return ok;
+}
+
+QStringList PgConnection::takeNotices()
+{
+    QStringList n;
+    n.swap(d->notices);
+    return n;
+}
+
+PgConnectionEvents* PgConnection::events() const { return d->events.get(); }
+void PgConnection::setWaitObserver(PgWaitObserver* observer) { g_waitObserver = observer; }
+PgWaitObserver* PgConnection::waitObserver() { return g_waitObserver; }

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "PgError.h"
+#include "PgResult.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+struct PgConnectionParams
+{
+    QString host;
+    int port = 0;            // 0: left out, libpq's default applies
+    QString user;
+    QString password;
+    QString database;
+    int connectTimeout = 15; // seconds
+};
+
+// One named (or, with an empty name, positional) parameter value. A null or invalid QVariant
+// is SQL NULL.
+struct PgParam
+{
+    QString name;
+    QVariant value;
+};
+using PgParams = QList<PgParam>;
+
+// Signals of one connection; the object stays put when the connection is moved.
+class PgConnectionEvents : public QObject
+{
+    Q_OBJECT
+signals:
+    void connected();
+    void disconnected();
+    void transactionStarted();
+    void committed();
+    void rolledBack();
+    void notice(const QString& text);
+};
+
+class PgConnection;
+
+// Told when a statement has been running for a moment and when it ends, so that a window can
+// show progress and offer Cancel (which calls PgConnection::cancel()).
+class PgWaitObserver
+{
+public:
+    virtual ~PgWaitObserver() = default;
+    virtual void waitStarted(PgConnection& connection, const QString& statement) = 0;
+    virtual void waitFinished(PgConnection& connection) = 0;
+};
+
+class PgConnection
+{
+public:
+    enum class Mode {
+        // Catalog and other reads of the program: never opens a transaction; inside the user's
+        // open transaction it runs under a savepoint so that a failure leaves the rest intact.
+        Catalog,
+        // The user's statements and applied scripts: with auto-commit off, BEGIN goes first
+        // when no transaction is open; an open transaction is guarded by a savepoint.
+        User,
+        // Statements a transaction block cannot hold (VACUUM, CREATE DATABASE...): refused
+        // while a transaction is open, otherwise sent on their own.
+        OutsideTransaction,
+        // Sent exactly as given (BEGIN, COMMIT, cursor FETCH...); the transaction state is read
+        // back from the server afterwards.
+        Raw,
+    };
+
+    PgConnection();
+    ~PgConnection();
+    PgConnection(PgConnection&&) noexcept;
+    PgConnection& operator=(PgConnection&&) noexcept;
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // Throws PgError when the server cannot be reached or refuses the login.
+    void open(const PgConnectionParams& params);
+    void close();
+    bool isOpen() const;
+
+    const PgConnectionParams& params() const;
+    // "user@host:port/database", without the password: what the trace and titles show.
+    QString label() const;
+    int serverVersion() const;      // PQserverVersion(): 150004
+    int serverMajorVersion() const; // 8, 9, 10 ... 17
+    int backendPid() const;
+
+    bool autoCommit() const;
+    // Switching auto-commit on commits an open transaction.
+    void setAutoCommit(bool on);
+    // A transaction is open on the server (also one that failed and waits for its rollback).
+    bool inTransaction() const;
+    void commit();
+    void rollback();
+
+    // Runs sql (several statements separated by ";" are allowed when there are no params) and
+    // returns the last result. Throws PgError on failure, after restoring the transaction to
+    // where it was before the call.
+    PgResult exec(const QString& sql, const PgParams& params = {}, Mode mode = Mode::User);
+    PgResult query(const QString& sql, const PgParams& params = {}) { return exec(sql, params, Mode::Catalog); }
+
+    bool isBusy() const;
+    // Asks the server to stop the running statement. True when the request was delivered.
+    bool cancel();
+
+    QStringList takeNotices();
+    PgConnectionEvents* events() const;
+
+    static void setWaitObserver(PgWaitObserver* observer);
+    static PgWaitObserver* waitObserver();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

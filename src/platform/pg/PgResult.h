@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+struct pg_result;
+
+// A finished result. Copies share the same libpq result; values are read as text.
+class PgResult
+{
+public:
+    PgResult() = default;
+    explicit PgResult(pg_result* result); // takes ownership
+
+    bool isNull() const { return !m_result; }
+    int rowCount() const;
+    int columnCount() const;
+    QString columnName(int column) const;
+    QStringList columnNames() const;
+    int columnIndex(const QString& name) const; // -1 when there is no such column
+    unsigned int columnType(int column) const; // type oid
+
+    QString value(int row, int column) const;
+    QString value(int row, const QString& column) const;
+    bool isNullValue(int row, int column) const;
+    bool isNullValue(int row, const QString& column) const;
+
+    // Rows changed by INSERT, UPDATE, DELETE..., or -1 when the command reports none.
+    long long affectedRows() const;
+    QString commandStatus() const; // "INSERT 0 1", "SELECT 5"...
+    bool hasRows() const; // the statement returned a row set (even an empty one)
+
+    // First column of every row, in order.
+    QStringList column(int column = 0) const;
+
+private:
+    int requireColumn(const QString& name) const;
+    std::shared_ptr<pg_result> m_result;
+};

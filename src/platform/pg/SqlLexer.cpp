@@ -1,0 +1,215 @@
+#include "SqlLexer.h"
+
+namespace {
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
+bool isIdentChar(QChar c) { return isIdentStart(c) || c.isDigit() || c == QLatin1Char('$'); }
+
+// Length of a dollar-quote tag ("$$" or "$tag$") starting at i, or 0 when none starts there.
+int dollarTagLength(const QString& s, int i)
+{
+    if (s.at(i) != QLatin1Char('$'))
+        return 0;
+    // "$1" is a positional parameter, and an identifier may hold '$' (a$b): neither opens a body.
+    if (i > 0 && isIdentChar(s.at(i - 1)))
+        return 0;
+    int j = i + 1;
+    if (j < s.size() && s.at(j) == QLatin1Char('$'))
+        return 2;
+    if (j >= s.size() || !isIdentStart(s.at(j)))
+        return 0;
+    while (j < s.size() && (isIdentStart(s.at(j)) || s.at(j).isDigit()))
+        ++j;
+    if (j < s.size() && s.at(j) == QLatin1Char('$'))
+        return j - i + 1;
+    return 0;
+}
+
+} // namespace
+
+QList<SqlSpan> scanSqlRegions(const QString& s)
+{
+    QList<SqlSpan> spans;
+    const int n = s.size();
+    int codeStart = 0;
+    int i = 0;
+    auto push = [&](int start, int end, SqlRegion region) {
+        if (end > start)
+            spans.append({start, end - start, region});
+    };
+    while (i < n) {
+        const QChar c = s.at(i);
+        const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
+        int end = -1;
+        SqlRegion region = SqlRegion::Code;
+        if (c == QLatin1Char('\'')) {
+            // E'...' literals allow backslash escapes; a plain literal only doubles quotes.
+            bool escapes = i > 0 && (s.at(i - 1) == QLatin1Char('E') || s.at(i - 1) == QLatin1Char('e'))
+                           && (i < 2 || !isIdentChar(s.at(i - 2)));
+            int j = i + 1;
+            while (j < n) {
+                if (escapes && s.at(j) == QLatin1Char('\\')) {
+                    j += 2;
+                    continue;
+                }
+                if (s.at(j) == QLatin1Char('\'')) {
+                    if (j + 1 < n && s.at(j + 1) == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            end = qMin(j + 1, n);
+            region = SqlRegion::StringLiteral;
+        } else if (c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (s.at(j) == QLatin1Char('"')) {
+                    if (j + 1 < n && s.at(j + 1) == QLatin1Char('"')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            end = qMin(j + 1, n);
+            region = SqlRegion::QuotedIdent;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            int j = s.indexOf(QLatin1Char('\n'), i);
+            end = j < 0 ? n : j; // the line break itself is code (blank)
+            region = SqlRegion::LineComment;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            int depth = 1;
+            int j = i + 2;
+            while (j < n && depth > 0) {
+                if (s.at(j) == QLatin1Char('/') && j + 1 < n && s.at(j + 1) == QLatin1Char('*')) {
+                    ++depth;
+                    j += 2;
+                } else if (s.at(j) == QLatin1Char('*') && j + 1 < n && s.at(j + 1) == QLatin1Char('/')) {
+                    --depth;
+                    j += 2;
+                } else {
+                    ++j;
+                }
+            }
+            end = j;
+            region = SqlRegion::BlockComment;
+        } else if (int tag = dollarTagLength(s, i)) {
+            const QString tagText = s.mid(i, tag);
+            int close = s.indexOf(tagText, i + tag);
+            end = close < 0 ? n : close + tag;
+            region = SqlRegion::DollarBody;
+        }
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        push(codeStart, i, SqlRegion::Code);
+        push(i, end, region);
+        i = end;
+        codeStart = end;
+    }
+    push(codeStart, n, SqlRegion::Code);
+    return spans;
+}
+
+QList<bool> sqlCodeMask(const QString& sql)
+{
+    QList<bool> mask(sql.size(), false);
+    for (const SqlSpan& span : scanSqlRegions(sql))
+        if (span.region == SqlRegion::Code)
+            for (int k = span.start; k < span.start + span.length; ++k)
+                mask[k] = true;
+    return mask;
+}
+
+QList<SqlStatementText> splitSqlStatements(const QString& sql)
+{
+    QList<SqlStatementText> out;
+    QList<bool> code(sql.size(), false);
+    QList<bool> comment(sql.size(), false);
+    for (const SqlSpan& span : scanSqlRegions(sql)) {
+        const bool isComment = span.region == SqlRegion::LineComment || span.region == SqlRegion::BlockComment;
+        for (int k = span.start; k < span.start + span.length; ++k) {
+            code[k] = span.region == SqlRegion::Code;
+            comment[k] = isComment;
+        }
+    }
+    auto take = [&](int from, int to) {
+        // A piece made only of blanks and comments is no statement.
+        bool substantive = false;
+        for (int k = from; k < to && !substantive; ++k)
+            substantive = !comment[k] && !sql.at(k).isSpace();
+        if (!substantive)
+            return;
+        int a = from;
+        while (a < to && sql.at(a).isSpace())
+            ++a;
+        int b = to;
+        while (b > a && sql.at(b - 1).isSpace())
+            --b;
+        out.append({a, sql.mid(a, b - a)});
+    };
+    int from = 0;
+    for (int i = 0; i < sql.size(); ++i) {
+        if (code[i] && sql.at(i) == QLatin1Char(';')) {
+            take(from, i);
+            from = i + 1;
+        }
+    }
+    take(from, sql.size());
+    return out;
+}
+
+QList<NamedParameterMark> findNamedParameters(const QString& sql)
+{
+    QList<NamedParameterMark> marks;
+    const QList<bool> code = sqlCodeMask(sql);
+    int bracketDepth = 0;
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        if (!code[i])
+            continue;
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('['))
+            ++bracketDepth;
+        else if (c == QLatin1Char(']'))
+            bracketDepth = qMax(0, bracketDepth - 1);
+        if (c != QLatin1Char(':') || bracketDepth > 0)
+            continue;
+        if (i > 0 && sql.at(i - 1) == QLatin1Char(':'))
+            continue;
+        if (i + 1 >= n || !code[i + 1] || !isIdentStart(sql.at(i + 1)))
+            continue;
+        int j = i + 1;
+        while (j < n && code[j] && (isIdentStart(sql.at(j)) || sql.at(j).isDigit()))
+            ++j;
+        marks.append({i, j - i, sql.mid(i + 1, j - i - 1)});
+        i = j - 1;
+    }
+    return marks;
+}
+
+QString translateNamedParameters(const QString& sql, QStringList* names)
+{
+    QStringList order;
+    QString out;
+    int last = 0;
+    for (const NamedParameterMark& m : findNamedParameters(sql)) {
+        int index = order.indexOf(m.name);
+        if (index < 0) {
+            order << m.name;
+            index = order.size() - 1;
+        }
+        out += sql.mid(last, m.start - last);
+        out += QLatin1Char('$') + QString::number(index + 1);
+        last = m.start + m.length;
+    }
+    out += sql.mid(last);
+    if (names)
+        *names = order;
+    return out;
+}

@@ -1,0 +1,79 @@
+#include "Prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QWidget* ownerOf(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+class DialogPrompts : public Prompts
+{
+public:
+    void warning(const QString& text, QWidget* parent) override
+    {
+        QMessageBox::warning(ownerOf(parent), QStringLiteral("Warning"), text);
+    }
+    void information(const QString& text, QWidget* parent) override
+    {
+        QMessageBox::information(ownerOf(parent), QStringLiteral("Information"), text);
+    }
+    Answer question(const QString& text, QWidget* parent) override
+    {
+        auto b = QMessageBox::question(ownerOf(parent), QStringLiteral("Question"), text,
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        return b == QMessageBox::Yes ? Yes : No;
+    }
+    Answer questionCancel(const QString& text, QWidget* parent) override
+    {
+        auto b = QMessageBox::question(ownerOf(parent), QStringLiteral("Question"), text,
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                       QMessageBox::Yes);
+        if (b == QMessageBox::Yes)
+            return Yes;
+        if (b == QMessageBox::No)
+            return No;
+        return Cancel;
+    }
+    QString openFileName(const QString& caption, const QString& filter, const QString& directory,
+                         QWidget* parent) override
+    {
+        return QFileDialog::getOpenFileName(ownerOf(parent), caption, directory, filter);
+    }
+    QString saveFileName(const QString& caption, const QString& filter, const QString& directory,
+                         const QString& defaultSuffix, QWidget* parent) override
+    {
+        QFileDialog dialog(ownerOf(parent), caption, directory, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (!defaultSuffix.isEmpty())
+            dialog.setDefaultSuffix(defaultSuffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
+    }
+};
+
+DialogPrompts g_dialogs;
+Prompts* g_current = nullptr;
+
+} // namespace
+
+Prompts& Prompts::instance() { return g_current ? *g_current : g_dialogs; }
+void Prompts::install(Prompts* prompts) { g_current = prompts; }
+
+QString Prompts::qtFilter(const QString& pipeFilter)
+{
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return out.join(QStringLiteral(";;"));
+}

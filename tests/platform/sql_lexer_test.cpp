@@ -1,0 +1,70 @@
+#include "platform/pg/PgQuote.h"
+#include "platform/pg/SqlLexer.h"
+
+#include <gtest/gtest.h>
+
+struct NamedCase
+{
+    const char* sql;
+    const char* translated;
+    QStringList names;
+};
+
+class NamedParameters : public ::testing::TestWithParam<NamedCase> {};
+
+TEST_P(NamedParameters, TranslatesOnlyMarksInCode)
+{
+    const NamedCase& c = GetParam();
+    QStringList names;
+    EXPECT_EQ(translateNamedParameters(QString::fromUtf8(c.sql), &names).toStdString(), c.translated);
+    EXPECT_EQ(names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamedParameters,
+    ::testing::Values(
+        NamedCase{"select * from t where a = :a and b = :b or a = :a", "select * from t where a = $1 and b = $2 or a = $1",
+                  {"a", "b"}},
+        NamedCase{"select x::int, ':no', \":no\" from t where y = :yes", "select x::int, ':no', \":no\" from t where y = $1",
+                  {"yes"}},
+        NamedCase{"select $$ :no $$, $f$ :no $f$ -- :no\n /* :no */ from t", "select $$ :no $$, $f$ :no $f$ -- :no\n /* :no */ from t",
+                  {}},
+        NamedCase{"select a[1:n], a[:n] from t where z = :z", "select a[1:n], a[:n] from t where z = $1", {"z"}},
+        NamedCase{"select E'it\\'s :no' , :p", "select E'it\\'s :no' , $1", {"p"}},
+        NamedCase{"x := 1; y := :v", "x := 1; y := $1", {"v"}}));
+
+struct SplitCase
+{
+    const char* script;
+    QStringList statements;
+};
+
+class SplitStatements : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitStatements, CutsAtSemicolonsInCode)
+{
+    QStringList got;
+    for (const SqlStatementText& s : splitSqlStatements(QString::fromUtf8(GetParam().script)))
+        got << s.text;
+    EXPECT_EQ(got, GetParam().statements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitStatements,
+    ::testing::Values(
+        SplitCase{"select 1; select 2", {"select 1", "select 2"}},
+        SplitCase{"select ';'; select \"a;b\" from t;", {"select ';'", "select \"a;b\" from t"}},
+        SplitCase{"create function f() returns int as $$ begin return 1; end $$ language plpgsql;\nselect f();",
+                  {"create function f() returns int as $$ begin return 1; end $$ language plpgsql", "select f()"}},
+        SplitCase{"-- only a comment; here\n", {}},
+        SplitCase{"select 1; -- trailing; comment\n", {"select 1"}},
+        SplitCase{"/* a; /* nested; */ b; */ select 3", {"/* a; /* nested; */ b; */ select 3"}}));
+
+TEST(Quoting, DoublesEmbeddedQuotes)
+{
+    EXPECT_EQ(quoteIdent(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    EXPECT_EQ(quoteIdent(QStringLiteral("x; drop table t")), QStringLiteral("\"x; drop table t\""));
+    EXPECT_EQ(quoteQualified(QStringLiteral("Sales"), QStringLiteral("Order")), QStringLiteral("\"Sales\".\"Order\""));
+    EXPECT_EQ(quoteLiteral(QStringLiteral("it's")), QStringLiteral("'it''s'"));
+    EXPECT_EQ(quoteLiteral(QStringLiteral("a\\b'")), QStringLiteral("E'a\\\\b'''"));
+}

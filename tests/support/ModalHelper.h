@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Acts on the next modal window as soon as it is shown: call before the code that opens it.
+// The action runs from a zero timer inside the modal window's own event loop; it should close
+// the window (accept, reject, click a button). Fails the test when no modal window appears
+// within timeoutMs of event processing.
+void whenModal(std::function<void(QWidget* modal)> action, int timeoutMs = 10000);
+
+// Processes events until condition() holds or timeoutMs passes; returns condition().
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

@@ -1,0 +1,118 @@
+#include "PgTestDatabase.h"
+
+#include "platform/pg/PgQuote.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+const PgTestServer& PgTestServer::get()
+{
+    static PgTestServer server = [] {
+        PgTestServer s;
+        s.host = qEnvironmentVariable("KORVALDE_TEST_HOST");
+        s.port = qEnvironmentVariableIntValue("KORVALDE_TEST_PORT");
+        s.superUser = qEnvironmentVariable("KORVALDE_TEST_SUPERUSER");
+        s.superPassword = qEnvironmentVariable("KORVALDE_TEST_SUPERPASSWORD");
+        s.user = qEnvironmentVariable("KORVALDE_TEST_USER");
+        s.password = qEnvironmentVariable("KORVALDE_TEST_PASSWORD");
+        return s;
+    }();
+    if (server.host.isEmpty() || server.superUser.isEmpty() || server.user.isEmpty()) {
+        ADD_FAILURE() << "KORVALDE_TEST_HOST, _PORT, _SUPERUSER, _SUPERPASSWORD, _USER and _PASSWORD "
+                         "must name the test server (scripts/test-server start prints them)";
+        throw std::runtime_error("no test server");
+    }
+    return server;
+}
+
+PgTestDatabase& PgTestDatabase::instance()
+{
+    static PgTestDatabase db;
+    return db;
+}
+
+PgTestDatabase::PgTestDatabase()
+{
+    const PgTestServer& s = PgTestServer::get();
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QStringLiteral("test");
+    m_name = QStringLiteral("kt_%1_%2_%3")
+                 .arg(program.toLower().left(30))
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(QRandomGenerator::global()->bounded(100000));
+    PgConnectionParams p;
+    p.host = s.host;
+    p.port = s.port;
+    p.user = s.superUser;
+    p.password = s.superPassword;
+    p.database = QStringLiteral("postgres");
+    PgConnection c;
+    c.open(p);
+    c.exec(QStringLiteral("CREATE DATABASE %1").arg(quoteIdent(m_name)), {}, PgConnection::Mode::OutsideTransaction);
+    c.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(quoteIdent(m_name), quoteIdent(s.user)));
+}
+
+PgTestDatabase::~PgTestDatabase()
+{
+    try {
+        const PgTestServer& s = PgTestServer::get();
+        PgConnectionParams p;
+        p.host = s.host;
+        p.port = s.port;
+        p.user = s.superUser;
+        p.password = s.superPassword;
+        p.database = QStringLiteral("postgres");
+        PgConnection c;
+        c.open(p);
+        c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdent(m_name)), {},
+               PgConnection::Mode::OutsideTransaction);
+    } catch (...) {
+    }
+}
+
+PgConnectionParams PgTestDatabase::superParams() const
+{
+    const PgTestServer& s = PgTestServer::get();
+    return {s.host, s.port, s.superUser, s.superPassword, m_name};
+}
+
+PgConnectionParams PgTestDatabase::userParams() const
+{
+    const PgTestServer& s = PgTestServer::get();
+    return {s.host, s.port, s.user, s.password, m_name};
+}
+
+PgConnection PgTestDatabase::connectSuper() const
+{
+    PgConnection c;
+    c.open(superParams());
+    return c;
+}
+
+PgConnection PgTestDatabase::connectUser() const
+{
+    PgConnection c;
+    c.open(userParams());
+    return c;
+}
+
+void PgTestDatabase::execSuper(const QString& sql) const
+{
+    PgConnection c = connectSuper();
+    c.exec(sql, {}, PgConnection::Mode::Raw);
+}
+
+void PgTestDatabase::grantUsage(const QString& schema) const
+{
+    const QString s = quoteIdent(schema);
+    const QString u = quoteIdent(PgTestServer::get().user);
+    execSuper(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2; "
+                             "GRANT SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2;")
+                  .arg(s, u));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/ui/Prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Answers prompts from a queue. Each expectation names the kind of prompt and, optionally, a
+// piece of its text; a prompt nobody expected fails the running test.
+class ScriptedPrompts : public Prompts
+{
+public:
+    enum Kind { Warning, Information, Question, QuestionCancel, OpenFile, SaveFile };
+
+    struct Expectation
+    {
+        Kind kind;
+        QString textContains;  // empty: any text
+        Answer answer = Yes;
+        QString fileName;      // for OpenFile and SaveFile
+    };
+
+    ScriptedPrompts();   // installs itself
+    ~ScriptedPrompts() override; // puts the real dialogs back; fails if expectations remain
+
+    ScriptedPrompts& expect(Kind kind, const QString& textContains = {}, Answer answer = Yes);
+    ScriptedPrompts& expectFile(Kind kind, const QString& fileName);
+
+    // Every prompt shown so far, as "Kind: text".
+    QStringList shown() const { return m_shown; }
+    int pending() const { return m_queue.size(); }
+    void clearShown() { m_shown.clear(); }
+
+    void warning(const QString& text, QWidget* parent) override;
+    void information(const QString& text, QWidget* parent) override;
+    Answer question(const QString& text, QWidget* parent) override;
+    Answer questionCancel(const QString& text, QWidget* parent) override;
+    QString openFileName(const QString& caption, const QString& filter, const QString& directory,
+                         QWidget* parent) override;
+    QString saveFileName(const QString& caption, const QString& filter, const QString& directory,
+                         const QString& defaultSuffix, QWidget* parent) override;
+
+private:
+    Expectation take(Kind kind, const QString& text);
+    QList<Expectation> m_queue;
+    QStringList m_shown;
+};
