@@ -66,7 +66,7 @@ TEST(PgConnection, NamedParametersAndCasts)
     EXPECT_EQ(r.value(0, QStringLiteral("lit")), QStringLiteral(":a"));
     EXPECT_EQ(r.value(0, QStringLiteral("body")), QStringLiteral(":b"));
     EXPECT_EQ(r.value(0, QStringLiteral("again")), QStringLiteral("2"));
-    PgResult n = c.query(QStringLiteral("select :v is null"), {{QStringLiteral("v"), QVariant()}});
+    PgResult n = c.query(QStringLiteral("select :v::text is null"), {{QStringLiteral("v"), QVariant()}});
     EXPECT_EQ(n.value(0, 0), QStringLiteral("t"));
     EXPECT_THROW(c.query(QStringLiteral("select :missing"), {{QStringLiteral("other"), 1}}), PgError);
 }
