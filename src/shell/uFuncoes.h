@@ -1,0 +1,239 @@
+#pragma once
+
+// Shared helpers of the workbench: type names and argument lists, statement kinds and SQL text
+// helpers, editor styling, and the catalog and code-control query texts.
+//
+// The routines that only work on text are pure: everything they need comes in as arguments
+// (editor text, caret line, schema, a type lookup). The few that need the server take a
+// PgConnection; the editor routines take the QScintilla objects.
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include <Qsci/qscilexersql.h>
+
+class PgConnection;
+class QsciScintilla;
+
+// ---------------------------------------------------------------------------------------------
+// Type names and argument lists
+// ---------------------------------------------------------------------------------------------
+
+// Catalog spelling ("int4", "character varying", "timestamp with time zone") to the short form of
+// the type combo boxes ("integer", "varchar", "timestamptz"). "integer" and "bigint" become
+// "serial"/"bigserial" when the default expression starts with "nextval". Unknown names come back
+// trimmed, in their own case.
+QString GetDisplayTypeName(const QString& defaultExpression, const QString& catalogTypeName);
+// The reverse: "varchar" -> "character varying", "timestamptz" -> "timestamp with time zone"...
+QString GetCatalogTypeName(const QString& displayTypeName);
+bool IsTypeWithLength(const QString& typeName);
+bool IsTypeWithScale(const QString& typeName);
+// The domain filter's type list: 0 "<none>", 1 "bigint" ... 33 "varchar"; other indexes give "".
+QString GetTypeNameByIndex(int index);
+QString GetArraySuffix(int dimensions);            // "[]" repeated
+QString RepeatString(const QString& text, int count);
+QString StripArrayBrackets(const QString& typeText); // every "[" and "]" becomes a blank
+
+// Argument texts of pg_proc as the server gives them, with or without the array braces.
+// Mode letters: i in, o out, b inout, v variadic, t table; anything else is ignored.
+QStringList GetArgModeList(const QString& modeLetters);
+// Type oids cut at blanks and commas; empty pieces are kept (and skipped by the list builders).
+QStringList GetArgTypeList(const QString& typeOids);
+// Argument names cut at commas; an array element in double quotes is read as such, so an
+// unnamed argument ("") is an empty entry and a name holding a comma stays whole.
+QStringList GetArgNameList(const QString& names);
+
+// Gives the type name to write for a type oid: catalog types by their display name, the others
+// qualified with their schema, arrays with "[]". Empty when the oid is unknown.
+using TypeNameLookup = std::function<QString(quint32 typeOid)>;
+// Looks the types up on the connection (one query per distinct oid, remembered for the lookup's
+// lifetime). Types are found in any schema.
+TypeNameLookup MakeTypeNameLookup(PgConnection& connection);
+
+// "(a integer,out b text)": every argument with its mode (in is left out), its quoted name and
+// its type; "()" when there is none. A type oid that is not an unsigned 32-bit number throws
+// std::invalid_argument. Missing modes count as in, missing names as unnamed.
+// For display and for the argument part of a generated CREATE; to identify an existing function
+// in DROP, ALTER or COMMENT use the server's identity (FunctionIdentitySql).
+QString BuildArgumentList(const QString& schema, const QStringList& typeOids, const QStringList& modes,
+                          const QStringList& names, const TypeNameLookup& lookup);
+QString BuildArgumentList(const QString& schema, const QStringList& typeOids, const QStringList& modes,
+                          const QStringList& names, PgConnection& connection);
+// The completion hint: "a: integer", "b: text" (each in double quotes, joined by ", ").
+QString BuildParamHint(const QString& schema, const QStringList& typeOids, const QStringList& names,
+                       const TypeNameLookup& lookup);
+QString BuildParamHint(const QString& schema, const QStringList& typeOids, const QStringList& names,
+                       PgConnection& connection);
+
+// Query-parameter data types as the settings store them: "ftString" 1, "ftInteger" 3,
+// "ftBoolean" 5, "ftFloat" 6, "ftDate" 9, "ftTime" 10, "ftDateTime" 11; unknown: 0 / "".
+int StrToFieldType(const QString& name);
+QString FieldTypeToStr(int code);
+
+// ---------------------------------------------------------------------------------------------
+// Statement kinds and SQL text helpers
+// ---------------------------------------------------------------------------------------------
+
+// Statement kind from the leading words: 0 none, 1 select/show, 2 delete, 3 update, 4 insert,
+// 5-12 alter table/index/function/domain/sequence/type/rule/schema, 13-19 create table/view/
+// trigger/rule/domain/sequence/type, 20 create or replace function, 21 commit, 22 rollback,
+// 23-31 drop table/view/trigger/rule/domain/sequence/type/function/schema, 32 set search_path,
+// 33 truncate. A schema qualification of activeSchema ("s." or "\"s\".") is ignored; the name
+// elsewhere in the text is left alone. Leading blanks and comments are skipped.
+int GetStatementKind(const QString& statement, const QString& activeSchema);
+// True for the statements a transaction block cannot hold (VACUUM, CREATE/DROP DATABASE,
+// CREATE/DROP INDEX CONCURRENTLY, REINDEX ... CONCURRENTLY, REINDEX DATABASE/SYSTEM,
+// ALTER SYSTEM, CREATE/DROP TABLESPACE): they must run outside a transaction.
+bool IsStatementOutsideTransaction(const QString& statement);
+
+// The statement around the caret: the lines between the nearest boundary lines above and below
+// (a boundary is a line that, trimmed, is empty, equals the delimiter, or is ";"). Lines inside a
+// literal, quoted name, dollar-quoted body or block comment are never boundaries. caretLine is
+// 0-based; the lines are joined with "\n".
+QString GetStatementAtCaret(const QString& editorText, int caretLine, const QString& delimiter);
+QString GetStatementAtCaret(QsciScintilla* editor, const QString& delimiter);
+
+// upper != 0 upper-cases, else lower-cases, everything outside literals, quoted names and
+// dollar-quoted bodies (comments are changed too).
+QString ChangeCaseOutsideQuotes(const QString& text, int upper);
+QChar UpCaseAccentedChar(QChar c);
+QString FoldAccents(const QString& text);
+// Removes "::integer", "::text", "::character varying"... and "do instead" from catalog text for
+// display. Text in literals and quoted names is never touched; a cast must end the word (so
+// "::texture" stays) and is kept when a type modifier or array brackets follow it.
+// Never feed the result back to the server where the cast matters (check, index and rule
+// expressions keep the server's own text).
+QString StripTypeCasts(const QString& text);
+// The text after the word "where" of an index definition (leading blank included), or "".
+QString GetWhereClause(const QString& indexDefinition);
+bool ContainsIgnoreCase(const QString& part, const QString& text);
+bool IsDigitChar(QChar c);
+QString GetDigitsOnly(const QString& text);
+bool IsWordChar(QChar c);
+// The word (letters, digits, "_" and ".") at the 1-based column; a column on a separator belongs
+// to the word that follows it. "select public.tab from x" at 10 gives "public.tab".
+QString GetWordAtColumn(const QString& line, int column);
+// "s.tab" or "\"s\".tab" without its leading schema when s is one of the schema names; a word
+// that merely begins with a schema's name ("publication") is returned whole.
+QString StripSchemaPrefix(const QString& word, const QStringList& schemaNames);
+QString StripSchemaPrefix(PgConnection& connection, const QString& word);
+// The name after the word "from" (outside literals and comments), or "".
+QString GetTableAfterFrom(const QString& query);
+QString GetSchemaPart(const QString& qualifiedName);
+QString GetObjectPart(const QString& qualifiedName);
+QString GetLastWord(const QString& line);
+QString ExtractBetween(const QString& text, const QString& openingMark, const QString& closingMark);
+
+// ---------------------------------------------------------------------------------------------
+// Editor styling, server version, small facts
+// ---------------------------------------------------------------------------------------------
+
+// The SQL highlighter of the editors: QsciLexerSQL with keyword sets of its own for data types,
+// functions, PL/pgSQL words, exception names and table names.
+class SqlHighlighter : public QsciLexerSQL
+{
+public:
+    // Extra style for the table-name keyword set (the lexer's second keyword list).
+    static constexpr int TableName = 16;
+
+    explicit SqlHighlighter(QObject* parent = nullptr);
+    const char* keywords(int set) const override;
+    QString description(int style) const override;
+    // Names shown in the table colour (lower case is matched).
+    void setTableNames(const QStringList& names);
+
+private:
+    QByteArray m_tableNames;
+};
+
+// One token kind of the editor colour settings.
+struct EditorTokenStyle
+{
+    QString backColor;
+    QString foreColor;
+    QString style; // style letters: b, i, u, s
+};
+
+// The editor settings that styling reads.
+struct EditorStyleSettings
+{
+    QString activeLineColor;
+    QString backgroundColor;
+    QString fontColor;
+    int fontSize = 0;
+    EditorTokenStyle comment, adComment, dataType, delId, exept, function, identifier, key, number,
+        plsql, symbol, table;
+};
+
+// Empty values leave what the editor and the highlighter have. plain: only the comment kinds
+// are set and the highlighter is not attached (description memos).
+void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, bool plain,
+                         const EditorStyleSettings& settings);
+// Lexer styles that each token kind paints.
+QList<int> HighlighterStylesOfKind(const QString& kind);
+// A colour as the settings hold it: a colour constant name ("clRed", "clWindow"), a number
+// (0x00BBGGRR, decimal or "$" hex) or "#rrggbb"/a colour name. Invalid for "", "clNone" and
+// anything unreadable.
+QColor ColorFromSettingText(const QString& text);
+
+// 8, 9, 10 ... 17: the connection's server major version.
+int GetServerMajorVersion(const PgConnection& connection);
+QString GetWindowsUserName();
+// "March 05, 2010 14:30"
+QString FormatDateLong(const QDateTime& when);
+// Base address of the web service; empty when none is configured (nothing is then sent).
+QString GetWebServiceUrl();
+
+// ---------------------------------------------------------------------------------------------
+// Catalog query texts (parameters :asschema, :astable bound by the caller)
+// ---------------------------------------------------------------------------------------------
+
+// Triggers of the schema: trigger_name, table_name, enabled (boolean), state_sc, checked_user_sc.
+QString BuildTriggerEnabledListSql();
+// Triggers of one table: trigger_name, table_name, function_name, trigger_type, event_table,
+// for_each, enabled ('S'/'N').
+QString BuildTriggerDetailSql();
+// Objects depending on a table: object_name, object_type, object_aux.
+QString BuildTableDependentsSql();
+// Columns of a table or view in order: pk ('S'/'N'), column_name.
+QString BuildPKFlagColumnsSql();
+// tgenabled as the catalog gives it: 'D' is disabled; 'O', 'A', 'R' are enabled.
+bool IsTriggerEnabled(const QString& tgenabled);
+// The server's identity of one function (parameter :function_oid): identity_arguments, signature
+// (schema-qualified regprocedure text, fit for DROP/ALTER/COMMENT ... FUNCTION).
+QString FunctionIdentitySql();
+
+// ---------------------------------------------------------------------------------------------
+// Code-control query texts. Names are quoted, values are literals; nothing is pasted bare.
+// ---------------------------------------------------------------------------------------------
+
+QString SqlCreateBackupSchema(const QString& backupSchema, const QString& owner);
+QString SqlBackupSchemaExists(const QString& backupSchema); // column schema_name
+QString SqlDropBackupSchema(const QString& backupSchema);
+QString SqlTablesNotInBackup(const QString& schema, const QString& backupSchema);
+QString SqlViewsNotInBackup(const QString& schema, const QString& backupSchema);
+QString SqlFunctionsNotInBackup(const QString& schema, const QString& backupSchema);
+QString SqlTriggerFunctionsNotInBackup(const QString& schema, const QString& backupSchema);
+// The catalog of every supported server reads triggers the same way: both give the same text.
+QString SqlTriggersNotInBackup(const QString& schema, const QString& backupSchema);
+QString SqlTriggersNotInBackupV9(const QString& schema, const QString& backupSchema);
+QString SqlTriggerDefinition(const QString& schema, const QString& triggerName, int serverMajorVersion);
+QString SqlTriggerFunctionDefinition(const QString& schema, const QString& name);
+QString SqlFunctionDefinition(const QString& schema, const QString& name);
+
+// Workspace lists with the code-control state of the schema's control table (:asschema).
+QString BuildCCViewListSql(const QString& schema);
+QString BuildCCTriggerListSql8(const QString& schema);
+QString BuildCCTriggerListSql9(const QString& schema);
+QString BuildCCTriggerFuncListSql(const QString& schema);
+QString BuildCCFunctionListSql(const QString& schema);
+// The same lists without code control (state 'N').
+QString BuildViewListSql();
+QString BuildTriggerListSql8();
+QString BuildTriggerListSql9();
+QString BuildTriggerFuncListSql();
+QString BuildFunctionListSql();
