@@ -95,7 +95,12 @@ QStringList SettingsStore::subKeys(const QString& key) const
 QString SettingsStore::readString(const QString& key, const QString& name, const QString& def) const
 {
     const QVariant v = m_settings->value(path(key, name));
-    if (!v.isValid() || !v.canConvert<QString>())
+    if (!v.isValid())
+        return def;
+    // A hand-edited INI line with an unquoted comma reads back as a list: it was one text.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QStringLiteral(", "));
+    if (!v.canConvert<QString>())
         return def;
     return v.toString();
 }
