@@ -1,7 +1,40 @@
+// The workbench's main block.
+#include "codecontrol/uDmSourceCode.h"
+#include "shell/uDmconexao.h"
+#include "shell/uExecuteStatement.h"
+#include "shell/uKorvalde.h"
+#include "shell/uSplash.h"
+
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Korvalde"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Korvalde"));
+    InstallExecuteStatementWindow();
+
+    auto* mainWindow = new TFkorvalde;
+    auto* connections = new TdmConexao;
+    auto* sourceCode = new TdmSourceCode;
+
+    {
+        TFsplash splash;
+        splash.show();
+        splash.repaint();
+        QEventLoop wait;
+        QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    mainWindow->showMaximized();
+    const int result = app.exec();
+
+    delete mainWindow;
+    delete sourceCode;
+    delete connections;
+    RemoveExecuteStatementWindow();
+    return result;
 }

@@ -1,0 +1,677 @@
+#include "uKorvalde.h"
+
+#include "TipOfTheDay.h"
+#include "shell/uDmconexao.h"
+#include "shell/uNewConnection.h"
+#include "shell/uParametros.h"
+#include "workspace/uNewSchema.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+TFkorvalde* Fkorvalde = nullptr;
+
+namespace {
+
+// The user name code control records.
+QString userName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USERNAME");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    return name;
+}
+
+WindowStateKeeper::State keeperState(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized)
+        return WindowStateKeeper::Minimized;
+    if (states & Qt::WindowMaximized)
+        return WindowStateKeeper::Maximized;
+    return WindowStateKeeper::Normal;
+}
+
+} // namespace
+
+TFkorvalde::TFkorvalde(QWidget* parent)
+    : QMainWindow(parent)
+{
+    if (!Fkorvalde)
+        Fkorvalde = this;
+    setObjectName(QStringLiteral("Fkorvalde"));
+    setWindowTitle(QStringLiteral("Korvalde - Powerfull for PostgreSQL"));
+    SchemaWindowCount = 0;
+
+    mdiArea = new QMdiArea;
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &TFkorvalde::onSubWindowActivated);
+
+    buildActions();
+    buildMenus();
+    buildToolBars();
+    buildStatusBar();
+    for (QAction* a : std::as_const(m_unbuilt))
+        a->setEnabled(false);
+}
+
+TFkorvalde::~TFkorvalde()
+{
+    // Workspace windows unregister themselves when destroyed: let them go while the
+    // bookkeeping they call into still exists.
+    const QList<TFnewSchema*> windows = workspaces();
+    for (TFnewSchema* w : windows)
+        delete w;
+    if (Fkorvalde == this)
+        Fkorvalde = nullptr;
+}
+
+// ---- Construction ---------------------------------------------------------------------------
+
+QAction* TFkorvalde::makeAction(const char* name, const QString& caption, const QKeySequence& shortcut)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(QString(caption).remove(QLatin1Char('&')));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        m_shortcuts.append({a, shortcut});
+    }
+    return a;
+}
+
+void TFkorvalde::buildActions()
+{
+    const auto ks = [](const char* s) { return QKeySequence(QString::fromLatin1(s)); };
+    QStyle* st = style();
+
+    actNewConnection = makeAction("actNewConnection", QStringLiteral("New connection"));
+    actNewConnection->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
+    actCloseConnection = makeAction("actCloseConnection", QStringLiteral("Close connection"));
+    actCloseConnection->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    actCreateDatabase = makeAction("actCreateDatabase", QStringLiteral("Create database"));
+    actDropDatabase = makeAction("actDropDatabase", QStringLiteral("Drop database"));
+    actBackup = makeAction("actBackup", QStringLiteral("Backup"));
+    actRestore = makeAction("actRestore", QStringLiteral("Restore"));
+    actCommit = makeAction("actCommit", QStringLiteral("Commit"));
+    actCommit->setIcon(st->standardIcon(QStyle::SP_DialogApplyButton));
+    actRollback = makeAction("actRollback", QStringLiteral("Rollback"));
+    actRollback->setIcon(st->standardIcon(QStyle::SP_DialogCancelButton));
+    actExecuteStatement = makeAction("actExecuteStatement", QStringLiteral("Execute statement"), ks("F9"));
+    actExecuteStatement->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
+    actUndo = makeAction("actUndo", QStringLiteral("Undo"), ks("Ctrl+Z"));
+    actRedo = makeAction("actRedo", QStringLiteral("Redo"), ks("Shift+Ctrl+Z"));
+    actCut = makeAction("actCut", QStringLiteral("Cut"), ks("Ctrl+X"));
+    actCopy = makeAction("actCopy", QStringLiteral("Copy"), ks("Ctrl+C"));
+    actPaste = makeAction("actPaste", QStringLiteral("Paste"), ks("Ctrl+V"));
+    actSelectAll = makeAction("actSelectAll", QStringLiteral("Select all"), ks("Ctrl+A"));
+    actFind = makeAction("actFind", QStringLiteral("Find"), ks("Ctrl+F"));
+    actReplace = makeAction("actReplace", QStringLiteral("Replace"), ks("Ctrl+R"));
+    actGotoLine = makeAction("actGotoLine", QStringLiteral("Goto line"), ks("Ctrl+G"));
+    actOpenScript = makeAction("actOpenScript", QStringLiteral("Open script"), ks("Ctrl+O"));
+    actOpenScript->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    actSaveScript = makeAction("actSaveScript", QStringLiteral("Save script"), ks("Ctrl+S"));
+    actSaveScript->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    actSessionBrowser = makeAction("actSessionBrowser", QStringLiteral("Session browser"));
+    actNewTab = makeAction("actNewTab", QStringLiteral("New tab"), ks("Shift+Ctrl+N"));
+    actCloseTab = makeAction("actCloseTab", QStringLiteral("Close tab"), ks("Shift+Ctrl+C"));
+    actCloseAllTab = makeAction("actCloseAllTab", QStringLiteral("Close all tabs"), ks("Shift+Ctrl+A"));
+    actRenameTab = makeAction("actRenameTab", QStringLiteral("Rename tab"), ks("Shift+Ctrl+T"));
+    actPrint = makeAction("actPrint", QStringLiteral("Print"), ks("Ctrl+P"));
+    actRecordMacro = makeAction("actRecordMacro", QStringLiteral("Record"), ks("Shift+Ctrl+R"));
+    actStopMacro = makeAction("actStopMacro", QStringLiteral("Stop"));
+    actPauseMacro = makeAction("actPauseMacro", QStringLiteral("Pause"));
+    actContinueMacro = makeAction("actContinueMacro", QStringLiteral("Continue"));
+    actPlaybackMacro = makeAction("actPlaybackMacro", QStringLiteral("Playback"), ks("Shift+Ctrl+P"));
+    actSeveralPlayback = makeAction("actSeveralPlayback", QStringLiteral("Several playback"));
+    actOpenMacroSave = makeAction("actOpenMacroSave", QStringLiteral("Open macro saves"));
+    actSaveMacro = makeAction("actSaveMacro", QStringLiteral("Save macro"));
+    actSQLMonitor = makeAction("actSQLMonitor", QStringLiteral("SQL monitor"));
+    actExtractMetadata = makeAction("actExtractMetadata", QStringLiteral("Extract metadata"));
+
+    miPrinterSetup = makeAction("miPrinterSetup", QStringLiteral("Printer Setup"));
+    miExit = makeAction("miExit", QStringLiteral("Exit"));
+    miBrowserPalette = makeAction("miBrowserPalette", QStringLiteral("Browser Palette"));
+    miBrowserPalette->setCheckable(true);
+    miSQLAssistant = makeAction("miSQLAssistant", QStringLiteral("SQL Assistant"));
+    miSQLAssistant->setCheckable(true);
+    miSessionBrowser = makeAction("miSessionBrowser", QStringLiteral("Session Browser"));
+    miObjectsSize = makeAction("miObjectsSize", QStringLiteral("Objects Size"));
+    miExportTableData = makeAction("miExportTableData", QStringLiteral("Export Table Data"));
+    miImportTableData = makeAction("miImportTableData", QStringLiteral("Import Table Data"));
+    miNomenclatures = makeAction("miNomenclatures", QStringLiteral("Nomenclatures"));
+    miColor = makeAction("miColor", QStringLiteral("Color"));
+    miEditor = makeAction("miEditor", QStringLiteral("Editor"));
+    miReorderTabs = makeAction("miReorderTabs", QStringLiteral("Reorder Tabs"));
+    miGeneral = makeAction("miGeneral", QStringLiteral("General"));
+    miAbout = makeAction("miAbout", QStringLiteral("About"));
+    miTipOfTheDay = makeAction("miTipOfTheDay", QStringLiteral("Tip of the day"));
+    miContents = makeAction("miContents", QStringLiteral("Contents"));
+
+    tbUpperCase = makeAction("tbUpperCase", QStringLiteral("Uppercase"));
+    tbLowerCase = makeAction("tbLowerCase", QStringLiteral("Lowercase"));
+    tbUpCaseFirstLetter = makeAction("tbUpCaseFirstLetter", QStringLiteral("Uppercase First Letter"));
+
+    // Commands that act directly.
+    connect(actNewConnection, &QAction::triggered, this, [] {
+        PendingCommand = 0;
+        if (dmConexao)
+            dmConexao->LoadRecentConnections();
+        TFnewConnection::Open();
+    });
+    connect(miExit, &QAction::triggered, this, &TFkorvalde::exitProgram);
+    connect(miTipOfTheDay, &QAction::triggered, this, [this] {
+        m_tipShown = false;
+        ShowTipOfTheDay();
+        m_tipShown = true;
+    });
+
+    // Commands that hand a code to the active workspace window.
+    const QList<QPair<QAction*, int>> codes = {
+        {actCommit, 1}, {actRollback, 2}, {actExecuteStatement, 3}, {actRenameTab, 7},
+        {tbUpperCase, 10}, {tbLowerCase, 11}, {tbUpCaseFirstLetter, 12}, {actCopy, 14},
+        {actPaste, 15}, {actSelectAll, 16}, {actCut, 17}, {actFind, 18}, {actGotoLine, 19},
+        {actReplace, 20}, {actUndo, 21}, {actRedo, 22}, {actNewTab, 24}, {actOpenScript, 25},
+        {actSaveScript, 26}, {actCloseTab, 27}, {actCloseAllTab, 28}, {actPrint, 29},
+        {actRecordMacro, 30}, {actStopMacro, 31}, {actPauseMacro, 32}, {actContinueMacro, 33},
+        {actPlaybackMacro, 34}, {actSeveralPlayback, 35}, {actOpenMacroSave, 36},
+        {actSaveMacro, 37}, {miImportTableData, 54}, {actSQLMonitor, 55},
+        {actExtractMetadata, 57}, {actSessionBrowser, 65}, {miSessionBrowser, 65},
+        {miObjectsSize, 66}};
+    for (const auto& [action, code] : codes) {
+        connect(action, &QAction::triggered, this, [this, code = code] { sendCommand(code); });
+        // The workspace does not run these yet.
+        m_unbuilt.insert(action);
+    }
+    connect(miBrowserPalette, &QAction::triggered, this, [this](bool on) {
+        Browser_Palette = on;
+        sendCommand(23);
+    });
+    connect(miSQLAssistant, &QAction::triggered, this, [this](bool on) {
+        sql_assistant = on;
+        sendCommand(23);
+    });
+
+    // Windows that do not exist yet: present, disabled.
+    for (QAction* a : {actCloseConnection, actCreateDatabase, actDropDatabase, actBackup, actRestore,
+                       miPrinterSetup, miExportTableData, miNomenclatures, miColor, miEditor,
+                       miReorderTabs, miGeneral, miAbout, miContents})
+        m_unbuilt.insert(a);
+}
+
+void TFkorvalde::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("mKorvalde"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(actOpenScript);
+    file->addSeparator();
+    file->addAction(actSaveScript);
+    file->addSeparator();
+    file->addAction(miPrinterSetup);
+    file->addAction(actPrint);
+    file->addSeparator();
+    file->addAction(miExit);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(actUndo);
+    edit->addAction(actRedo);
+    edit->addSeparator();
+    edit->addAction(actCopy);
+    edit->addAction(actCut);
+    edit->addAction(actPaste);
+    edit->addSeparator();
+    edit->addAction(actSelectAll);
+
+    QMenu* search = bar->addMenu(QStringLiteral("&Search"));
+    search->addAction(actFind);
+    search->addAction(actReplace);
+    search->addSeparator();
+    search->addAction(actGotoLine);
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->addAction(miBrowserPalette);
+    view->addAction(miSQLAssistant);
+
+    QMenu* editor = bar->addMenu(QStringLiteral("Ed&itor"));
+    editor->addAction(actNewTab);
+    editor->addAction(actCloseTab);
+    editor->addAction(actCloseAllTab);
+    editor->addSeparator();
+    editor->addAction(actRenameTab);
+
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(actSQLMonitor);
+    tools->addAction(actExtractMetadata);
+    tools->addSeparator();
+    tools->addAction(miSessionBrowser);
+    tools->addSeparator();
+    tools->addAction(miObjectsSize);
+
+    QMenu* database = bar->addMenu(QStringLiteral("&Database"));
+    database->addAction(actNewConnection);
+    database->addAction(actCloseConnection);
+    database->addSeparator();
+    database->addAction(actCreateDatabase);
+    database->addAction(actDropDatabase);
+    database->addSeparator();
+    database->addAction(miExportTableData);
+    database->addSeparator();
+    database->addAction(actBackup);
+    database->addAction(actRestore);
+    database->addSeparator();
+    database->addAction(miImportTableData);
+    database->addSeparator();
+    mnNewObject = database->addMenu(QStringLiteral("New Object"));
+    mnNewObject->setObjectName(QStringLiteral("mnNewObject"));
+    const QList<QPair<QString, int>> kinds = {
+        {QStringLiteral("Tables"), 38}, {QStringLiteral("Views"), 39},
+        {QStringLiteral("Triggers"), 40}, {QStringLiteral("Trigger Functions"), 41},
+        {QStringLiteral("Functions"), 42}, {QStringLiteral("Primary Keys"), 43},
+        {QStringLiteral("Foreign Keys"), 44}, {QStringLiteral("Indexes"), 45},
+        {QStringLiteral("Checks "), 46}, {QStringLiteral("Rules"), 47},
+        {QStringLiteral("Domains"), 48}, {QStringLiteral("Sequences"), 49},
+        {QStringLiteral("Composite Types"), 50}, {QStringLiteral("Roles"), 51},
+        {QStringLiteral("Schemas"), 52}, {QStringLiteral("Languages"), 64}};
+    for (const auto& [caption, code] : kinds) {
+        QAction* a = mnNewObject->addAction(caption);
+        a->setObjectName(QStringLiteral("miNewObject%1").arg(code));
+        connect(a, &QAction::triggered, this, [this, code = code] { sendCommand(code); });
+        // The object editors do not exist yet.
+        m_unbuilt.insert(a);
+    }
+
+    QMenu* macros = bar->addMenu(QStringLiteral("&Macros"));
+    macros->addAction(actRecordMacro);
+    macros->addAction(actStopMacro);
+    macros->addAction(actPauseMacro);
+    macros->addAction(actContinueMacro);
+    macros->addSeparator();
+    macros->addAction(actPlaybackMacro);
+    macros->addAction(actSeveralPlayback);
+    macros->addSeparator();
+    macros->addAction(actOpenMacroSave);
+    macros->addAction(actSaveMacro);
+
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    QMenu* editorOptions = options->addMenu(QStringLiteral("Editor"));
+    editorOptions->addAction(miNomenclatures);
+    editorOptions->addAction(miColor);
+    editorOptions->addAction(miEditor);
+    options->addAction(miReorderTabs);
+    options->addSeparator();
+    options->addAction(miGeneral);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(miAbout);
+    help->addAction(miTipOfTheDay);
+    help->addAction(miContents);
+}
+
+void TFkorvalde::buildToolBars()
+{
+    tbTools = addToolBar(QStringLiteral("Tools"));
+    tbTools->setObjectName(QStringLiteral("tbTools"));
+    tbTools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const auto named = [](QToolBar* bar, QAction* action, const char* name) {
+        bar->addAction(action);
+        if (QWidget* w = bar->widgetForAction(action))
+            w->setObjectName(QString::fromLatin1(name));
+    };
+    named(tbTools, actNewConnection, "tbNewConnection");
+    named(tbTools, actCloseConnection, "tbCloseConnection");
+    tbTools->addAction(actCreateDatabase);
+    tbTools->addAction(actDropDatabase);
+    tbTools->addAction(actBackup);
+    tbTools->addAction(actRestore);
+    tbTools->addSeparator();
+    tbTools->addAction(actExecuteStatement);
+    tbTools->addAction(actCommit);
+    tbTools->addAction(actRollback);
+    tbTools->addAction(actSessionBrowser);
+    tbTools->addSeparator();
+    tbTools->addAction(actRecordMacro);
+    tbTools->addAction(actStopMacro);
+    tbTools->addAction(actPauseMacro);
+    tbTools->addAction(actContinueMacro);
+    tbTools->addAction(actPlaybackMacro);
+    tbTools->addSeparator();
+
+    popupRecNew = new QMenu(this);
+    popupRecNew->setObjectName(QStringLiteral("popupRecNew"));
+    tbbNewConnection = new QToolButton;
+    tbbNewConnection->setObjectName(QStringLiteral("tbbNewConnection"));
+    tbbNewConnection->setToolTip(QStringLiteral("New Recent Connection"));
+    tbbNewConnection->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    tbbNewConnection->setMenu(popupRecNew);
+    tbbNewConnection->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(tbbNewConnection, &QToolButton::clicked, actNewConnection, &QAction::trigger);
+    tbTools->addWidget(tbbNewConnection);
+
+    pmClose = new QMenu(this);
+    pmClose->setObjectName(QStringLiteral("pmClose"));
+    tbbCloseConnection = new QToolButton;
+    tbbCloseConnection->setObjectName(QStringLiteral("tbbCloseConnection"));
+    tbbCloseConnection->setToolTip(QStringLiteral("Close Recent Connection"));
+    tbbCloseConnection->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    tbbCloseConnection->setMenu(pmClose);
+    // Until the close-connection dialog exists, a click opens the menu of open connections.
+    tbbCloseConnection->setPopupMode(QToolButton::InstantPopup);
+    tbTools->addWidget(tbbCloseConnection);
+
+    tbEdits = addToolBar(QStringLiteral("Edits"));
+    tbEdits->setObjectName(QStringLiteral("tbEdits"));
+    tbEdits->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbEdits->addAction(actOpenScript);
+    tbEdits->addAction(actSaveScript);
+    tbEdits->addAction(actPrint);
+    tbEdits->addSeparator();
+    for (auto [action, text] : {std::pair{tbUpperCase, "AB"}, std::pair{tbLowerCase, "ab"},
+                                std::pair{tbUpCaseFirstLetter, "Ab"}}) {
+        tbEdits->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(tbEdits->widgetForAction(action))) {
+            button->setObjectName(action->objectName());
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setText(QString::fromLatin1(text));
+        }
+    }
+    tbEdits->addSeparator();
+    tbEdits->addAction(actNewTab);
+    tbEdits->addAction(actCloseTab);
+    tbEdits->addAction(actCloseAllTab);
+
+    addToolBarBreak();
+    tbSchema = addToolBar(QStringLiteral("Schema"));
+    tbSchema->setObjectName(QStringLiteral("tbSchema"));
+    tbSchema->setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void TFkorvalde::buildStatusBar()
+{
+    sbOthers = statusBar();
+    sbOthers->setObjectName(QStringLiteral("sbOthers"));
+    const int widths[2] = {500, 50};
+    for (int i = 0; i < 2; ++i) {
+        m_statusPanels[i] = new QLabel;
+        m_statusPanels[i]->setMinimumWidth(widths[i]);
+        sbOthers->addWidget(m_statusPanels[i]);
+    }
+}
+
+// ---- Start-up --------------------------------------------------------------------------------
+
+void TFkorvalde::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShowDone)
+        return;
+    m_firstShowDone = true;
+    FirstShow();
+}
+
+void TFkorvalde::FirstShow()
+{
+    m_recent.clear();
+    PendingCommand = 0;
+    CheckOutUser = userName();
+
+    LoadAllSettings();
+    miBrowserPalette->setChecked(Browser_Palette);
+    miSQLAssistant->setChecked(sql_assistant);
+    BuildRecentMenu();
+    EnableConnectionActions();
+
+    // The connect dialog comes once the main window is on screen, then the tip of the day.
+    QTimer::singleShot(0, this, [this] {
+        ShowConnectDialog();
+        if (!m_tipShown) {
+            m_tipShown = true;
+            if (tip_day)
+                ShowTipOfTheDay();
+        }
+    });
+}
+
+void TFkorvalde::BuildRecentMenu()
+{
+    popupRecNew->clear();
+    m_recent.clear();
+    if (!dmConexao)
+        return;
+    const TRecentConnectionList& list = dmConexao->cdsConexaoRec;
+    for (int row = 0; row < list.count(); ++row) {
+        const TRecentConnection& r = list.record(row);
+        const int index = int(m_recent.size());
+        m_recent.append(r);
+        QAction* item = popupRecNew->addAction(r.catalog + QLatin1Char('@') + r.database);
+        item->setData(index);
+        connect(item, &QAction::triggered, this, [this, index] {
+            OpenRecentConnection(index);
+            EnableConnectionActions();
+        });
+    }
+}
+
+void TFkorvalde::ShowConnectDialog()
+{
+    m_connectDialogClosed = false;
+    QPointer<TFnewConnection> dialog = TFnewConnection::Open();
+    if (!dialog)
+        return;
+    connect(dialog, &QObject::destroyed, this, [this] { m_connectDialogClosed = true; });
+    dialog->repaint();
+    if (!dialog || m_connectDialogClosed)
+        return;
+    dialog->activateWindow();
+    dialog->AutoConnect();
+}
+
+void TFkorvalde::ShowTipOfTheDay()
+{
+    if (!m_tipDialog) {
+        m_tipDialog = new TTipOfTheDay(this);
+        connect(m_tipDialog, &QDialog::finished, this, &TFkorvalde::tipClosed);
+    }
+    m_tipDialog->cbShowTips->setChecked(tip_day);
+    m_tipDialog->show();
+    m_tipDialog->raise();
+}
+
+void TFkorvalde::tipClosed()
+{
+    if (m_tipDialog)
+        tip_day = m_tipDialog->cbShowTips->isChecked();
+}
+
+// ---- Window state and closing ----------------------------------------------------------------
+
+void TFkorvalde::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (m_stateKeeper.stateChanged(keeperState(windowState())))
+        QTimer::singleShot(0, this, [this] { showMaximized(); });
+}
+
+QList<TFnewSchema*> TFkorvalde::workspaces() const
+{
+    QList<TFnewSchema*> list;
+    for (QMdiSubWindow* frame : mdiArea->subWindowList())
+        if (auto* w = qobject_cast<TFnewSchema*>(frame->widget()))
+            list << w;
+    return list;
+}
+
+bool TFkorvalde::closeAllWorkspaces()
+{
+    for (TFnewSchema* w : workspaces()) {
+        if (!w->closeWindow())
+            return false;
+    }
+    return true;
+}
+
+void TFkorvalde::closeEvent(QCloseEvent* event)
+{
+    if (!closeAllWorkspaces()) {
+        event->ignore();
+        return;
+    }
+    SaveConfigurations();
+    event->accept();
+}
+
+void TFkorvalde::exitProgram()
+{
+    // Exit leaves the configuration flags unwritten, but never drops uncommitted work
+    // silently: every workspace asks its question first, and Cancel stops the exit.
+    if (!closeAllWorkspaces())
+        return;
+    QApplication::exit(0);
+}
+
+// ---- Workspace windows -----------------------------------------------------------------------
+
+void TFkorvalde::addWorkspace(TFnewSchema* window)
+{
+    QMdiSubWindow* frame = mdiArea->addSubWindow(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWindowTitle(window->windowTitle());
+    connect(window, &QWidget::windowTitleChanged, frame, &QWidget::setWindowTitle);
+    frame->showMaximized();
+}
+
+void TFkorvalde::onSubWindowActivated(QMdiSubWindow* frame)
+{
+    auto* next = frame ? qobject_cast<TFnewSchema*>(frame->widget()) : nullptr;
+    if (next == m_activeWorkspace)
+        return;
+    if (m_activeWorkspace)
+        m_activeWorkspace->FormDeactivate();
+    m_activeWorkspace = next;
+    if (next)
+        next->FormActivate();
+}
+
+void TFkorvalde::sendCommand(int code)
+{
+    PendingCommand = code;
+    QMdiSubWindow* frame = mdiArea->currentSubWindow();
+    if (auto* w = frame ? qobject_cast<TFnewSchema*>(frame->widget()) : nullptr)
+        w->FormActivate();
+    // A code nobody took is dropped, so that it never runs later by surprise.
+    PendingCommand = 0;
+}
+
+int TFkorvalde::AddOpenConnection(const QString& schema, const QString& database, TFnewSchema* window)
+{
+    const int index = m_open.add(schema, database, window);
+    QAction* item = pmClose->addAction(schema + QLatin1Char('@') + database);
+    item->setData(index);
+    m_open.setCloseItem(index, item);
+    QPointer<TFnewSchema> target = window;
+    connect(item, &QAction::triggered, this, [target] {
+        // The window's own close step clears its entry; a refused close changes nothing.
+        if (target)
+            target->closeWindow();
+    });
+    EnableConnectionActions();
+    return index;
+}
+
+void TFkorvalde::ClearOpenConnection(TFnewSchema* window)
+{
+    const int index = m_open.clear(window);
+    if (index < 0)
+        return;
+    if (QAction* item = m_open.at(index).closeItem)
+        item->setVisible(false);
+    EnableConnectionActions();
+    HideClosedConnections();
+}
+
+void TFkorvalde::DropLastOpenConnection(TFnewSchema* window)
+{
+    QAction* item = nullptr;
+    if (!m_open.dropLast(window, &item))
+        return;
+    if (item) {
+        pmClose->removeAction(item);
+        delete item;
+    }
+    EnableConnectionActions();
+}
+
+void TFkorvalde::HideClosedConnections()
+{
+    for (int i = 0; i < m_open.size(); ++i) {
+        const OpenConnectionList::Entry& e = m_open.at(i);
+        if (!e.isOpen() && e.closeItem)
+            e.closeItem->setVisible(false);
+    }
+    EnableConnectionActions();
+}
+
+void TFkorvalde::setCommandEnabled(QAction* action, bool on)
+{
+    action->setEnabled(on && !m_unbuilt.contains(action));
+}
+
+void TFkorvalde::EnableConnectionActions()
+{
+    const bool any = m_open.openCount() > 0;
+    const QList<QAction*> dependent = {
+        actCloseConnection, actCommit, actRollback, actExecuteStatement, actSessionBrowser,
+        actUndo, actRedo, actCut, actCopy, actPaste, actSelectAll, actOpenScript, actSaveScript,
+        actNewTab, actCloseAllTab, actRenameTab, actPrint, actRecordMacro, actOpenMacroSave,
+        actFind, actReplace, actGotoLine, actSQLMonitor, actExtractMetadata, actCloseTab,
+        miPrinterSetup, miBrowserPalette, miExportTableData, miImportTableData, tbUpperCase,
+        tbLowerCase, tbUpCaseFirstLetter, miSessionBrowser, miObjectsSize, miSQLAssistant};
+    for (QAction* a : dependent)
+        setCommandEnabled(a, any);
+    mnNewObject->setEnabled(any);
+    for (QAction* a : mnNewObject->actions())
+        setCommandEnabled(a, any);
+    // The macro commands manage these themselves while a connection is open.
+    if (!any) {
+        for (QAction* a : {actStopMacro, actPauseMacro, actPlaybackMacro, actSeveralPlayback, actSaveMacro})
+            a->setEnabled(false);
+    }
+}
+
+void TFkorvalde::EnableShortcuts(bool on)
+{
+    if (on && PendingCommand == 15)
+        PendingCommand = 0;
+    for (const auto& [action, shortcut] : std::as_const(m_shortcuts))
+        action->setShortcut(on ? shortcut : QKeySequence());
+}
+
+void TFkorvalde::OpenRecentConnection(int i)
+{
+    if (i < 0 || i >= m_recent.size())
+        return;
+    OpenWorkspace(m_recent.at(i));
+}
+
+TTipOfTheDay* TFkorvalde::tipDay() const
+{
+    return m_tipDialog;
+}
