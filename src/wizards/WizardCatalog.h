@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class PgConnection;
+
+// The databases a wizard can work in: those that accept connections and that the user may
+// connect to (template0 never does), by name.
+QStringList listDatabases(PgConnection& connection);
+// The schemas of the connected database that a dump can choose: not pg_toast, nor the
+// temporary schemas of sessions (pg_temp_N, pg_toast_temp_N).
+QStringList listSchemas(PgConnection& connection);
+
+// create database "<name>" [with template = template0] encoding = '<encoding>'.
+// template0 is needed when the encoding differs from template1's, which the server refuses to
+// copy into another encoding. An empty encoding takes the server's default.
+QString createDatabaseStatement(const QString& name, const QString& encoding, bool fromTemplate0);
+// Creates the database the restore goes into; throws PgError with the server's message.
+void createDatabase(PgConnection& connection, const QString& name, const QString& encoding);

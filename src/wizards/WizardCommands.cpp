@@ -1,0 +1,288 @@
+#include "WizardCommands.h"
+
+#include "WizardFiles.h"
+#include "WizardPrograms.h"
+#include "platform/pg/PgQuote.h"
+
+#include <QRegularExpression>
+
+const QList<WizardOption>& dumpOptions()
+{
+    static const QList<WizardOption> options = {
+        {"cbxDataOnly", "Data Only", "--data-only"},
+        {"cbxIncludeBlob", "Include Blobs", "--blobs"},
+        {"cbxDataInsertCommand", "Data as Insert Commands", "--inserts"},
+        {"cbxInsertWithColumnName", "Insert With Column Names", "--column-inserts"},
+        {"cbxNoPrivilege", "No Privileges", "--no-privileges"},
+        {"cbxDontUseQuoting", "Don't use $ Quoting", "--disable-dollar-quoting"},
+        {"cbxDisableTrigger", "Disable Triggers", "--disable-triggers"},
+        {"cbxUseSetSeccionAuth", "Use Set Session Authorization", "--use-set-session-authorization"},
+        {"cbxNoTablespace", "No Tablespaces", "--no-tablespaces"},
+        {"cbxNoUnloggedTableData", "No Unlogged Table Data", "--no-unlogged-table-data"},
+    };
+    return options;
+}
+
+const QList<WizardOption>& restoreOptions()
+{
+    static const QList<WizardOption> options = {
+        {"cbxDataOnly", "Data Only", "--data-only"},
+        {"cbxClean", "Clean", "--clean"},
+        {"cbxExitOnError", "Exit on Error", kExitOnErrorOption},
+        {"cbxSchemaOnly", "Schema Only", "--schema-only"},
+        {"cbxDisableTrigger", "Disable Triggers", "--disable-triggers"},
+        {"cbxUseSetSessionAuth", "Use Set Session Auth", "--use-set-session-authorization"},
+        {"cbxNoDataForFailedTable", "No Data For Failed Tables", "--no-data-for-failed-tables"},
+        {"cbxNoTablespace", "No Tablespaces", "--no-tablespaces"},
+    };
+    return options;
+}
+
+QString dbnameConnectionString(const QString& database)
+{
+    QString value = database;
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QStringLiteral("dbname='%1'").arg(value);
+}
+
+QString exactSchemaPattern(const QString& schema) { return quoteIdent(schema); }
+
+namespace {
+
+void addConnection(QStringList& args, const PgConnectionParams& server)
+{
+    if (!server.host.isEmpty())
+        args << QStringLiteral("--host=") + server.host;
+    if (server.port > 0)
+        args << QStringLiteral("--port=") + QString::number(server.port);
+    if (!server.user.isEmpty())
+        args << QStringLiteral("--username=") + server.user;
+    // The password is in the environment; a program must never stop to ask for one.
+    args << QStringLiteral("--no-password");
+    args << QStringLiteral("--dbname=") + dbnameConnectionString(server.database);
+}
+
+void addOnce(QStringList& args, const QString& option)
+{
+    if (!args.contains(option))
+        args << option;
+}
+
+const char* toolName(ToolKind kind)
+{
+    switch (kind) {
+    case ToolKind::Dump: return "pg_dump";
+    case ToolKind::Restore: return "pg_restore";
+    case ToolKind::Psql: return "psql";
+    }
+    return "";
+}
+
+} // namespace
+
+QStringList dumpArguments(const BackupJob& job)
+{
+    QStringList args{QStringLiteral("--verbose")};
+    // An archive carries the CREATE DATABASE for those who restore it with --create; a plain
+    // script must not, or running it would create and fill the source database's namesake.
+    if (!job.plainText)
+        args << QStringLiteral("--create");
+    for (const QString& option : job.options) {
+        // pg_dump 16 renamed the switch; the old name is kept there only as a deprecated alias.
+        if (option == QLatin1String("--blobs") && job.dumpMajor >= 16)
+            addOnce(args, QStringLiteral("--large-objects"));
+        else
+            addOnce(args, option);
+    }
+    if (!job.server.user.isEmpty())
+        args << QStringLiteral("--superuser=") + job.server.user;
+    if (!job.encoding.trimmed().isEmpty())
+        args << QStringLiteral("--encoding=") + job.encoding.trimmed();
+    for (const QString& schema : job.schemas)
+        args << QStringLiteral("--schema=") + exactSchemaPattern(schema);
+    args << (job.plainText ? QStringLiteral("--format=p") : QStringLiteral("--format=t"));
+    args << QStringLiteral("--file=") + withoutQuotes(job.outputFile);
+    addConnection(args, job.server);
+    return args;
+}
+
+QStringList restoreArguments(const RestoreJob& job)
+{
+    QStringList args{QStringLiteral("--verbose")};
+    for (const QString& option : job.options) {
+        addOnce(args, option);
+        // Cleaning a database that lacks some of the objects is not an error.
+        if (option == QLatin1String("--clean"))
+            addOnce(args, QStringLiteral("--if-exists"));
+    }
+    addConnection(args, job.server);
+    args << withoutQuotes(job.sourceFile);
+    return args;
+}
+
+QStringList psqlArguments(const RestoreJob& job)
+{
+    QStringList args{QStringLiteral("--no-psqlrc")};
+    if (job.options.contains(QLatin1String(kExitOnErrorOption)))
+        args << QStringLiteral("--set=ON_ERROR_STOP=1");
+    args << QStringLiteral("--file=") + withoutQuotes(job.sourceFile);
+    addConnection(args, job.server);
+    return args;
+}
+
+QProcessEnvironment toolEnvironment(const QProcessEnvironment& base, const PgConnectionParams& server)
+{
+    QProcessEnvironment env = base;
+    if (!server.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), server.password);
+    if (server.connectTimeout > 0)
+        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QString::number(server.connectTimeout));
+    return env;
+}
+
+PreparedRun prepareBackup(const BackupJob& job, const PgProgramFinder& programs, int serverMajor)
+{
+    PreparedRun run;
+    const QString output = withoutQuotes(job.outputFile);
+    if (output.trimmed().isEmpty()) {
+        run.problem = QStringLiteral("No output file was given: choose the file the backup is written to.");
+        return run;
+    }
+    if (sameFile(withoutQuotes(job.logFile), output)) {
+        run.problem = QStringLiteral("The log file cannot be the backup file itself: choose another log file.");
+        return run;
+    }
+    const QMap<int, QString> installed = programs.installed(QStringLiteral("pg_dump"));
+    run.problem = dumpVersionProblem(job.dumpMajor, installed, serverMajor);
+    if (!run.problem.isEmpty())
+        return run;
+    run.command.program = installed.value(job.dumpMajor);
+    run.command.arguments = dumpArguments(job);
+    run.command.environment = toolEnvironment(QProcessEnvironment::systemEnvironment(), job.server);
+    return run;
+}
+
+PreparedRun prepareRestore(const RestoreJob& job, const PgProgramFinder& programs)
+{
+    PreparedRun run;
+    const QString source = withoutQuotes(job.sourceFile);
+    switch (dumpKindOf(source)) {
+    case DumpKind::Missing:
+        run.problem = source.trimmed().isEmpty()
+                          ? QStringLiteral("No dump file was given: choose the file to restore.")
+                          : QStringLiteral("The dump file %1 does not exist.").arg(source);
+        return run;
+    case DumpKind::Unreadable:
+        run.problem = QStringLiteral("The dump file %1 cannot be read.").arg(source);
+        return run;
+    case DumpKind::PlainSql:
+        run.plainScript = true;
+        break;
+    default:
+        break;
+    }
+    if (sameFile(withoutQuotes(job.logFile), source)) {
+        run.problem = QStringLiteral("The log file cannot be the dump file itself: choose another log file.");
+        return run;
+    }
+    if (job.server.database.isEmpty()) {
+        run.problem = QStringLiteral("No database was chosen to restore into.");
+        return run;
+    }
+    const QString tool = run.plainScript ? QStringLiteral("psql") : QStringLiteral("pg_restore");
+    // A newer program reads the archives and scripts of older ones; an older one may not.
+    run.command.program = programs.newest(tool);
+    if (run.command.program.isEmpty()) {
+        run.problem = QStringLiteral("%1 is not installed on this computer; install the PostgreSQL "
+                                     "client programs.")
+                          .arg(tool);
+        return run;
+    }
+    if (run.plainScript) {
+        const QString other = databaseSwitchedToIn(source);
+        if (!other.isEmpty()) {
+            run.problem = QStringLiteral("The script connects to the database %1 by itself (\\connect), "
+                                         "so it would not restore into %2; it was not run.")
+                              .arg(quoteIdent(other), quoteIdent(job.server.database));
+            return run;
+        }
+        run.command.arguments = psqlArguments(job);
+    } else {
+        run.command.arguments = restoreArguments(job);
+    }
+    run.command.environment = toolEnvironment(QProcessEnvironment::systemEnvironment(), job.server);
+    return run;
+}
+
+bool isErrorLine(const QString& line)
+{
+    // "pg_dump: error: ...", "psql:/x.sql:12: ERROR:  ...", "FATAL:  ..."
+    static const QRegularExpression error(QStringLiteral("(?:^|:\\s*)(?:ERROR|FATAL|PANIC|error):\\s"));
+    return error.match(line).hasMatch();
+}
+
+RunVerdict judgeRun(ToolKind kind, const ToolOutcome& outcome, bool exitOnError)
+{
+    const QString tool = QLatin1String(toolName(kind));
+    RunVerdict v;
+    if (!outcome.started) {
+        v.note = QStringLiteral("%1 could not be started: %2").arg(tool, outcome.startError);
+        return v;
+    }
+    if (outcome.crashed) {
+        v.note = QStringLiteral("%1 stopped unexpectedly.").arg(tool);
+        return v;
+    }
+    const QString seeAbove = QStringLiteral("see the messages above.");
+    switch (kind) {
+    case ToolKind::Dump:
+        v.ok = outcome.exitCode == 0;
+        if (!v.ok)
+            v.note = QStringLiteral("pg_dump ended with exit code %1; %2").arg(outcome.exitCode).arg(seeAbove);
+        return v;
+    case ToolKind::Restore:
+        v.ok = outcome.exitCode == 0;
+        if (v.ok)
+            return v;
+        if (outcome.exitCode == 1 && !exitOnError)
+            v.note = QStringLiteral("pg_restore skipped the objects that failed and went on (exit code 1): "
+                                    "the database is only partly restored; %1")
+                         .arg(seeAbove);
+        else
+            v.note = QStringLiteral("pg_restore stopped with exit code %1; %2").arg(outcome.exitCode).arg(seeAbove);
+        return v;
+    case ToolKind::Psql:
+        // psql goes on after a failed statement and still ends with 0 unless told to stop.
+        v.ok = outcome.exitCode == 0 && outcome.errorLines == 0;
+        if (v.ok)
+            return v;
+        if (outcome.exitCode == 0)
+            v.note = QStringLiteral("psql skipped %1 failed statement(s) and went on: the database is only "
+                                    "partly restored; %2")
+                         .arg(outcome.errorLines)
+                         .arg(seeAbove);
+        else if (outcome.exitCode == 3)
+            v.note = QStringLiteral("psql stopped at the first error (exit code 3); %1").arg(seeAbove);
+        else
+            v.note = QStringLiteral("psql ended with exit code %1; %2").arg(outcome.exitCode).arg(seeAbove);
+        return v;
+    }
+    return v;
+}
+
+QString commandLineText(const ToolCommand& command)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./=:,+@%-]+$"));
+    QStringList words;
+    for (const QString& word : QStringList{command.program} + command.arguments) {
+        if (plain.match(word).hasMatch()) {
+            words << word;
+        } else {
+            QString quoted = word;
+            quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+            words << QLatin1Char('\'') + quoted + QLatin1Char('\'');
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}

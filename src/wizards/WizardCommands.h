@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/pg/PgConnection.h"
+
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class PgProgramFinder;
+
+// A check box of an options page and the program switch it adds.
+struct WizardOption
+{
+    const char* box;     // object name of the check box
+    const char* caption; // its caption
+    const char* option;  // the switch
+};
+
+// The dump options, in the order of the options page.
+const QList<WizardOption>& dumpOptions();
+// The restore options, in the order of the options page. Only "Exit on Error" applies to a plain
+// script; the others are archive options.
+const QList<WizardOption>& restoreOptions();
+inline constexpr char kExitOnErrorOption[] = "--exit-on-error";
+
+// A program to start: the password travels only in the environment.
+struct ToolCommand
+{
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+};
+
+// What the backup wizard has gathered when it runs.
+struct BackupJob
+{
+    PgConnectionParams server; // host, port, user, password and the database to dump
+    QString encoding;          // dump encoding; empty: the database's own
+    bool plainText = false;    // plain SQL script, else tar archive
+    QStringList schemas;       // exact names; empty: the whole database
+    QStringList options;       // switches of the ticked boxes
+    QString outputFile;
+    QString logFile;
+    int dumpMajor = 0;         // the chosen pg_dump version
+};
+
+// What the restore wizard has gathered when it runs.
+struct RestoreJob
+{
+    PgConnectionParams server; // the database to restore into
+    QString sourceFile;
+    QString logFile;
+    QStringList options;       // switches of the ticked boxes
+};
+
+// A libpq connection string holding only dbname, so that a database name with "=" or blanks
+// still names a database when handed to --dbname (which reads anything with "=" as a string).
+QString dbnameConnectionString(const QString& database);
+// A name for a --schema pattern that matches exactly that schema: case kept, and "*", "?" and
+// "." meaning themselves.
+QString exactSchemaPattern(const QString& schema);
+
+QStringList dumpArguments(const BackupJob& job);
+QStringList restoreArguments(const RestoreJob& job);
+// A plain script goes through psql: archive options have no meaning there.
+QStringList psqlArguments(const RestoreJob& job);
+// The tools inherit the environment with the password in PGPASSWORD (never on the command
+// line); without a password, the inherited one (or ~/.pgpass) applies as it did for the
+// wizard's own connection.
+QProcessEnvironment toolEnvironment(const QProcessEnvironment& base, const PgConnectionParams& server);
+
+// A command ready to start, or the reason there is none.
+struct PreparedRun
+{
+    ToolCommand command;
+    QString problem;
+    bool plainScript = false; // a restore through psql
+};
+
+PreparedRun prepareBackup(const BackupJob& job, const PgProgramFinder& programs, int serverMajor);
+PreparedRun prepareRestore(const RestoreJob& job, const PgProgramFinder& programs);
+
+// How a program ended, as ToolRun saw it.
+struct ToolOutcome
+{
+    bool started = true;
+    QString startError;  // why it did not start
+    bool crashed = false;
+    int exitCode = 0;
+    int errorLines = 0;  // error lines in its output
+};
+
+enum class ToolKind { Dump, Restore, Psql };
+
+struct RunVerdict
+{
+    bool ok = false;
+    QString note; // what went wrong, for the log (and the restore's message box)
+};
+
+RunVerdict judgeRun(ToolKind kind, const ToolOutcome& outcome, bool exitOnError);
+// A line of the program's output that reports an error.
+bool isErrorLine(const QString& line);
+
+// The command line as the log shows it (the password is never part of it).
+QString commandLineText(const ToolCommand& command);

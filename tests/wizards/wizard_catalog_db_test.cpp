@@ -1,0 +1,125 @@
+// The database and schema lists of the wizards and the database the restore creates.
+#include "wizards/WizardCatalog.h"
+
+#include "platform/pg/PgQuote.h"
+#include "support/PgTestDatabase.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PgConnection connectTo(const QString& database)
+{
+    PgConnectionParams p = PgTestDatabase::instance().superParams();
+    p.database = database;
+    PgConnection c;
+    c.open(p);
+    return c;
+}
+
+} // namespace
+
+TEST(WizardCatalog, ListsOnlyDatabasesTheUserCanEnter)
+{
+    PgTestDatabase& db = PgTestDatabase::instance();
+    const QString closed = QStringLiteral("kv_closed_%1").arg(QCoreApplication::applicationPid());
+    PgConnection super = connectTo(QStringLiteral("postgres"));
+    super.exec(QStringLiteral("create database %1").arg(quoteIdent(closed)), {}, PgConnection::Mode::OutsideTransaction);
+    super.exec(QStringLiteral("revoke connect on database %1 from public").arg(quoteIdent(closed)));
+
+    const QStringList asSuper = listDatabases(super);
+    EXPECT_TRUE(asSuper.contains(db.name()));
+    EXPECT_TRUE(asSuper.contains(closed));
+    EXPECT_TRUE(asSuper.contains(QStringLiteral("template1")));
+    EXPECT_FALSE(asSuper.contains(QStringLiteral("template0")));
+    QStringList sorted = asSuper;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(asSuper.size(), sorted.size());
+
+    PgConnection user = db.connectUser();
+    const QStringList asUser = listDatabases(user);
+    EXPECT_TRUE(asUser.contains(db.name()));
+    EXPECT_FALSE(asUser.contains(closed));
+    EXPECT_FALSE(asUser.contains(QStringLiteral("template0")));
+
+    super.exec(QStringLiteral("drop database %1").arg(quoteIdent(closed)), {}, PgConnection::Mode::OutsideTransaction);
+}
+
+TEST(WizardCatalog, ListsSchemasWithoutToastAndTemporaryOnes)
+{
+    PgTestDatabase& db = PgTestDatabase::instance();
+    db.execSuper(QStringLiteral("create schema \"Sales\"; create schema \"a*b\""));
+    // Another session's temporary schema exists while that session lives.
+    PgConnection other = db.connectSuper();
+    other.exec(QStringLiteral("create temporary table scratch (a int)"));
+
+    PgConnection user = db.connectUser();
+    const QStringList schemas = listSchemas(user);
+    for (const char* expected : {"Sales", "a*b", "public", "pg_catalog", "information_schema"})
+        EXPECT_TRUE(schemas.contains(QLatin1String(expected))) << expected;
+    for (const QString& s : schemas) {
+        EXPECT_NE(s, QStringLiteral("pg_toast"));
+        EXPECT_FALSE(s.startsWith(QLatin1String("pg_temp_"))) << s.toStdString();
+        EXPECT_FALSE(s.startsWith(QLatin1String("pg_toast_temp_"))) << s.toStdString();
+    }
+    const PgResult temp = user.query(QStringLiteral("select count(*) from pg_namespace where nspname like 'pg\\_temp\\_%'"));
+    EXPECT_NE(temp.value(0, 0), QStringLiteral("0")) << "the fixture's temporary schema is missing";
+}
+
+TEST(WizardCatalog, CreatesTheRestoreDatabaseInAnEncodingTheServerTakes)
+{
+    PgConnection super = connectTo(QStringLiteral("postgres"));
+    const QString serverEncoding =
+        super.query(QStringLiteral("select pg_encoding_to_char(encoding) from pg_database where datname = 'template1'"))
+            .value(0, 0);
+    const QString otherEncoding = serverEncoding == QLatin1String("SQL_ASCII") ? QStringLiteral("UTF8")
+                                                                               : QStringLiteral("SQL_ASCII");
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString existing = PgTestDatabase::instance().name();
+    struct Case
+    {
+        const char* name;
+        QString database;
+        QString encoding;
+        QString expectedEncoding; // empty: the create fails
+        const char* error;
+    };
+    const QList<Case> cases = {
+        {"template's encoding", QStringLiteral("kv_same_") + pid, serverEncoding, serverEncoding, ""},
+        {"another encoding from template0", QStringLiteral("kv_other_") + pid, otherEncoding, otherEncoding, ""},
+        {"server's default", QStringLiteral("kv_default_") + pid, QString(), serverEncoding, ""},
+        {"name kept exactly", QStringLiteral("kv Mixed \"q\" ") + pid, QStringLiteral(" UTF8 "), QStringLiteral("UTF8"), ""},
+        {"unknown encoding", QStringLiteral("kv_bad_") + pid, QStringLiteral("NOPE"), QString(), "NOPE"},
+        {"name taken", existing, serverEncoding, QString(), "already exists"},
+    };
+    QStringList created;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            createDatabase(super, c.database, c.encoding);
+            created << c.database;
+            EXPECT_FALSE(c.expectedEncoding.isEmpty()) << "the create should have failed";
+            const PgResult r = super.query(
+                QStringLiteral("select pg_encoding_to_char(encoding) from pg_database where datname = :name"),
+                {{QStringLiteral("name"), c.database}});
+            ASSERT_EQ(r.rowCount(), 1);
+            EXPECT_EQ(r.value(0, 0), c.expectedEncoding);
+        } catch (const PgError& e) {
+            EXPECT_TRUE(c.expectedEncoding.isEmpty()) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QLatin1String(c.error))) << e.text().toStdString();
+        }
+    }
+    for (const QString& name : created)
+        super.exec(QStringLiteral("drop database %1").arg(quoteIdent(name)), {}, PgConnection::Mode::OutsideTransaction);
+}
+
+TEST(WizardCatalog, CreateStatementQuotesNameAndEncoding)
+{
+    EXPECT_EQ(createDatabaseStatement(QStringLiteral("sales2"), QStringLiteral("UTF8"), false),
+              QStringLiteral("create database \"sales2\" with encoding = 'UTF8'"));
+    EXPECT_EQ(createDatabaseStatement(QStringLiteral("a\"b"), QStringLiteral("LATIN1'"), true),
+              QStringLiteral("create database \"a\"\"b\" with template = template0 encoding = 'LATIN1'''"));
+    EXPECT_EQ(createDatabaseStatement(QStringLiteral("x"), QString(), false), QStringLiteral("create database \"x\""));
+}

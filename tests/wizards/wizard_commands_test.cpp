@@ -1,0 +1,349 @@
+// Argument lists of pg_dump, pg_restore and psql, the tools' environment, and how a run is judged.
+#include "wizards/WizardCommands.h"
+#include "wizards/WizardPrograms.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PgConnectionParams server(const QString& database)
+{
+    PgConnectionParams p;
+    p.host = QStringLiteral("db.example");
+    p.port = 5433;
+    p.user = QStringLiteral("ana");
+    p.password = QStringLiteral("s3cret pass");
+    p.database = database;
+    return p;
+}
+
+const QStringList kConnection = {"--host=db.example", "--port=5433", "--username=ana", "--no-password"};
+
+QString joined(const QStringList& l) { return l.join(QStringLiteral(" | ")); }
+
+} // namespace
+
+TEST(DumpArguments, BuildsTheCommandLineOfEveryChoice)
+{
+    struct Case
+    {
+        const char* name;
+        BackupJob job;
+        QStringList expected;
+    };
+    BackupJob whole;
+    whole.server = server(QStringLiteral("sales"));
+    whole.encoding = QStringLiteral("SQL_ASCII");
+    whole.outputFile = QStringLiteral("/b/sales.tar");
+    whole.dumpMajor = 15;
+
+    BackupJob plainSchemas = whole;
+    plainSchemas.plainText = true;
+    plainSchemas.outputFile = QStringLiteral("\"/b/sales.sql\"");
+    plainSchemas.schemas = {QStringLiteral("Sales"), QStringLiteral("a*b.c?"), QStringLiteral("we\"ird")};
+    plainSchemas.encoding = QStringLiteral("  UTF8 ");
+
+    BackupJob options = whole;
+    options.options = {"--data-only", "--blobs", "--inserts", "--column-inserts", "--no-privileges",
+                       "--disable-dollar-quoting", "--disable-triggers", "--use-set-session-authorization",
+                       "--no-tablespaces", "--no-unlogged-table-data"};
+    BackupJob options16 = options;
+    options16.dumpMajor = 16;
+    options16.options = {"--blobs", "--blobs"};
+
+    BackupJob bare;
+    bare.server.database = QStringLiteral("odd=name 'x'\\y");
+    bare.outputFile = QStringLiteral("out.tar");
+    bare.dumpMajor = 15;
+
+    const QList<Case> cases = {
+        {"whole database as tar", whole,
+         QStringList{"--verbose", "--create", "--superuser=ana", "--encoding=SQL_ASCII", "--format=t",
+                     "--file=/b/sales.tar"}
+             + kConnection + QStringList{"--dbname=dbname='sales'"}},
+        {"plain script of exact schemas", plainSchemas,
+         QStringList{"--verbose", "--superuser=ana", "--encoding=UTF8", "--schema=\"Sales\"",
+                     "--schema=\"a*b.c?\"", "--schema=\"we\"\"ird\"", "--format=p", "--file=/b/sales.sql"}
+             + kConnection + QStringList{"--dbname=dbname='sales'"}},
+        {"every option", options,
+         QStringList{"--verbose", "--create", "--data-only", "--blobs", "--inserts", "--column-inserts",
+                     "--no-privileges", "--disable-dollar-quoting", "--disable-triggers",
+                     "--use-set-session-authorization", "--no-tablespaces", "--no-unlogged-table-data",
+                     "--superuser=ana", "--encoding=SQL_ASCII", "--format=t", "--file=/b/sales.tar"}
+             + kConnection + QStringList{"--dbname=dbname='sales'"}},
+        {"blobs under their new name from 16", options16,
+         QStringList{"--verbose", "--create", "--large-objects", "--superuser=ana", "--encoding=SQL_ASCII",
+                     "--format=t", "--file=/b/sales.tar"}
+             + kConnection + QStringList{"--dbname=dbname='sales'"}},
+        {"no host, port, user or encoding", bare,
+         {"--verbose", "--create", "--format=t", "--file=out.tar", "--no-password",
+          "--dbname=dbname='odd=name \\'x\\'\\\\y'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList args = dumpArguments(c.job);
+        EXPECT_EQ(joined(args), joined(c.expected));
+        for (const QString& a : args) {
+            EXPECT_FALSE(a.contains(QLatin1String("s3cret"))) << "password on the command line";
+            EXPECT_FALSE(a.contains(QLatin1String("ignore-version")));
+        }
+    }
+}
+
+TEST(RestoreArguments, GoIntoTheChosenDatabaseOnly)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList options;
+        QStringList restore; // pg_restore, before the connection
+        QStringList psql;    // psql, before --file
+    };
+    const QList<Case> cases = {
+        {"no options", {}, {"--verbose"}, {"--no-psqlrc"}},
+        {"clean tolerates missing objects", {"--clean"}, {"--verbose", "--clean", "--if-exists"}, {"--no-psqlrc"}},
+        {"exit on error", {"--exit-on-error"}, {"--verbose", "--exit-on-error"},
+         {"--no-psqlrc", "--set=ON_ERROR_STOP=1"}},
+        {"archive options mean nothing to psql",
+         {"--data-only", "--schema-only", "--disable-triggers", "--use-set-session-authorization",
+          "--no-data-for-failed-tables", "--no-tablespaces"},
+         {"--verbose", "--data-only", "--schema-only", "--disable-triggers", "--use-set-session-authorization",
+          "--no-data-for-failed-tables", "--no-tablespaces"},
+         {"--no-psqlrc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestoreJob job;
+        job.server = server(QStringLiteral("Sales Copy"));
+        job.sourceFile = QStringLiteral("/b/sales.tar");
+        job.options = c.options;
+        const QString db = QStringLiteral("--dbname=dbname='Sales Copy'");
+        EXPECT_EQ(joined(restoreArguments(job)), joined(c.restore + kConnection + QStringList{db, "/b/sales.tar"}));
+        EXPECT_EQ(joined(psqlArguments(job)),
+                  joined(c.psql + QStringList{"--file=/b/sales.tar"} + kConnection + QStringList{db}));
+        for (const QString& a : restoreArguments(job) + psqlArguments(job)) {
+            EXPECT_NE(a, QLatin1String("--create"));
+            EXPECT_FALSE(a.contains(QLatin1String("s3cret")));
+        }
+    }
+}
+
+TEST(ToolEnvironment, CarriesThePasswordAndTheTimeout)
+{
+    QProcessEnvironment base;
+    base.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("inherited"));
+    base.insert(QStringLiteral("HOME"), QStringLiteral("/home/x"));
+
+    PgConnectionParams p = server(QStringLiteral("sales"));
+    QProcessEnvironment env = toolEnvironment(base, p);
+    EXPECT_EQ(env.value(QStringLiteral("PGPASSWORD")), QStringLiteral("s3cret pass"));
+    EXPECT_EQ(env.value(QStringLiteral("PGCONNECT_TIMEOUT")), QStringLiteral("15"));
+    EXPECT_EQ(env.value(QStringLiteral("HOME")), QStringLiteral("/home/x"));
+
+    // Without a password the wizard's own connection used the inherited one: so does the tool.
+    p.password.clear();
+    env = toolEnvironment(base, p);
+    EXPECT_EQ(env.value(QStringLiteral("PGPASSWORD")), QStringLiteral("inherited"));
+}
+
+TEST(RunVerdict, JudgesExitCodesAndErrorLines)
+{
+    struct Case
+    {
+        const char* name;
+        ToolKind kind;
+        ToolOutcome outcome;
+        bool exitOnError;
+        bool ok;
+        const char* noteContains;
+    };
+    auto ended = [](int code, int errors = 0) {
+        ToolOutcome o;
+        o.exitCode = code;
+        o.errorLines = errors;
+        return o;
+    };
+    ToolOutcome notStarted;
+    notStarted.started = false;
+    notStarted.startError = QStringLiteral("No such file or directory");
+    ToolOutcome crashed;
+    crashed.crashed = true;
+
+    const QList<Case> cases = {
+        {"dump ok", ToolKind::Dump, ended(0), false, true, ""},
+        {"dump failed", ToolKind::Dump, ended(1, 1), false, false, "pg_dump ended with exit code 1"},
+        {"dump not started", ToolKind::Dump, notStarted, false, false, "pg_dump could not be started: No such file"},
+        {"restore crashed", ToolKind::Restore, crashed, false, false, "pg_restore stopped unexpectedly"},
+        {"restore ok", ToolKind::Restore, ended(0), false, true, ""},
+        {"restore skipped errors", ToolKind::Restore, ended(1, 3), false, false, "skipped the objects that failed"},
+        {"restore stopped at the error", ToolKind::Restore, ended(1, 1), true, false, "stopped with exit code 1"},
+        {"psql ok", ToolKind::Psql, ended(0), false, true, ""},
+        {"psql went on after errors", ToolKind::Psql, ended(0, 2), false, false, "psql skipped 2 failed statement"},
+        {"psql stopped at the error", ToolKind::Psql, ended(3, 1), true, false, "stopped at the first error"},
+        {"psql could not connect", ToolKind::Psql, ended(2, 1), false, false, "psql ended with exit code 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunVerdict v = judgeRun(c.kind, c.outcome, c.exitOnError);
+        EXPECT_EQ(v.ok, c.ok);
+        if (c.ok)
+            EXPECT_TRUE(v.note.isEmpty());
+        else
+            EXPECT_TRUE(v.note.contains(QLatin1String(c.noteContains))) << v.note.toStdString();
+    }
+}
+
+TEST(RunVerdict, RecognisesErrorLines)
+{
+    const QList<std::pair<const char*, bool>> cases = {
+        {"psql:/tmp/a.sql:12: ERROR:  relation \"t\" already exists", true},
+        {"pg_dump: error: connection to server failed: FATAL:  password authentication failed", true},
+        {"pg_restore: error: could not execute query: ERROR:  schema \"x\" already exists", true},
+        {"FATAL:  database \"x\" does not exist", true},
+        {"pg_dump: dumping contents of table \"public.errors\"", false},
+        {"psql:/tmp/a.sql:3: NOTICE:  table \"x\" does not exist, skipping", false},
+        {"CREATE TABLE", false},
+        {"pg_restore: warning: errors ignored on restore: 2", false},
+    };
+    for (const auto& [line, error] : cases)
+        EXPECT_EQ(isErrorLine(QString::fromUtf8(line)), error) << line;
+}
+
+TEST(PrepareRun, RefusesWhatCannotWork)
+{
+    QTemporaryDir dir;
+    const QString lib = dir.filePath(QStringLiteral("lib"));
+    auto program = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    program(lib + QStringLiteral("/14/bin/pg_dump"));
+    program(lib + QStringLiteral("/16/bin/pg_dump"));
+    program(lib + QStringLiteral("/16/bin/pg_restore"));
+    const PgProgramFinder withPrograms(lib, {});
+    const PgProgramFinder none(dir.filePath(QStringLiteral("nothing")), {});
+
+    const QString plain = dir.filePath(QStringLiteral("plain.sql"));
+    const QString connecting = dir.filePath(QStringLiteral("connecting.sql"));
+    for (const auto& [file, text] : {std::pair{plain, QByteArray("create table t (a int);\n")},
+                                     std::pair{connecting, QByteArray("\\connect sales\ncreate table t (a int);\n")}}) {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+    }
+    const QString tar = dir.filePath(QStringLiteral("dump.tar"));
+    {
+        QFile f(tar);
+        f.open(QIODevice::WriteOnly);
+        QByteArray head(512, '\0');
+        head.replace(257, 5, "ustar");
+        f.write(head);
+    }
+
+    BackupJob backup;
+    backup.server = server(QStringLiteral("sales"));
+    backup.outputFile = dir.filePath(QStringLiteral("sales.tar"));
+    backup.logFile = dir.filePath(QStringLiteral("sales.txt"));
+    backup.dumpMajor = 16;
+
+    struct BackupCase
+    {
+        const char* name;
+        std::function<void(BackupJob&)> change;
+        const PgProgramFinder* programs;
+        int serverMajor;
+        const char* problem; // empty: runs
+        const char* program;
+    };
+    const QList<BackupCase> backups = {
+        {"runs the chosen version", [](BackupJob&) {}, &withPrograms, 15, "", "/16/bin/pg_dump"},
+        {"same version as the server", [](BackupJob& j) { j.dumpMajor = 14; }, &withPrograms, 14, "", "/14/bin/pg_dump"},
+        {"older than the server", [](BackupJob& j) { j.dumpMajor = 14; }, &withPrograms, 15,
+         "pg_dump 14 is older than the server (version 15)", ""},
+        {"version not installed", [](BackupJob& j) { j.dumpMajor = 17; }, &withPrograms, 15,
+         "pg_dump 17 is not installed", ""},
+        {"nothing installed", [](BackupJob&) {}, &none, 15, "pg_dump 16 is not installed", ""},
+        {"no output file", [](BackupJob& j) { j.outputFile = QStringLiteral("\"\""); }, &withPrograms, 15,
+         "No output file", ""},
+        {"log is the dump file", [&](BackupJob& j) { j.logFile = QStringLiteral("\"") + j.outputFile + QStringLiteral("\""); },
+         &withPrograms, 15, "The log file cannot be the backup file", ""},
+    };
+    for (const BackupCase& c : backups) {
+        SCOPED_TRACE(c.name);
+        BackupJob job = backup;
+        c.change(job);
+        const PreparedRun run = prepareBackup(job, *c.programs, c.serverMajor);
+        EXPECT_TRUE(run.problem.contains(QLatin1String(c.problem))) << run.problem.toStdString();
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(run.problem.isEmpty()) << run.problem.toStdString();
+            EXPECT_TRUE(run.command.program.endsWith(QLatin1String(c.program))) << run.command.program.toStdString();
+            EXPECT_EQ(run.command.environment.value(QStringLiteral("PGPASSWORD")), QStringLiteral("s3cret pass"));
+        }
+    }
+
+    struct RestoreCase
+    {
+        const char* name;
+        QString source;
+        QString log;
+        QString database;
+        const PgProgramFinder* programs;
+        const char* problem;
+        bool plain;
+    };
+    const QList<RestoreCase> restores = {
+        {"archive through pg_restore", tar, {}, "copy", &withPrograms, "", false},
+        {"archive without pg_restore", tar, {}, "copy", &none, "pg_restore is not installed", false},
+        {"script without psql", plain, {}, "copy", &withPrograms, "psql is not installed", true},
+        {"missing file", dir.filePath(QStringLiteral("gone.tar")), {}, "copy", &withPrograms, "does not exist", false},
+        {"no file", {}, {}, "copy", &withPrograms, "No dump file was given", false},
+        {"log is the dump file", tar, tar, "copy", &withPrograms, "The log file cannot be the dump file", false},
+        {"no database", tar, {}, "", &withPrograms, "No database was chosen", false},
+    };
+    for (const RestoreCase& c : restores) {
+        SCOPED_TRACE(c.name);
+        RestoreJob job;
+        job.server = server(c.database);
+        job.sourceFile = c.source;
+        job.logFile = c.log;
+        const PreparedRun run = prepareRestore(job, *c.programs);
+        EXPECT_TRUE(run.problem.contains(QLatin1String(c.problem))) << run.problem.toStdString();
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(run.problem.isEmpty()) << run.problem.toStdString();
+            EXPECT_TRUE(run.command.program.endsWith(QLatin1String("/16/bin/pg_restore")));
+            EXPECT_EQ(run.command.arguments.last(), c.source);
+        }
+        EXPECT_EQ(run.plainScript, c.plain);
+    }
+
+    // A script that switches to a database of its own is never run, with psql present or not.
+    program(lib + QStringLiteral("/16/bin/psql"));
+    const PgProgramFinder withPsql(lib, {});
+    RestoreJob job;
+    job.server = server(QStringLiteral("copy"));
+    job.sourceFile = connecting;
+    PreparedRun run = prepareRestore(job, withPsql);
+    EXPECT_TRUE(run.problem.contains(QLatin1String("connects to the database \"sales\""))) << run.problem.toStdString();
+    job.sourceFile = plain;
+    run = prepareRestore(job, withPsql);
+    EXPECT_TRUE(run.problem.isEmpty());
+    EXPECT_TRUE(run.command.program.endsWith(QLatin1String("/16/bin/psql")));
+}
+
+TEST(CommandLineText, QuotesWhatAShellWouldSplit)
+{
+    ToolCommand c;
+    c.program = QStringLiteral("/usr/bin/pg_dump");
+    c.arguments = {QStringLiteral("--verbose"), QStringLiteral("--schema=\"Sales\""),
+                   QStringLiteral("--file=/my dir/x.tar"), QStringLiteral("--dbname=dbname='it''s'")};
+    EXPECT_EQ(commandLineText(c), QStringLiteral("/usr/bin/pg_dump --verbose '--schema=\"Sales\"' "
+                                                 "'--file=/my dir/x.tar' '--dbname=dbname='\\''it'\\'''\\''s'\\'''"));
+}
