@@ -85,6 +85,8 @@ QString FieldTypeToStr(int code);
 // 33 truncate. A schema qualification of activeSchema ("s." or "\"s\".") is ignored; the name
 // elsewhere in the text is left alone. Leading blanks and comments are skipped.
 int GetStatementKind(const QString& statement, const QString& activeSchema);
+// The same with the schema of the workspace window activated last (ActiveSchema).
+int GetStatementKind(const QString& statement);
 // True for the statements a transaction block cannot hold (VACUUM, CREATE/DROP DATABASE,
 // CREATE/DROP INDEX CONCURRENTLY, REINDEX ... CONCURRENTLY, REINDEX DATABASE/SYSTEM,
 // ALTER SYSTEM, CREATE/DROP TABLESPACE): they must run outside a transaction.
@@ -96,6 +98,8 @@ bool IsStatementOutsideTransaction(const QString& statement);
 // 0-based; the lines are joined with "\n".
 QString GetStatementAtCaret(const QString& editorText, int caretLine, const QString& delimiter);
 QString GetStatementAtCaret(QsciScintilla* editor, const QString& delimiter);
+// The same with the editor delimiter of the settings.
+QString GetStatementAtCaret(QsciScintilla* editor);
 
 // upper != 0 upper-cases, else lower-cases, everything outside literals, quoted names and
 // dollar-quoted bodies (comments are changed too).
@@ -173,6 +177,9 @@ struct EditorStyleSettings
 // are set and the highlighter is not attached (description memos).
 void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, bool plain,
                          const EditorStyleSettings& settings);
+// The same with the editor settings of the program (EditorOptions, EditorColorSettings).
+void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, bool plain);
+EditorStyleSettings CurrentEditorStyleSettings();
 // Lexer styles that each token kind paints.
 QList<int> HighlighterStylesOfKind(const QString& kind);
 // A colour as the settings hold it: a colour constant name ("clRed", "clWindow"), a number

@@ -1,6 +1,8 @@
 // Editor styling, server version and small facts of the shared helpers.
 #include "uFuncoes.h"
 
+#include "uParametros.h"
+
 #include "platform/pg/PgConnection.h"
 
 #include <QHash>
@@ -88,36 +90,6 @@ const char* const kExceptions =
     "data_exception syntax_error feature_not_supported object_in_use cardinality_violation "
     "plpgsql_error no_data";
 
-// Letters of the style writer: b bold, i italic, u underline, s strike-out, in that order, each at
-// most once; anything else is no style.
-struct FontStyle
-{
-    bool bold = false, italic = false, underline = false, strikeOut = false;
-};
-
-FontStyle styleFromLetters(const QString& text)
-{
-    const QString t = text.toLower();
-    FontStyle s;
-    int pos = 0;
-    const QString order = QStringLiteral("bius");
-    int last = -1;
-    for (const QChar c : t) {
-        const int k = order.indexOf(c);
-        if (k <= last)
-            return {};
-        last = k;
-        ++pos;
-        switch (k) {
-        case 0: s.bold = true; break;
-        case 1: s.italic = true; break;
-        case 2: s.underline = true; break;
-        case 3: s.strikeOut = true; break;
-        }
-    }
-    return s;
-}
-
 struct KindStyles
 {
     const char* name;
@@ -157,12 +129,8 @@ void applyKind(SqlHighlighter* h, const KindStyles& kind, const EditorStyleSetti
         if (fore.isValid())
             h->setColor(fore, style);
         if (!s.style.trimmed().isEmpty()) {
-            const FontStyle fs = styleFromLetters(s.style.trimmed());
             QFont f = h->font(style);
-            f.setBold(fs.bold);
-            f.setItalic(fs.italic);
-            f.setUnderline(fs.underline);
-            f.setStrikeOut(fs.strikeOut);
+            StyleFromLetters(s.style.trimmed()).applyTo(f);
             h->setFont(f, style);
         }
     }
@@ -313,6 +281,34 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
         applyKind(highlighter, kinds.at(k), settings);
     if (editor)
         editor->setLexer(highlighter);
+}
+
+EditorStyleSettings CurrentEditorStyleSettings()
+{
+    const TEditorColorSettings& c = EditorColorSettings;
+    EditorStyleSettings s;
+    s.activeLineColor = EditorOptions.ActiveLineColor;
+    s.backgroundColor = EditorOptions.BackgroundColor;
+    s.fontColor = EditorOptions.FontColor;
+    s.fontSize = EditorOptions.FontSize;
+    s.comment = {c.CommentBackColor, c.CommentForeColor, c.CommentStyle};
+    s.adComment = {c.AdCommentBackColor, c.AdCommentForeColor, c.AdCommentStyle};
+    s.dataType = {c.DataTypeBackColor, c.DataTypeForeColor, c.DataTypeStyle};
+    s.delId = {c.DelIdBackColor, c.DelIdForeColor, c.DelIdStyle};
+    s.exept = {c.ExeptBackColor, c.ExeptForeColor, c.ExeptStyle};
+    s.function = {c.FunctionBackColor, c.FunctionForeColor, c.FunctionStyle};
+    s.identifier = {c.IdentifierBackColor, c.IdentifierForeColor, c.IdentifierStyle};
+    s.key = {c.KeyBackColor, c.KeyForeColor, c.KeyStyle};
+    s.number = {c.NumberBackColor, c.NumberForeColor, c.NumberStyle};
+    s.plsql = {c.PLSQLBackColor, c.PLSQLForeColor, c.PLSQLStyle};
+    s.symbol = {c.SymbolBackColor, c.SymbolForeColor, c.SymbolStyle};
+    s.table = {c.TableBackColor, c.TableForeColor, c.TableStyle};
+    return s;
+}
+
+void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, bool plain)
+{
+    ApplyEditorSettings(editor, highlighter, plain, CurrentEditorStyleSettings());
 }
 
 int GetServerMajorVersion(const PgConnection& connection)

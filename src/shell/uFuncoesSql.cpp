@@ -41,7 +41,7 @@ QString functionColumns(bool castName)
 {
     return QStringLiteral(
                "select %1 as procedure_name, p.proargmodes, l.lanname as language, "
-               "coalesce(p.proallargtypes, p.proargtypes::oid[]) as arguments, "
+               "coalesce(p.proallargtypes::text, p.proargtypes::text) as arguments, "
                "case p.provolatile when 'v' then 'volatile' when 's' then 'stable' when 'i' then 'immutable' end "
                "as replace_multiple_call, t1.typname as return_type, p.proargtypes as argument_types_oids, "
                "p.proretset, p.proisstrict as return_null_input, p.prosecdef as execute_with_privilege, "
@@ -316,7 +316,7 @@ QString BuildCCTriggerFuncListSql(const QString& schema)
 {
     return QStringLiteral(
                "select cast(pr.proname as varchar(100)) as proname, "
-               "coalesce(pr.proallargtypes, pr.proargtypes::oid[]) as arguments, pr.proargmodes, pr.proargnames, "
+               "coalesce(pr.proallargtypes::text, pr.proargtypes::text) as arguments, pr.proargmodes, pr.proargnames, "
                "xx.state as state_sc, xx.checked_user as checked_user_sc, pr.oid as function_oid "
                "from pg_proc pr, %1 xx "
                "where pr.prokind = 'f' and pr.prorettype = 'trigger'::regtype "
@@ -329,7 +329,7 @@ QString BuildCCFunctionListSql(const QString& schema)
 {
     return QStringLiteral(
                "select cast(pr.proname as varchar(100)) as proname, "
-               "coalesce(pr.proallargtypes, pr.proargtypes::oid[]) as arguments, pr.proargmodes, pr.proargnames, "
+               "coalesce(pr.proallargtypes::text, pr.proargtypes::text) as arguments, pr.proargmodes, pr.proargnames, "
                "xx.state as state_sc, pr.proargtypes as argument_types_oids, xx.checked_user as checked_user_sc, "
                "pr.oid as function_oid, pg_get_function_identity_arguments(pr.oid) as identity_arguments "
                "from pg_proc pr, %1 xx "
@@ -368,7 +368,7 @@ QString BuildTriggerFuncListSql()
 {
     return QStringLiteral(
         "select cast(pr.proname as varchar(100)) as proname, "
-        "coalesce(pr.proallargtypes, pr.proargtypes::oid[]) as arguments, pr.proargmodes, pr.proargnames, "
+        "coalesce(pr.proallargtypes::text, pr.proargtypes::text) as arguments, pr.proargmodes, pr.proargnames, "
         "'N' as state_sc, ' ' as checked_user_sc, pr.oid as function_oid "
         "from pg_proc pr "
         "where pr.prokind = 'f' and pr.prorettype = 'trigger'::regtype "
@@ -379,7 +379,7 @@ QString BuildFunctionListSql()
 {
     return QStringLiteral(
                "select cast(pr.proname as varchar(100)) as proname, "
-               "coalesce(pr.proallargtypes, pr.proargtypes::oid[]) as arguments, pr.proargmodes, pr.proargnames, "
+               "coalesce(pr.proallargtypes::text, pr.proargtypes::text) as arguments, pr.proargmodes, pr.proargnames, "
                "pr.proargtypes as argument_types_oids, 'N' as state_sc, ' ' as checked_user_sc, "
                "pr.oid as function_oid, pg_get_function_identity_arguments(pr.oid) as identity_arguments "
                "from pg_proc pr "

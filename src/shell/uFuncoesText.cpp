@@ -1,6 +1,8 @@
 // Statement kinds and the SQL text helpers of the shared helpers.
 #include "uFuncoes.h"
 
+#include "uParametros.h"
+
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlLexer.h"
@@ -175,6 +177,11 @@ int GetStatementKind(const QString& statement, const QString& activeSchema)
     return 0;
 }
 
+int GetStatementKind(const QString& statement)
+{
+    return GetStatementKind(statement, ActiveSchema);
+}
+
 bool IsStatementOutsideTransaction(const QString& statement)
 {
     const QStringList t = leadingTokens(statement, 40);
@@ -261,6 +268,11 @@ QString GetStatementAtCaret(QsciScintilla* editor, const QString& delimiter)
     int index = 0;
     editor->getCursorPosition(&line, &index);
     return GetStatementAtCaret(editor->text(), line, delimiter);
+}
+
+QString GetStatementAtCaret(QsciScintilla* editor)
+{
+    return GetStatementAtCaret(editor, EditorOptions.Delimiter);
 }
 
 QString ChangeCaseOutsideQuotes(const QString& text, int upper)

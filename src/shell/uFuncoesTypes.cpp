@@ -42,10 +42,13 @@ QStringList cutAt(const QString& text, const QString& separators)
     return out;
 }
 
-// The array braces the server puts around oid[], char[] and name[] values.
+// The array braces the server puts around oid[], char[] and name[] values, and the bounds it
+// writes before them when an array does not start at 1 ("[0:1]={23,25}").
 QString withoutBraces(const QString& text)
 {
     QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1String("]={")))
+        t = t.mid(t.indexOf(QLatin1String("]={")) + 2);
     if (t.startsWith(QLatin1Char('{')) && t.endsWith(QLatin1Char('}')))
         t = t.mid(1, t.size() - 2);
     return t;
@@ -269,27 +272,23 @@ QString BuildArgumentList(const QString& /*schema*/, const QStringList& typeOids
                           const QStringList& names, const TypeNameLookup& lookup)
 {
     // The schema is not needed any more: the lookup qualifies every type outside the catalog,
-    // whatever schema it lives in.
-    QString out;
+    // whatever schema it lives in. Empty oid pieces are left out, separators included.
+    QStringList pieces;
     for (int i = 0; i < typeOids.size(); ++i) {
-        if (i == 0)
-            out += QLatin1Char('(');
-        if (!typeOids.at(i).trimmed().isEmpty()) {
-            const QString type = lookup(parseOid(typeOids.at(i)));
-            QString mode = i < modes.size() ? modes.at(i) : QString();
-            if (mode == QLatin1String("in"))
-                mode.clear();
-            const QString raw = argumentName(names, i);
-            const QString name = raw.isEmpty() ? QString() : quoteIdent(raw);
-            if (!mode.isEmpty())
-                out += mode + QLatin1Char(' ') + name + QLatin1Char(' ') + type;
-            else
-                out += name + QLatin1Char(' ') + type;
-        }
-        out += i == typeOids.size() - 1 ? QLatin1Char(')') : QLatin1Char(',');
+        if (typeOids.at(i).trimmed().isEmpty())
+            continue;
+        const QString type = lookup(parseOid(typeOids.at(i)));
+        QString mode = i < modes.size() ? modes.at(i) : QString();
+        if (mode == QLatin1String("in"))
+            mode.clear();
+        const QString raw = argumentName(names, i);
+        const QString name = raw.isEmpty() ? QString() : quoteIdent(raw);
+        if (!mode.isEmpty())
+            pieces.append(mode + QLatin1Char(' ') + name + QLatin1Char(' ') + type);
+        else
+            pieces.append(name + QLatin1Char(' ') + type);
     }
-    if (out.trimmed().isEmpty())
-        return QStringLiteral("()");
+    const QString out = QLatin1Char('(') + pieces.join(QLatin1Char(',')) + QLatin1Char(')');
     return out;
 }
 
@@ -302,16 +301,14 @@ QString BuildArgumentList(const QString& schema, const QStringList& typeOids, co
 QString BuildParamHint(const QString& /*schema*/, const QStringList& typeOids, const QStringList& names,
                        const TypeNameLookup& lookup)
 {
-    QString out;
+    QStringList pieces;
     for (int i = 0; i < typeOids.size(); ++i) {
         if (typeOids.at(i).trimmed().isEmpty())
             continue;
         const QString type = lookup(parseOid(typeOids.at(i)));
-        out += QStringLiteral(" \"%1: %2\"").arg(argumentName(names, i), type);
-        if (i < typeOids.size() - 1)
-            out += QLatin1Char(',');
+        pieces.append(QStringLiteral("\"%1: %2\"").arg(argumentName(names, i), type));
     }
-    return out.trimmed();
+    return pieces.join(QStringLiteral(", "));
 }
 
 QString BuildParamHint(const QString& schema, const QStringList& typeOids, const QStringList& names,
