@@ -171,8 +171,7 @@ QString BuildPKFlagColumnsSql()
 bool IsTriggerEnabled(const QString& tgenabled)
 {
     const QString t = tgenabled.trimmed();
-    return t == QLatin1String("O") || t == QLatin1String("A") || t == QLatin1String("R")
-           || t == QLatin1String("t") || t == QLatin1String("true") || t == QLatin1String("S");
+    return t == QLatin1String("O") || t == QLatin1String("A") || t == QLatin1String("R");
 }
 
 QString FunctionIdentitySql()
@@ -200,28 +199,33 @@ QString SqlDropBackupSchema(const QString& backupSchema)
     return QStringLiteral("drop schema %1 cascade").arg(quoteIdent(backupSchema));
 }
 
-QString SqlTablesNotInBackup(const QString& schema, const QString& backupSchema)
+namespace {
+// Relations of one kind in the schema without one of the same kind and name in the backup.
+QString relationsNotInBackup(const QString& relkind, const QString& column, const QString& extraCondition,
+                             const QString& schema, const QString& backupSchema)
 {
     return QStringLiteral(
-               "select cast(c.relname as varchar(100)) as table_name from pg_class c "
+               "select cast(c.relname as varchar(100)) as %1 from pg_class c "
                "join pg_namespace n on n.oid = c.relnamespace "
-               "where c.relkind = 'r' and n.nspname = %1 "
-               "and c.relname not in ('xx_source_control', 'xx_source_control_hist') "
+               "where c.relkind = %2 and n.nspname = %3 %4"
                "and not exists (select 1 from pg_class cc join pg_namespace nn on nn.oid = cc.relnamespace "
-               "where cc.relkind = 'r' and nn.nspname = %2 and cc.relname = c.relname) "
-               "order by c.relname")
-        .arg(quoteLiteral(schema), quoteLiteral(backupSchema));
+               "where cc.relkind = %2 and nn.nspname = %5 and cc.relname = c.relname)")
+        .arg(column, quoteLiteral(relkind), quoteLiteral(schema), extraCondition, quoteLiteral(backupSchema));
+}
+} // namespace
+
+QString SqlTablesNotInBackup(const QString& schema, const QString& backupSchema)
+{
+    // The two control tables are never copied.
+    return relationsNotInBackup(QStringLiteral("r"), QStringLiteral("table_name"),
+                                QStringLiteral("and c.relname not in ('xx_source_control', 'xx_source_control_hist') "),
+                                schema, backupSchema)
+           + QStringLiteral(" order by c.relname");
 }
 
 QString SqlViewsNotInBackup(const QString& schema, const QString& backupSchema)
 {
-    return QStringLiteral(
-               "select cast(c.relname as varchar(100)) as view_name from pg_class c "
-               "join pg_namespace n on n.oid = c.relnamespace "
-               "where c.relkind = 'v' and n.nspname = %1 "
-               "and not exists (select 1 from pg_class cc join pg_namespace nn on nn.oid = cc.relnamespace "
-               "where cc.relkind = 'v' and nn.nspname = %2 and cc.relname = c.relname)")
-        .arg(quoteLiteral(schema), quoteLiteral(backupSchema));
+    return relationsNotInBackup(QStringLiteral("v"), QStringLiteral("view_name"), QString(), schema, backupSchema);
 }
 
 QString SqlFunctionsNotInBackup(const QString& schema, const QString& backupSchema)

@@ -23,14 +23,29 @@ const QStringList& sameNameTypes()
     return names;
 }
 
-// Pieces of a list cut at the given separators; every cut adds the piece before it, so two
-// separators in a row give an empty piece.
+// Pieces of an array text cut at the given separators; every cut adds the piece before it, so
+// two separators in a row give an empty piece. An element in double quotes is read as such (it
+// may hold separators and backslash-escaped characters); an empty quoted element stays "".
 QStringList cutAt(const QString& text, const QString& separators)
 {
     QStringList out;
     QString piece;
-    for (const QChar c : text) {
-        if (separators.contains(c)) {
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+                piece.append(text.at(++i));
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+                if (piece.isEmpty())
+                    piece = QStringLiteral("\"\"");
+            } else {
+                piece.append(c);
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (separators.contains(c)) {
             out.append(piece);
             piece.clear();
         } else {
@@ -201,36 +216,8 @@ QStringList GetArgTypeList(const QString& typeOids)
 
 QStringList GetArgNameList(const QString& names)
 {
-    // Array output: elements in double quotes may hold commas, blanks and escaped quotes; an
-    // unnamed argument is "" and stays recognisable as such for the list builders.
-    const QString text = withoutBraces(names);
-    QStringList out;
-    QString piece;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-                piece.append(text.at(++i));
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-                if (piece.isEmpty())
-                    piece = QStringLiteral("\"\"");
-            } else {
-                piece.append(c);
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            out.append(piece);
-            piece.clear();
-        } else {
-            piece.append(c);
-        }
-    }
-    if (!text.isEmpty())
-        out.append(piece);
-    return out;
+    // An unnamed argument ("") stays recognisable as such for the list builders.
+    return cutAt(withoutBraces(names), QStringLiteral(","));
 }
 
 TypeNameLookup MakeTypeNameLookup(PgConnection& connection)

@@ -74,6 +74,7 @@ insert into @S.xx_source_control values
     (@BL, 'tg_fn', 'trigger_function', 'N', ' '),
     (@BL, 'f', 'function', 'O', 'ann'),
     ('backup_other', 'v_items', 'view', 'O', 'eve');
+create table @S.xx_source_control_hist (id int);
 create schema @B;
 create table @B.orders (id int);
 create table @B.xx_unrelated (id int);
