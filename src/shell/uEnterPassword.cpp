@@ -25,7 +25,7 @@ TFenterPassword::TFenterPassword(TFnewConnection* connectDialog)
     lblSchema->setObjectName(QStringLiteral("lblSchema"));
     edtPassword = new QLineEdit;
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setMaxLength(64);
+    edtPassword->setMaxLength(128);
     edtPassword->setEchoMode(QLineEdit::Password);
 
     btnOk = new QPushButton(QStringLiteral("&OK"));

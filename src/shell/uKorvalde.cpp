@@ -534,17 +534,20 @@ void TFkorvalde::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    SaveConfigurations();
+    if (!m_exiting)
+        SaveConfigurations();
     event->accept();
 }
 
 void TFkorvalde::exitProgram()
 {
     // Exit leaves the configuration flags unwritten, but never drops uncommitted work
-    // silently: every workspace asks its question first, and Cancel stops the exit.
+    // silently: every workspace asks its question first, and Cancel stops the exit. Closing
+    // the main window ends the program's event loop.
     if (!closeAllWorkspaces())
         return;
-    QApplication::exit(0);
+    m_exiting = true;
+    close();
 }
 
 // ---- Workspace windows -----------------------------------------------------------------------

@@ -121,6 +121,7 @@ private:
     QPointer<TTipOfTheDay> m_tipDialog;
     WindowStateKeeper m_stateKeeper;
     bool m_firstShowDone = false;
+    bool m_exiting = false;
     bool m_tipShown = false;
     bool m_connectDialogClosed = false;
     QLabel* m_statusPanels[2] = {};

@@ -115,7 +115,9 @@ void TFnewConnection::buildForm()
         e->setMaxLength(maxLength);
         return e;
     };
-    edtHostname = edit("edtHostname", 32);
+    // PostgreSQL names hold up to 63 bytes and host names up to 255 characters: shorter
+    // limits would make some servers unreachable from here.
+    edtHostname = edit("edtHostname", 255);
     edtPort = edit("edtPort", 10);
     edtPort->setAlignment(Qt::AlignRight);
     edtPort->setText(QStringLiteral("0"));
@@ -124,12 +126,12 @@ void TFnewConnection::buildForm()
         if (edtPort->text().trimmed().isEmpty())
             edtPort->setText(QStringLiteral("0"));
     });
-    edtUsername = edit("edtUsername", 32);
-    edtPassword = edit("edtPassword", 32);
+    edtUsername = edit("edtUsername", 63);
+    edtPassword = edit("edtPassword", 128);
     edtPassword->setEchoMode(QLineEdit::Password);
-    edtDatabase = edit("edtDatabase", 32);
+    edtDatabase = edit("edtDatabase", 63);
     edtDatabaseAlias = edit("edtDatabaseAlias", 50);
-    edtCatalog = edit("edtCatalog", 32);
+    edtCatalog = edit("edtCatalog", 63);
 
     cbClientEncoding = new QComboBox;
     cbClientEncoding->setObjectName(QStringLiteral("cbClientEncoding"));

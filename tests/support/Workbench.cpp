@@ -1,0 +1,79 @@
+#include "Workbench.h"
+
+#include "ModalHelper.h"
+#include "PgTestDatabase.h"
+
+#include "codecontrol/uDmSourceCode.h"
+#include "platform/settings/SettingsStore.h"
+#include "shell/uDmconexao.h"
+#include "shell/uKorvalde.h"
+#include "shell/uNewConnection.h"
+#include "workspace/uNewSchema.h"
+
+#include <gtest/gtest.h>
+
+void Workbench::clearSettings()
+{
+    SettingsStore& store = SettingsStore::instance();
+    for (const QString& key : store.subKeys(QString()))
+        store.deleteKey(key);
+    for (const QString& name : store.valueNames(QString()))
+        store.deleteValue(QString(), name);
+    store.sync();
+}
+
+Workbench::Workbench(Start start, bool freshSettings)
+{
+    if (freshSettings)
+        clearSettings();
+    m_main = new TFkorvalde;
+    m_connections = new TdmConexao;
+    m_sourceCode = new TdmSourceCode;
+    if (start == Hidden)
+        return;
+    m_main->show();
+    EXPECT_TRUE(waitUntil([] { return FnewConnection && FnewConnection->isVisible(); }))
+        << "the connect dialog did not come up";
+    if (start == Shown && FnewConnection) {
+        FnewConnection->close();
+        waitUntil([] { return !FnewConnection; });
+    }
+}
+
+Workbench::~Workbench()
+{
+    delete m_main;
+    delete m_sourceCode;
+    delete m_connections;
+}
+
+static TRecentConnection details(const PgConnectionParams& p, const QString& schema)
+{
+    TRecentConnection r;
+    r.hostname = p.host;
+    r.port = p.port;
+    r.username = p.user;
+    r.password = p.password;
+    r.catalog = schema;
+    r.database = p.database;
+    r.client_encoding = QStringLiteral("UTF8");
+    r.font_charset = QStringLiteral("DEFAULT_CHARSET");
+    return r;
+}
+
+TRecentConnection Workbench::userDetails(const QString& schema)
+{
+    return details(PgTestDatabase::instance().userParams(), schema);
+}
+
+TRecentConnection Workbench::superDetails(const QString& schema)
+{
+    return details(PgTestDatabase::instance().superParams(), schema);
+}
+
+TFnewSchema* Workbench::open(const TRecentConnection& d)
+{
+    TFnewSchema* w = OpenWorkspace(d);
+    EXPECT_NE(w, nullptr) << "the workspace window did not open";
+    return w;
+}

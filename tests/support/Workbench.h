@@ -1,0 +1,47 @@
+#pragma once
+
+// The workbench as its main block builds it (main window, connection data module, code-control
+// module), for tests that drive windows. Settings start empty for every instance.
+
+#include "shell/uRegistry.h"
+
+#include <QString>
+
+class TFkorvalde;
+class TFnewSchema;
+class TdmConexao;
+class TdmSourceCode;
+
+class Workbench
+{
+public:
+    enum Start {
+        Hidden,                // the windows are made but not shown
+        Shown,                 // the main window is shown (its first show loads the settings and
+                               // opens the connect dialog), the connect dialog closed again
+        ShownWithConnectDialog // the connect dialog is left open
+    };
+    // freshSettings: empty the settings file first (false keeps what the test wrote).
+    explicit Workbench(Start start = Shown, bool freshSettings = true);
+    ~Workbench();
+    Workbench(const Workbench&) = delete;
+    Workbench& operator=(const Workbench&) = delete;
+
+    TFkorvalde* main() const { return m_main; }
+
+    // Connection details on the test database, as the connect dialog would hold them.
+    static TRecentConnection userDetails(const QString& schema = QStringLiteral("public"));
+    static TRecentConnection superDetails(const QString& schema = QStringLiteral("public"));
+
+    // Opens a workspace window through the one road into the workspace; fails the test when
+    // it does not open.
+    TFnewSchema* open(const TRecentConnection& details);
+
+    // Empties the settings file the test program uses.
+    static void clearSettings();
+
+private:
+    TFkorvalde* m_main = nullptr;
+    TdmConexao* m_connections = nullptr;
+    TdmSourceCode* m_sourceCode = nullptr;
+};

@@ -1,0 +1,329 @@
+// The workspace window against the test server: how it is built and registered, its page
+// order, the search path, and the close question over a real open transaction.
+#include "platform/pg/PgQuote.h"
+#include "shell/uKorvalde.h"
+#include "shell/uParametros.h"
+#include "support/ModalHelper.h"
+#include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+#include "support/Workbench.h"
+#include "workspace/uNewSchema.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PgTestDatabase& db() { return PgTestDatabase::instance(); }
+
+// A table the ordinary role may write to, empty.
+void freshTable()
+{
+    db().execSuper(QStringLiteral(
+        "DROP TABLE IF EXISTS public.work_item; CREATE TABLE public.work_item (id int primary key, note text);"
+        "GRANT SELECT, INSERT, UPDATE, DELETE ON public.work_item TO %1;")
+                       .arg(quoteIdent(PgTestServer::get().user)));
+}
+
+// What another session sees of the table: committed rows only.
+int committedRows()
+{
+    PgConnection other = db().connectSuper();
+    return other.query(QStringLiteral("select count(*) from public.work_item")).value(0, 0).toInt();
+}
+
+// Leaves an uncommitted insert in the window's transaction, as a data-changing statement of
+// the SQL editor does.
+void insertUncommitted(TFnewSchema* w)
+{
+    w->zconexao().setAutoCommit(false);
+    w->zconexao().exec(QStringLiteral("insert into public.work_item values (1, 'kept?')"));
+    w->NoPendingTransaction = false;
+    ASSERT_TRUE(w->zconexao().inTransaction());
+}
+
+QStringList tabCaptions(QTabWidget* tabs)
+{
+    QStringList list;
+    for (int i = 0; i < tabs->count(); ++i)
+        list << tabs->tabText(i);
+    return list;
+}
+
+QList<QToolButton*> schemaButtons()
+{
+    QList<QToolButton*> list;
+    for (QToolButton* b : Fkorvalde->tbSchema->findChildren<QToolButton*>())
+        if (b->objectName().startsWith(QLatin1String("tbb")))
+            list << b;
+    return list;
+}
+
+QList<QAction*> visibleCloseItems()
+{
+    QList<QAction*> list;
+    for (QAction* a : Fkorvalde->pmClose->actions())
+        if (a->isVisible())
+            list << a;
+    return list;
+}
+
+} // namespace
+
+TEST(BrowserSheetOrder, MovesEachSheetToItsPositionInKindOrder)
+{
+    QList<int> identity;
+    for (int k = 0; k < 17; ++k)
+        identity << k;
+    QList<int> reversed;
+    for (int k = 16; k >= 0; --k)
+        reversed << k;
+    QList<int> usersFirst = identity;
+    usersFirst[16] = 0; // Users to the front, the others keep their order after it
+    QList<int> usersFirstOrder = {16};
+    for (int k = 0; k < 16; ++k)
+        usersFirstOrder << k;
+    QList<int> outOfRange = identity;
+    outOfRange[0] = 40; // a position beyond the pages leaves Tables where it is
+
+    const struct
+    {
+        const char* name;
+        QList<int> positions;
+        QList<int> order;
+    } cases[] = {
+        {"defaults keep the kind order", identity, identity},
+        {"all zeros reverse it", QList<int>(17, 0), reversed},
+        {"one sheet moved to the front", usersFirst, usersFirstOrder},
+        {"a position outside the pages is ignored", outOfRange, identity},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrowserSheetOrder(c.positions), c.order) << c.name;
+}
+
+TEST(SearchPathStatement, QuotesTheSchema)
+{
+    EXPECT_EQ(SearchPathStatement(QStringLiteral("Sales")), QStringLiteral("set search_path to \"Sales\""));
+    EXPECT_EQ(SearchPathStatement(QStringLiteral("x; drop table t")),
+              QStringLiteral("set search_path to \"x; drop table t\""));
+    EXPECT_EQ(SearchPathStatement(QStringLiteral("a\"b")), QStringLiteral("set search_path to \"a\"\"b\""));
+}
+
+TEST(Workspace, OpensNamedCaptionedAndRegistered)
+{
+    ScriptedPrompts prompts;
+    Workbench wb;
+    const TRecentConnection d = Workbench::userDetails();
+    TFnewSchema* w = wb.open(d);
+    ASSERT_TRUE(w);
+
+    EXPECT_EQ(w->objectName(), QStringLiteral("NewSchema1"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("%1 on %2:%3@public").arg(d.database, d.hostname).arg(d.port));
+    EXPECT_EQ(w->SchemaName, QStringLiteral("public"));
+    EXPECT_EQ(w->DatabaseName, d.database);
+    EXPECT_EQ(w->ConnectionKey, QStringLiteral("public@") + d.database);
+    EXPECT_EQ(w->CodeControlActive, 0);
+    EXPECT_TRUE(w->NoPendingTransaction);
+
+    // The server lists the window's own connection under the program's name.
+    PgConnection other = db().connectSuper();
+    const PgResult r = other.query(QStringLiteral("select application_name, usename from pg_stat_activity where pid = :pid"),
+                                   {{QStringLiteral("pid"), w->zconexao().backendPid()}});
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, QStringLiteral("application_name")), QStringLiteral("Korvalde"));
+    EXPECT_EQ(r.value(0, QStringLiteral("usename")), d.username);
+
+    // Its button on tbSchema and its close-menu item.
+    ASSERT_EQ(schemaButtons().size(), 1);
+    EXPECT_EQ(schemaButtons().first()->objectName(), QStringLiteral("tbb1"));
+    EXPECT_EQ(schemaButtons().first()->text(), w->ConnectionKey);
+    EXPECT_TRUE(schemaButtons().first()->isChecked());
+    ASSERT_EQ(visibleCloseItems().size(), 1);
+    EXPECT_EQ(visibleCloseItems().first()->text(), w->ConnectionKey);
+    EXPECT_EQ(Fkorvalde->openConnectionCount(), 1);
+
+    // The pages in the default order, the first SQL tab with its editor, the status bar.
+    EXPECT_EQ(tabCaptions(w->pcBrowser),
+              QStringList({"Tables", "Views", "Triggers", "Trigger Functions", "Functions", "Primary Keys",
+                           "Foreign Keys", "Indexes", "Checks", "Rules", "Domains", "Sequences",
+                           "Composite Types", "Roles", "Schemas", "Languages", "Users"}));
+    EXPECT_EQ(w->pcBrowser->currentIndex(), 0);
+    EXPECT_EQ(tabCaptions(w->pcScript), QStringList({"No name"}));
+    EXPECT_TRUE(w->pcScript->findChild<QsciScintilla*>(QStringLiteral("TSE0")));
+    EXPECT_EQ(w->statusPanel(1), QStringLiteral("1:1"));
+    EXPECT_EQ(w->sbSchema->objectName(), QStringLiteral("sbSchema"));
+    EXPECT_EQ(w->btnCodeControl->text(), QStringLiteral("Code Control"));
+}
+
+TEST(Workspace, PageOrderComesFromTheTabOrderSetting)
+{
+    ScriptedPrompts prompts;
+    Workbench wb;
+    ObjectTabOrder = TObjectTabOrder{}; // all zeros: each sheet to the front in turn
+    TFnewSchema* w = wb.open(Workbench::userDetails());
+    ASSERT_TRUE(w);
+    const QStringList captions = tabCaptions(w->pcBrowser);
+    EXPECT_EQ(captions.first(), QStringLiteral("Users"));
+    EXPECT_EQ(captions.last(), QStringLiteral("Tables"));
+    EXPECT_EQ(w->pcBrowser->widget(0), w->browserSheet(QStringLiteral("tsUser")));
+}
+
+TEST(Workspace, SearchPathIsQuotedAndSurvivesARollback)
+{
+    ScriptedPrompts prompts;
+    const QString schema = QStringLiteral("Mixed \"Sch\"; x");
+    db().execSuper(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1;").arg(quoteIdent(schema)));
+    db().grantUsage(schema);
+    freshTable();
+
+    const struct
+    {
+        bool setting;
+        QString expected;
+    } cases[] = {{true, schema}, {false, QStringLiteral("public")}};
+    for (const auto& c : cases) {
+        Workbench wb;
+        GeneralOptions.search_path = c.setting;
+        TFnewSchema* w = wb.open(Workbench::userDetails(schema));
+        ASSERT_TRUE(w);
+        const auto current = [w] {
+            return w->zconexao().query(QStringLiteral("select current_schema()")).value(0, 0);
+        };
+        EXPECT_EQ(current(), c.expected) << "search_path setting " << c.setting;
+
+        insertUncommitted(w);
+        w->zconexao().rollback();
+        EXPECT_EQ(current(), c.expected) << "a rollback must not undo the search path";
+        GeneralOptions.search_path = false;
+    }
+}
+
+TEST(Workspace, CloseQuestionOverARealTransaction)
+{
+    const struct
+    {
+        const char* name;
+        Prompts::Answer answer;
+        bool closes;
+        int committedAfter;
+    } cases[] = {
+        {"Yes commits and closes", Prompts::Yes, true, 1},
+        {"No rolls back and closes", Prompts::No, true, 0},
+        {"Cancel keeps the window and its transaction", Prompts::Cancel, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshTable();
+        ScriptedPrompts prompts;
+        Workbench wb;
+        QPointer<TFnewSchema> w = wb.open(Workbench::userDetails());
+        ASSERT_TRUE(w);
+        insertUncommitted(w);
+        EXPECT_EQ(committedRows(), 0);
+
+        prompts.expect(ScriptedPrompts::QuestionCancel,
+                       QStringLiteral("There is pending transaction, you want to end with commit?"), c.answer);
+        EXPECT_EQ(w->closeWindow(), c.closes);
+        waitUntil([&] { return c.closes ? w.isNull() : true; });
+        EXPECT_EQ(committedRows(), c.committedAfter);
+
+        if (c.closes) {
+            EXPECT_TRUE(w.isNull());
+            EXPECT_TRUE(schemaButtons().isEmpty());
+            EXPECT_TRUE(visibleCloseItems().isEmpty());
+            EXPECT_EQ(Fkorvalde->openConnectionCount(), 0);
+            EXPECT_FALSE(Fkorvalde->miBrowserPalette->isEnabled());
+        } else {
+            ASSERT_FALSE(w.isNull());
+            EXPECT_TRUE(w->zconexao().inTransaction());
+            EXPECT_FALSE(w->NoPendingTransaction);
+            EXPECT_EQ(schemaButtons().size(), 1);
+            EXPECT_EQ(visibleCloseItems().size(), 1);
+            EXPECT_EQ(Fkorvalde->openConnectionCount(), 1);
+            // The transaction is still the user's to finish.
+            w->zconexao().commit();
+            EXPECT_EQ(committedRows(), 1);
+        }
+    }
+}
+
+TEST(Workspace, NothingPendingClosesWithoutAQuestion)
+{
+    ScriptedPrompts prompts; // any prompt fails the test
+    Workbench wb;
+    QPointer<TFnewSchema> w = wb.open(Workbench::userDetails());
+    ASSERT_TRUE(w);
+    // A read leaves a transaction open but nothing to keep.
+    w->zconexao().setAutoCommit(false);
+    w->zconexao().exec(QStringLiteral("select 1"));
+    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(waitUntil([&] { return w.isNull(); }));
+}
+
+TEST(Workspace, TwoWindowsOnTheSameSchemaKeepTheirOwnEntries)
+{
+    ScriptedPrompts prompts;
+    Workbench wb;
+    QPointer<TFnewSchema> first = wb.open(Workbench::userDetails());
+    QPointer<TFnewSchema> second = wb.open(Workbench::userDetails());
+    ASSERT_TRUE(first && second);
+
+    EXPECT_EQ(first->ConnectionKey, second->ConnectionKey);
+    ASSERT_EQ(schemaButtons().size(), 2);
+    EXPECT_FALSE(first->ConnectionButton->isChecked()) << "the newest window's button is the pressed one";
+    EXPECT_TRUE(second->ConnectionButton->isChecked());
+    ASSERT_EQ(visibleCloseItems().size(), 2);
+    EXPECT_EQ(Fkorvalde->openConnectionCount(), 2);
+
+    // A refused close changes nothing.
+    freshTable();
+    insertUncommitted(first);
+    prompts.expect(ScriptedPrompts::QuestionCancel, {}, Prompts::Cancel);
+    visibleCloseItems().first()->trigger();
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(visibleCloseItems().size(), 2);
+    EXPECT_EQ(Fkorvalde->openConnectionCount(), 2);
+
+    // Closing the first leaves the second registered, with its close item.
+    prompts.expect(ScriptedPrompts::QuestionCancel, {}, Prompts::No);
+    visibleCloseItems().first()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); }));
+    EXPECT_EQ(Fkorvalde->openConnectionCount(), 1);
+    ASSERT_EQ(visibleCloseItems().size(), 1);
+    ASSERT_EQ(schemaButtons().size(), 1);
+    EXPECT_EQ(schemaButtons().first(), second->ConnectionButton.data());
+    EXPECT_TRUE(Fkorvalde->miBrowserPalette->isEnabled());
+
+    // The remaining item closes the window it belongs to.
+    visibleCloseItems().first()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return second.isNull(); }));
+    EXPECT_EQ(Fkorvalde->openConnectionCount(), 0);
+    EXPECT_TRUE(visibleCloseItems().isEmpty());
+}
+
+TEST(Workspace, BrowserPaletteCommandReachesTheActiveWindow)
+{
+    ScriptedPrompts prompts;
+    Workbench wb;
+    Browser_Palette = true;
+    TFnewSchema* w = wb.open(Workbench::userDetails());
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->pcBrowser->isHidden());
+    Fkorvalde->miBrowserPalette->setChecked(true);
+    Fkorvalde->miBrowserPalette->trigger(); // unchecks it
+    EXPECT_FALSE(Browser_Palette);
+    EXPECT_TRUE(w->pcBrowser->isHidden());
+    EXPECT_EQ(PendingCommand, 0);
+    Fkorvalde->miBrowserPalette->trigger();
+    EXPECT_TRUE(Browser_Palette);
+    EXPECT_FALSE(w->pcBrowser->isHidden());
+}
