@@ -422,6 +422,7 @@ void PgConnection::setAutoCommit(bool on)
 }
 
 bool PgConnection::inTransaction() const { return d->inTransaction(); }
+bool PgConnection::transactionFailed() const { return d->txStatus() == PQTRANS_INERROR; }
 
 void PgConnection::commit()
 {

@@ -95,6 +95,8 @@ public:
     void setAutoCommit(bool on);
     // A transaction is open on the server (also one that failed and waits for its rollback).
     bool inTransaction() const;
+    // The open transaction failed and accepts nothing but its rollback.
+    bool transactionFailed() const;
     void commit();
     void rollback();
 

@@ -1,0 +1,938 @@
+#include "uSqlTabs.h"
+
+#include "uParameter.h"
+#include "uRenameTab.h"
+#include "uSqlTab.h"
+#include "uSqlTabResultModel.h"
+
+#include "editors/uApi.h"
+#include "editors/uGoToLine.h"
+#include "shell/uFuncoes.h"
+#include "shell/uParametros.h"
+
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <Qsci/qsciprinter.h>
+#include <Qsci/qsciscintilla.h>
+
+// ---------------------------------------------------------------------------------------------
+
+QString CapitalizeText(const QString& text)
+{
+    QString t = text.trimmed().toLower();
+    for (int i = 0; i < t.size(); ++i) {
+        if (i > 0 && t.at(i - 1) != QLatin1Char(' '))
+            continue;
+        QChar c = t.at(i);
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+        t[i] = UpCaseAccentedChar(c);
+    }
+    return t;
+}
+
+EditorStyleSettings CurrentEditorStyleSettings()
+{
+    EditorStyleSettings s;
+    s.activeLineColor = EditorOptions.ActiveLineColor;
+    s.backgroundColor = EditorOptions.BackgroundColor;
+    s.fontColor = EditorOptions.FontColor;
+    s.fontSize = EditorOptions.FontSize;
+    const TEditorColorSettings& c = EditorColorSettings;
+    s.comment = {c.CommentBackColor, c.CommentForeColor, c.CommentStyle};
+    s.adComment = {c.AdCommentBackColor, c.AdCommentForeColor, c.AdCommentStyle};
+    s.dataType = {c.DataTypeBackColor, c.DataTypeForeColor, c.DataTypeStyle};
+    s.delId = {c.DelIdBackColor, c.DelIdForeColor, c.DelIdStyle};
+    s.exept = {c.ExeptBackColor, c.ExeptForeColor, c.ExeptStyle};
+    s.function = {c.FunctionBackColor, c.FunctionForeColor, c.FunctionStyle};
+    s.identifier = {c.IdentifierBackColor, c.IdentifierForeColor, c.IdentifierStyle};
+    s.key = {c.KeyBackColor, c.KeyForeColor, c.KeyStyle};
+    s.number = {c.NumberBackColor, c.NumberForeColor, c.NumberStyle};
+    s.plsql = {c.PLSQLBackColor, c.PLSQLForeColor, c.PLSQLStyle};
+    s.symbol = {c.SymbolBackColor, c.SymbolForeColor, c.SymbolStyle};
+    s.table = {c.TableBackColor, c.TableForeColor, c.TableStyle};
+    return s;
+}
+
+bool LoadScriptFile(const QString& fileName, QString* text, QString* error)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(bytes);
+    if (utf8.hasError())
+        decoded = QString::fromLatin1(bytes);
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded.remove(0, 1);
+    decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text)
+        *text = decoded;
+    return true;
+}
+
+namespace {
+
+// Prints a script with the tab caption above and the page number below.
+class TScriptPrinter : public QsciPrinter
+{
+public:
+    explicit TScriptPrinter(const QString& title) : QsciPrinter(QPrinter::HighResolution), m_title(title) {}
+
+    void formatPage(QPainter& painter, bool drawing, QRect& area, int pageNumber) override
+    {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const int band = painter.fontMetrics().height() * 2;
+        if (drawing) {
+            const QRect header(area.left(), area.top(), area.width(), band);
+            painter.drawText(header.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+            const QRect footer(area.left(), area.bottom() - band, area.width(), band);
+            painter.drawText(footer.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(pageNumber));
+        }
+        area.adjust(0, band, 0, -band);
+    }
+
+private:
+    QString m_title;
+};
+
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home:
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr Qt::KeyboardModifiers kShiftCtrlAlt = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TSqlTabs::TSqlTabs(QTabWidget* pcScript, PgConnection& zconexao, QWidget* window)
+    : QObject(window), m_pcScript(pcScript), m_window(window), m_runner(zconexao)
+{
+    setObjectName(QStringLiteral("SqlTabs"));
+    if (m_pcScript->objectName().isEmpty())
+        m_pcScript->setObjectName(QStringLiteral("pcScript"));
+    m_pcScript->setDocumentMode(true);
+
+    sSqlSyn = new SqlHighlighter(this);
+    sSqlSyn->setObjectName(QStringLiteral("sSqlSyn"));
+    // Key words blue, PL/pgSQL words in the hot-light colour, table names red, until the colour
+    // settings say otherwise.
+    sSqlSyn->setColor(Qt::blue, QsciLexerSQL::Keyword);
+    sSqlSyn->setColor(QColor(0, 102, 204), QsciLexerSQL::KeywordSet7);
+    sSqlSyn->setColor(Qt::red, SqlHighlighter::TableName);
+
+    pmScript = new QMenu(window);
+    pmScript->setObjectName(QStringLiteral("pmScript"));
+    auto item = [](QMenu* menu, const QString& caption, const char* name, const QKeySequence& keys = {}) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        if (!keys.isEmpty())
+            a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        return a;
+    };
+    connect(item(pmScript, QStringLiteral("New Tab"), "NewTab1"), &QAction::triggered, this, [this] { AddSqlTab(); });
+    pmScript->addSeparator();
+    connect(item(pmScript, QStringLiteral("Close Tab"), "CloseTab1"), &QAction::triggered, this, &TSqlTabs::CloseTab);
+    connect(item(pmScript, QStringLiteral("Close all Tabs"), "CloseallTabs1"), &QAction::triggered, this,
+            &TSqlTabs::CloseAllTabs);
+    connect(item(pmScript, QStringLiteral("Close all Tabs Under This"), "closealltabsunderthis1"), &QAction::triggered,
+            this, &TSqlTabs::CloseOtherTabs);
+    pmScript->addSeparator();
+    connect(item(pmScript, QStringLiteral("Rename"), "Rename1"), &QAction::triggered, this, &TSqlTabs::RenameTab);
+    connect(item(pmScript, QStringLiteral("Save"), "Save1"), &QAction::triggered, this, [this] { SaveScript(); });
+
+    pmFunctionAPI = new QMenu(window);
+    pmFunctionAPI->setObjectName(QStringLiteral("pmFunctionAPI"));
+    connect(item(pmFunctionAPI, QStringLiteral("Undo"), "Undo1", QKeySequence(QStringLiteral("Ctrl+Z"))),
+            &QAction::triggered, this, &TSqlTabs::Undo);
+    connect(item(pmFunctionAPI, QStringLiteral("Redo"), "Redo1", QKeySequence(QStringLiteral("Ctrl+Shift+Z"))),
+            &QAction::triggered, this, &TSqlTabs::Redo);
+    pmFunctionAPI->addSeparator();
+    connect(item(pmFunctionAPI, QStringLiteral("Cut"), "Cut1", QKeySequence(QStringLiteral("Ctrl+X"))),
+            &QAction::triggered, this, &TSqlTabs::CutSelection);
+    connect(item(pmFunctionAPI, QStringLiteral("Copy"), "Copy1", QKeySequence(QStringLiteral("Ctrl+C"))),
+            &QAction::triggered, this, &TSqlTabs::CopySelection);
+    connect(item(pmFunctionAPI, QStringLiteral("Paste"), "Paste1", QKeySequence(QStringLiteral("Ctrl+V"))),
+            &QAction::triggered, this, &TSqlTabs::PasteText);
+    pmFunctionAPI->addSeparator();
+    connect(item(pmFunctionAPI, QStringLiteral("Select All"), "SelectAll1", QKeySequence(QStringLiteral("Ctrl+A"))),
+            &QAction::triggered, this, &TSqlTabs::SelectAll);
+    pmFunctionAPI->addSeparator();
+    connect(item(pmFunctionAPI, QStringLiteral("Find"), "Find1", QKeySequence(QStringLiteral("Ctrl+F"))),
+            &QAction::triggered, this, &TSqlTabs::FindText);
+    connect(item(pmFunctionAPI, QStringLiteral("Go to line"), "Gotoline1", QKeySequence(QStringLiteral("Ctrl+G"))),
+            &QAction::triggered, this, &TSqlTabs::ShowGoToLine);
+    connect(item(pmFunctionAPI, QStringLiteral("Replace"), "Replace1", QKeySequence(QStringLiteral("Ctrl+R"))),
+            &QAction::triggered, this, &TSqlTabs::ReplaceText);
+    pmFunctionAPI->addSeparator();
+    QueryResult1 = item(pmFunctionAPI, QStringLiteral("Query Result"), "QueryResult1");
+    QueryResult1->setCheckable(true);
+    QueryResult1->setChecked(true);
+    connect(QueryResult1, &QAction::triggered, this, &TSqlTabs::ToggleQueryResult);
+
+    pmOutput = new QMenu(window);
+    pmOutput->setObjectName(QStringLiteral("pmOutput"));
+    connect(item(pmOutput, QStringLiteral("Clear"), "Clear1"), &QAction::triggered, this, &TSqlTabs::ClearOutput);
+    connect(item(pmOutput, QStringLiteral("Copy"), "Copy2"), &QAction::triggered, this, &TSqlTabs::CopyOutput);
+
+    connect(m_pcScript, &QTabWidget::currentChanged, this, &TSqlTabs::pcScriptChange);
+    m_pcScript->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pcScript->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The menu acts on the tab that was current before the click.
+        pmScript->popup(m_pcScript->tabBar()->mapToGlobal(at));
+    });
+
+    connect(&m_runner, &TStatementRunner::transactionStarted, this, [this] { emit statusText(0, QString()); });
+    connect(&m_runner, &TStatementRunner::transactionEnded, this, [this] {
+        if (TSqlTab* tab = CurrentTab())
+            tab->ShowOutputPage();
+    });
+}
+
+TSqlTabs::~TSqlTabs()
+{
+    if (m_findDlg)
+        delete m_findDlg;
+    if (m_replaceDlg)
+        delete m_replaceDlg;
+}
+
+// ---- Tabs ----------------------------------------------------------------------------------
+
+TSqlTab* TSqlTabs::CurrentTab() const
+{
+    return qobject_cast<TSqlTab*>(m_pcScript->currentWidget());
+}
+
+int TSqlTabs::CurrentTabNumber() const
+{
+    const TSqlTab* tab = CurrentTab();
+    return tab ? tab->number() : -1;
+}
+
+TSqlTab* TSqlTabs::Tab(int n) const
+{
+    return n >= 0 && n < m_tabs.size() ? m_tabs.at(n).data() : nullptr;
+}
+
+QString TSqlTabs::TabCaption(const TSqlTab* tab) const
+{
+    const int index = m_pcScript->indexOf(const_cast<TSqlTab*>(tab));
+    return index >= 0 ? m_pcScript->tabText(index) : QString();
+}
+
+void TSqlTabs::SetTabCaption(TSqlTab* tab, const QString& caption)
+{
+    const int index = m_pcScript->indexOf(tab);
+    if (index >= 0)
+        m_pcScript->setTabText(index, caption);
+}
+
+TSqlTab* TSqlTabs::AddSqlTab()
+{
+    PendingCommand = 0;
+    const int n = int(m_tabs.size());
+    auto* tab = new TSqlTab(n, EditorOptions.LimitRowStatement);
+    m_tabs.append(tab);
+    tab->saved = true;
+    tab->editor->installEventFilter(this);
+
+    connect(tab->editor, &QsciScintilla::textChanged, this, [this, tab] { tseChange(tab); });
+    connect(tab->editor, &QsciScintilla::cursorPositionChanged, this, [this, tab] {
+        if (tab == CurrentTab())
+            updateCaretStatus(tab);
+    });
+    connect(tab->editor, &QWidget::customContextMenuRequested, this, [this, tab](const QPoint& at) {
+        QueryResult1->setChecked(tab->resultVisible());
+        pmFunctionAPI->popup(tab->editor->mapToGlobal(at));
+    });
+    connect(tab->output, &QWidget::customContextMenuRequested, this,
+            [this, tab](const QPoint& at) { pmOutput->popup(tab->output->mapToGlobal(at)); });
+    connect(tab, &TSqlTab::resultPanelClosed, this, [this, tab] {
+        if (tab == CurrentTab())
+            QueryResult1->setChecked(false);
+    });
+    connect(tab, &TSqlTab::currentRecordChanged, this, [this, tab] { ShowRowStatus(tab); });
+    connect(tab, &TSqlTab::moreRowsWanted, this, [this, tab] { growRows(tab); });
+    connect(tab, &TSqlTab::lastWanted, this, [this, tab] { readAllRows(tab); });
+    connect(tab, &TSqlTab::refreshWanted, this, [this, tab] { refreshResult(tab); });
+
+    int index = 0;
+    {
+        // Making the new sheet active is not a page change of its own: the end of this
+        // routine refreshes what the change handler would.
+        const QSignalBlocker block(m_pcScript);
+        index = m_pcScript->addTab(tab, QStringLiteral("No name"));
+        m_pcScript->setCurrentIndex(index);
+    }
+    tab->setResultVisible(true);
+    ApplyEditorSettings(tab->editor, sSqlSyn, false, CurrentEditorStyleSettings());
+    tab->editor->setFocus();
+    pcScriptChange();
+    return tab;
+}
+
+void TSqlTabs::pcScriptChange()
+{
+    TSqlTab* tab = CurrentTab();
+    if (tab) {
+        QueryResult1->setChecked(tab->resultVisible());
+        updateCaretStatus(tab);
+    }
+    emit currentTabChanged(tab);
+}
+
+void TSqlTabs::updateCaretStatus(TSqlTab* tab)
+{
+    if (tab->editor->text().trimmed().isEmpty()) {
+        emit statusText(1, QStringLiteral("1:1"));
+        return;
+    }
+    int line = 0;
+    int index = 0;
+    tab->editor->getCursorPosition(&line, &index);
+    emit statusText(1, QStringLiteral("%1:%2").arg(line + 1).arg(index + 1));
+}
+
+void TSqlTabs::tseChange(TSqlTab* tab)
+{
+    if (tab->saved)
+        tab->saved = false;
+    else if (tab->editor->text().trimmed().isEmpty())
+        tab->saved = true;
+    if (tab == CurrentTab())
+        updateCaretStatus(tab);
+}
+
+void TSqlTabs::FreeSqlTab(int n)
+{
+    TSqlTab* tab = Tab(n);
+    if (!tab)
+        return;
+    m_tabs[n] = nullptr;
+    tab->CloseResult();
+    const int index = m_pcScript->indexOf(tab);
+    if (index >= 0)
+        m_pcScript->removeTab(index);
+    tab->hide();
+    tab->setParent(nullptr);
+    tab->deleteLater();
+}
+
+void TSqlTabs::ensureOneTab()
+{
+    if (m_pcScript->count() == 0)
+        AddSqlTab();
+    else
+        pcScriptChange();
+}
+
+TSqlTabs::CloseAnswer TSqlTabs::askToClose(TSqlTab* tab, const QString& question)
+{
+    if (tab->saved || tab->editor->text().trimmed().isEmpty())
+        return CloseAnswer::Free;
+    switch (prompts().questionCancel(question, m_window)) {
+    case Prompts::Yes:
+        // A save that was cancelled or failed keeps the tab and its text.
+        return SaveTab(tab) ? CloseAnswer::Free : CloseAnswer::Stop;
+    case Prompts::No:
+        return CloseAnswer::Free;
+    default:
+        return CloseAnswer::Stop;
+    }
+}
+
+void TSqlTabs::CloseTab()
+{
+    TSqlTab* tab = CurrentTab();
+    if (tab) {
+        const QString question = QStringLiteral("Save your changes in '%1'?").arg(TabCaption(tab).trimmed());
+        if (askToClose(tab, question) == CloseAnswer::Free)
+            FreeSqlTab(tab->number());
+    }
+    ensureOneTab();
+}
+
+void TSqlTabs::CloseAllTabs()
+{
+    if (prompts().question(QStringLiteral("Close all tabs?"), m_window) != Prompts::Yes)
+        return;
+    const int pages = m_pcScript->count();
+    for (int i = 0; i < pages; ++i) {
+        TSqlTab* tab = CurrentTab();
+        if (!tab)
+            break;
+        const QString question = QStringLiteral("Save your changes of %1?").arg(TabCaption(tab));
+        if (askToClose(tab, question) != CloseAnswer::Free)
+            break;
+        FreeSqlTab(tab->number());
+    }
+    ensureOneTab();
+}
+
+void TSqlTabs::CloseOtherTabs()
+{
+    if (prompts().question(QStringLiteral("Close all tabs under this?"), m_window) != Prompts::Yes)
+        return;
+    const int current = CurrentTabNumber();
+    for (int i = 0; i <= LastTabNumber(); ++i) {
+        TSqlTab* tab = Tab(i);
+        if (!tab || i == current || TabCaption(tab).trimmed().isEmpty())
+            continue;
+        const QString question = QStringLiteral("Save your changes of %1?").arg(TabCaption(tab));
+        if (askToClose(tab, question) != CloseAnswer::Free)
+            break;
+        FreeSqlTab(i);
+    }
+    if (TSqlTab* keep = Tab(current))
+        m_pcScript->setCurrentWidget(keep);
+    ensureOneTab();
+}
+
+void TSqlTabs::RenameTab()
+{
+    if (TSqlTab* tab = CurrentTab())
+        NewTabCaption = TabCaption(tab);
+    ShowRenameTab();
+}
+
+void TSqlTabs::ShowRenameTab()
+{
+    TFrenameTab* dialog = TFrenameTab::Open(m_window ? m_window->window() : nullptr);
+    // The caption is handed over through the command protocol; this window is the one that
+    // asked, so it takes it as soon as the dialog hands it over.
+    connect(dialog, &TFrenameTab::captionChosen, this, [this] {
+        if (PendingCommand == 63) {
+            PendingCommand = 0;
+            ApplyTabCaption();
+        }
+    });
+}
+
+void TSqlTabs::ApplyTabCaption()
+{
+    if (TSqlTab* tab = CurrentTab())
+        SetTabCaption(tab, NewTabCaption);
+}
+
+bool TSqlTabs::SaveTab(TSqlTab* tab)
+{
+    const QString file = prompts().saveFileName(QStringLiteral("Save As"), Prompts::qtFilter(QStringLiteral("SQL Files|*.sql")),
+                                                {}, QStringLiteral("sql"), m_window);
+    if (file.isEmpty() || !tab)
+        return false;
+    QSaveFile out(file);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Text);
+    if (ok) {
+        const QByteArray bytes = tab->ScriptText().toUtf8();
+        ok = out.write(bytes) == bytes.size() && out.commit();
+    }
+    if (!ok) {
+        warn(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(file), out.errorString()));
+        return false;
+    }
+    tab->saved = true;
+    return true;
+}
+
+bool TSqlTabs::SaveScript()
+{
+    return SaveTab(CurrentTab());
+}
+
+TSqlTab* TSqlTabs::OpenScript(const QString& text)
+{
+    TSqlTab* tab = AddSqlTab();
+    tab->editor->setText(text);
+    // The tab holds what the file holds: closing it at once asks nothing.
+    tab->saved = true;
+    return tab;
+}
+
+bool TSqlTabs::PrintScript(const QString& pdfFile)
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab)
+        return false;
+    TScriptPrinter printer(TabCaption(tab));
+    if (!pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFile);
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        warn(QStringLiteral("There is no printer installed."));
+        return false;
+    }
+    printer.setDocName(TabCaption(tab));
+    printer.setCopyCount(1);
+    printer.setPageMargins(QMarginsF(25, 25, 15, 25), QPageLayout::Millimeter);
+    printer.setWrapMode(QsciScintilla::WrapWord);
+    const long mode = tab->editor->SendScintilla(QsciScintillaBase::SCI_GETPRINTCOLOURMODE);
+    tab->editor->SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE, QsciScintillaBase::SC_PRINT_COLOURONWHITE);
+    const int pages = printer.printRange(tab->editor);
+    tab->editor->SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE, mode);
+    return pages >= 0;
+}
+
+void TSqlTabs::ToggleQueryResult()
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab)
+        return;
+    // The item's check mark has already flipped when this runs.
+    const bool shown = QueryResult1->isChecked();
+    tab->setResultVisible(shown);
+    QueryResult1->setChecked(shown);
+}
+
+// ---- Editor commands -----------------------------------------------------------------------
+
+void TSqlTabs::CopySelection()
+{
+    if (TSqlTab* tab = CurrentTab())
+        CopyToClipboard(tab->editor);
+}
+
+void TSqlTabs::CutSelection()
+{
+    if (TSqlTab* tab = CurrentTab())
+        CutToClipboard(tab->editor);
+}
+
+void TSqlTabs::PasteText()
+{
+    if (TSqlTab* tab = CurrentTab())
+        PasteFromClipboard(tab->editor);
+}
+
+void TSqlTabs::SelectAll()
+{
+    if (TSqlTab* tab = CurrentTab())
+        SelectAllText(tab->editor);
+}
+
+void TSqlTabs::Undo()
+{
+    if (TSqlTab* tab = CurrentTab())
+        tab->editor->undo();
+}
+
+void TSqlTabs::Redo()
+{
+    if (TSqlTab* tab = CurrentTab())
+        tab->editor->redo();
+}
+
+void TSqlTabs::selectRange(TSqlTab* tab, int start, int length)
+{
+    const QString text = tab->editor->text();
+    const long from = QStringView(text).left(start).toUtf8().size();
+    const long to = from + QStringView(text).mid(start, length).toUtf8().size();
+    tab->editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, from, to);
+}
+
+void TSqlTabs::FindText()
+{
+    m_finder.Reset();
+    if (!m_findDlg) {
+        m_findDlg = new TFindDialog(m_window);
+        connect(m_findDlg, &TFindDialog::find, this, &TSqlTabs::FindDlgFind);
+    }
+    m_findDlg->show();
+    m_findDlg->raise();
+    m_findDlg->activateWindow();
+}
+
+void TSqlTabs::FindDlgFind()
+{
+    if (m_findDlg)
+        findIn(m_findDlg, m_findDlg->findText());
+}
+
+void TSqlTabs::findIn(QWidget* dialog, const QString& what)
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || what.isEmpty())
+        return;
+    const TTextFinder::Step step = m_finder.FindNext(tab->editor->text(), what);
+    if (!step.found) {
+        prompts().information(step.message, dialog);
+        return;
+    }
+    selectRange(tab, step.start, step.length);
+    tab->editor->setFocus();
+}
+
+void TSqlTabs::ReplaceText()
+{
+    if (!m_replaceDlg) {
+        m_replaceDlg = new TReplaceDialog(m_window);
+        connect(m_replaceDlg, &TReplaceDialog::find, this,
+                [this] { findIn(m_replaceDlg, m_replaceDlg->findText()); });
+        connect(m_replaceDlg, &TReplaceDialog::replace, this, [this] { replaceDlgReplace(false); });
+        connect(m_replaceDlg, &TReplaceDialog::replaceAll, this, [this] { replaceDlgReplace(true); });
+    }
+    m_replaceDlg->show();
+    m_replaceDlg->raise();
+    m_replaceDlg->activateWindow();
+}
+
+void TSqlTabs::replaceDlgReplace(bool all)
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || !m_replaceDlg)
+        return;
+    const QString what = m_replaceDlg->findText();
+    const QString with = m_replaceDlg->replaceText();
+    const QString text = tab->editor->text();
+    if (!all) {
+        const int at = FindFirst(text, what);
+        if (at < 0)
+            return;
+        selectRange(tab, at, int(what.size()));
+        tab->editor->replaceSelectedText(with);
+        tab->editor->setFocus();
+        return;
+    }
+    // Every occurrence once, from the last to the first so that earlier offsets stay valid,
+    // as one undoable edit.
+    QList<int> at;
+    for (int from = 0;;) {
+        const int i = FindFirst(QStringView(text).mid(from).toString(), what);
+        if (i < 0)
+            break;
+        at << from + i;
+        from += i + int(what.size());
+    }
+    if (at.isEmpty())
+        return;
+    const QByteArray replacement = with.toUtf8();
+    QsciScintilla* e = tab->editor;
+    e->beginUndoAction();
+    for (int k = int(at.size()) - 1; k >= 0; --k) {
+        const long from = QStringView(text).left(at[k]).toUtf8().size();
+        const long to = from + what.toUtf8().size();
+        e->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, from);
+        e->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, to);
+        e->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, replacement.size(), replacement.constData());
+    }
+    e->endUndoAction();
+    e->setFocus();
+}
+
+void TSqlTabs::ShowGoToLine()
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab)
+        return;
+    ::ShowGoToLine(tab->editor);
+    if (FgoToLine) {
+        connect(FgoToLine.data(), &TFgoToLine::lineChosen, this, [this] {
+            if (PendingCommand == 8) {
+                PendingCommand = 0;
+                GoToLine();
+            }
+        });
+    }
+}
+
+void TSqlTabs::GoToLine()
+{
+    if (TSqlTab* tab = CurrentTab())
+        GoToLineOf(tab->editor, GotoLineNumber);
+}
+
+void TSqlTabs::UpperCaseSelection()
+{
+    if (TSqlTab* tab = CurrentTab())
+        tab->editor->replaceSelectedText(ChangeCaseOutsideQuotes(tab->editor->selectedText(), 1));
+}
+
+void TSqlTabs::LowerCaseSelection()
+{
+    if (TSqlTab* tab = CurrentTab())
+        tab->editor->replaceSelectedText(ChangeCaseOutsideQuotes(tab->editor->selectedText(), 0));
+}
+
+void TSqlTabs::CapitalizeSelection()
+{
+    if (TSqlTab* tab = CurrentTab())
+        tab->editor->replaceSelectedText(CapitalizeText(tab->editor->selectedText()));
+}
+
+void TSqlTabs::RestyleEditors()
+{
+    const EditorStyleSettings settings = CurrentEditorStyleSettings();
+    for (const auto& tab : m_tabs)
+        if (tab)
+            ApplyEditorSettings(tab->editor, sSqlSyn, false, settings);
+}
+
+void TSqlTabs::ClearOutput()
+{
+    if (TSqlTab* tab = CurrentTab())
+        tab->output->clear();
+}
+
+void TSqlTabs::CopyOutput()
+{
+    if (TSqlTab* tab = CurrentTab()) {
+        tab->output->selectAll();
+        QApplication::clipboard()->setText(tab->output->toPlainText());
+    }
+}
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+bool TSqlTabs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & kShiftCtrlAlt;
+    if (event->type() == QEvent::KeyPress) {
+        if (mods == Qt::NoModifier && !key->isAutoRepeat()) {
+            if (key->key() == Qt::Key_F9) {
+                ExecuteStatement(false);
+                return true;
+            }
+            if (key->key() == Qt::Key_F5) {
+                RunScript();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    // Key up: Shift+F9 runs the statement at the caret when F9 comes up with Shift still held.
+    if (key->key() == Qt::Key_F9 && mods == Qt::ShiftModifier && !key->isAutoRepeat()) {
+        ExecuteStatement(true);
+        return true;
+    }
+    if (isNavigationKey(key->key()))
+        if (TSqlTab* tab = CurrentTab())
+            updateCaretStatus(tab);
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Running -------------------------------------------------------------------------------
+
+void TSqlTabs::warn(const QString& text, QWidget* parent)
+{
+    prompts().warning(text, parent ? parent : m_window);
+}
+
+QString TSqlTabs::nextCursorName(const TSqlTab* tab)
+{
+    return QStringLiteral("korvalde_rows_%1_%2").arg(tab->number()).arg(++m_cursorSeq);
+}
+
+void TSqlTabs::ExecuteStatement(bool atCaret)
+{
+    PendingCommand = 0;
+    TSqlTab* tab = CurrentTab();
+    if (!tab || m_running)
+        return;
+    QString caretText;
+    if (atCaret) {
+        int line = 0;
+        int index = 0;
+        tab->editor->getCursorPosition(&line, &index);
+        caretText = GetStatementAtCaret(tab->editor->text(), line, EditorOptions.Delimiter);
+    }
+    const QString text = ChooseStatementText(atCaret, caretText, tab->editor->selectedText(), tab->editor->text());
+    if (text.trimmed().isEmpty())
+        return;
+    const int kind = GetStatementKind(text, ActiveSchema);
+
+    // Marks are parameters only where the kind takes values (queries, data changes and
+    // statements no rule knows); in DDL they are sent as written.
+    QList<TQueryParameter> parameters;
+    if (kind <= 4)
+        parameters = QueryParameters(text);
+    m_running = true;
+    tab->CloseResult();
+    PgParams values;
+    if (!parameters.isEmpty()) {
+        if (!AskParameterValues(parameters, m_window)) {
+            m_running = false;
+            return; // Cancel cancels the run
+        }
+        try {
+            values = ParameterValues(parameters);
+        } catch (const PgError& e) {
+            m_running = false;
+            warn(e.text());
+            return;
+        }
+    }
+    TStatementRunner::Outcome outcome =
+        m_runner.Execute(text, kind, values, tab->rowStatus.fetchLimit(), nextCursorName(tab));
+    m_running = false;
+    if (outcome.status != TStatementRunner::Outcome::Done) {
+        warn(outcome.warning);
+        return;
+    }
+    if (kind == 1) {
+        tab->AttachResult(std::move(outcome.rows), text, values);
+        emit statusText(3, FormatFetchTime(outcome.fetchMs));
+    }
+    ShowStatementResult(tab, outcome);
+}
+
+void TSqlTabs::ShowStatementResult(TSqlTab* tab, TStatementRunner::Outcome& outcome)
+{
+    if (outcome.kind == 1) {
+        tab->rowStatus.setRowCount(tab->dataSource->rowCount());
+        tab->ShowGridPage();
+        ShowRowStatus(tab);
+    } else {
+        tab->rowStatus.setRowCount(outcome.affected);
+        tab->dataSource->setCursor(nullptr);
+        tab->ShowOutputPage();
+    }
+    if (!outcome.message.isEmpty()) {
+        emit statusText(0, QString());
+        tab->AppendOutput(outcome.message);
+        tab->ShowOutputPage();
+    }
+}
+
+void TSqlTabs::ShowRowStatus(TSqlTab* tab)
+{
+    TResultCursor* rows = tab->resultQuery->rows.get();
+    if (!rows || m_runner.connection().isBusy())
+        return;
+    try {
+        const QString text = tab->rowStatus.Update(tab->currentRecord(), *rows);
+        emit statusText(0, text);
+    } catch (const PgError& e) {
+        warn(e.text());
+    }
+}
+
+void TSqlTabs::growRows(TSqlTab* tab)
+{
+    TResultCursor* rows = tab->resultQuery->rows.get();
+    if (!rows || rows->exhausted() || m_runner.connection().isBusy())
+        return;
+    try {
+        tab->rowStatus.Grow(*rows);
+        tab->rowStatus.setRowCount(rows->recordCount());
+    } catch (const PgError& e) {
+        warn(e.text());
+    }
+    if (tab == CurrentTab())
+        ShowRowStatus(tab);
+}
+
+void TSqlTabs::readAllRows(TSqlTab* tab)
+{
+    TResultCursor* rows = tab->resultQuery->rows.get();
+    if (!rows || m_runner.connection().isBusy())
+        return;
+    try {
+        rows->fetchTo(0);
+    } catch (const PgError& e) {
+        warn(e.text());
+    }
+    tab->setCurrentRow(tab->dataSource->rowCount() - 1);
+}
+
+void TSqlTabs::refreshResult(TSqlTab* tab)
+{
+    if (!tab->resultQuery->isOpen() || m_running)
+        return;
+    const QString sql = tab->resultQuery->sql;
+    const PgParams params = tab->resultQuery->params;
+    tab->CloseResult();
+    m_running = true;
+    TStatementRunner::Outcome outcome =
+        m_runner.Execute(sql, 1, params, tab->rowStatus.fetchLimit(), nextCursorName(tab));
+    m_running = false;
+    if (outcome.status != TStatementRunner::Outcome::Done) {
+        warn(outcome.warning);
+        return;
+    }
+    tab->AttachResult(std::move(outcome.rows), sql, params);
+    emit statusText(3, FormatFetchTime(outcome.fetchMs));
+    ShowStatementResult(tab, outcome);
+}
+
+void TSqlTabs::RunScript()
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || m_running)
+        return;
+    m_running = true;
+    const TStatementRunner::ScriptOutcome outcome = m_runner.RunScript(tab->editor->text(), [tab] {
+        tab->ShowOutputPage();
+        tab->AppendOutput(QStringLiteral("script executed"));
+    });
+    m_running = false;
+    if (outcome.failed)
+        warn(outcome.warning);
+}
+
+void TSqlTabs::CancelStatement()
+{
+    PgConnection& c = m_runner.connection();
+    if (c.isBusy()) {
+        // The statement stops on the server; its guard undoes it alone.
+        c.cancel();
+        return;
+    }
+    if (TSqlTab* tab = CurrentTab())
+        tab->CloseResult();
+}
+
+void TSqlTabs::Commit()
+{
+    try {
+        m_runner.Commit();
+    } catch (const PgError& e) {
+        warn(e.text());
+    }
+}
+
+void TSqlTabs::Rollback()
+{
+    try {
+        m_runner.Rollback();
+    } catch (const PgError& e) {
+        warn(e.text());
+    }
+}

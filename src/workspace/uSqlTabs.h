@@ -1,0 +1,149 @@
+#pragma once
+
+// The SQL tabs of a workspace window (its page control pcScript): building, switching, closing,
+// renaming, saving, opening and printing tabs, the editor commands, and running statements on
+// the window's connection. The workspace window delegates its tab and run operations here; the
+// main window's command codes reach them through these public methods.
+
+#include "uStatementRun.h"
+#include "uSqlTabFind.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QWidget;
+class SqlHighlighter;
+class TSqlTab;
+class TFindDialog;
+class TReplaceDialog;
+struct EditorStyleSettings;
+
+// The capitalised form of a selection: trimmed, lower-cased, then the first character and
+// every character after a blank upper-cased (accented vowels too). Tabs and line breaks do not
+// start a word.
+QString CapitalizeText(const QString& text);
+
+// The editor settings of the program (uParametros) as the styling routine takes them.
+EditorStyleSettings CurrentEditorStyleSettings();
+
+// Reads a script file: UTF-8 (with or without a byte-order mark), else Latin-1.
+bool LoadScriptFile(const QString& fileName, QString* text, QString* error);
+
+class TSqlTabs : public QObject
+{
+    Q_OBJECT
+public:
+    // pcScript: the window's page control (its pages become the SQL tabs); window: the
+    // workspace window, owner of the dialogs and of the messages.
+    TSqlTabs(QTabWidget* pcScript, PgConnection& zconexao, QWidget* window);
+    ~TSqlTabs() override;
+
+    QTabWidget* pcScript() const { return m_pcScript; }
+    TStatementRunner& runner() { return m_runner; }
+    // True when the connection holds no uncommitted work started by a run.
+    bool NoPendingTransaction() const { return m_runner.NoPendingTransaction; }
+    void setNoPendingTransaction(bool value) { m_runner.NoPendingTransaction = value; }
+
+    SqlHighlighter* sSqlSyn = nullptr; // the highlighter shared by the window's SQL memos
+    QMenu* pmScript = nullptr;         // tab strip popup
+    QMenu* pmFunctionAPI = nullptr;    // editor popup
+    QMenu* pmOutput = nullptr;         // Output memo popup
+    QAction* QueryResult1 = nullptr;   // "Query Result" check item of pmFunctionAPI
+
+    // ---- Tabs ----
+    TSqlTab* AddSqlTab();                      // command 24
+    TSqlTab* CurrentTab() const;
+    int CurrentTabNumber() const;              // -1 when there is no tab
+    int LastTabNumber() const { return int(m_tabs.size()) - 1; }
+    TSqlTab* Tab(int n) const;                 // nullptr for a closed tab
+    QString TabCaption(const TSqlTab* tab) const;
+    void SetTabCaption(TSqlTab* tab, const QString& caption);
+    void CloseTab();                           // command 27
+    void CloseAllTabs();                       // command 28
+    void CloseOtherTabs();                     // "Close all Tabs Under This"
+    void RenameTab();                          // popup "Rename": the dialog shows the caption
+    void ShowRenameTab();                      // command 7: the dialog shows NewTabCaption
+    void ApplyTabCaption();                    // command 63
+    bool SaveScript();                         // command 26; false when cancelled or failed
+    TSqlTab* OpenScript(const QString& text);  // command 25: a new tab holding the text
+    // Command 29. With a file name the tab is printed to that PDF file instead of the printer.
+    bool PrintScript(const QString& pdfFile = {});
+    void ToggleQueryResult();                  // popup "Query Result"
+
+    // ---- Editor commands on the current tab ----
+    void CopySelection();                      // command 14
+    void CutSelection();                       // command 17
+    void PasteText();
+    void SelectAll();                          // command 16
+    void Undo();                               // command 21
+    void Redo();                               // command 22
+    void FindText();                           // command 18
+    void ReplaceText();                        // command 20
+    void ShowGoToLine();                       // command 19
+    void GoToLine();                           // command 8: line GotoLineNumber
+    void UpperCaseSelection();                 // command 10
+    void LowerCaseSelection();                 // command 11
+    void CapitalizeSelection();                // command 12
+    void RestyleEditors();                     // command 6
+    void ClearOutput();                        // pmOutput "Clear"
+    void CopyOutput();                         // pmOutput "Copy"
+
+    // ---- Running ----
+    void ExecuteStatement(bool atCaret);       // F9 (flag off), Shift+F9 (flag on), command 3
+    void RunScript();                          // F5
+    void CancelStatement();                    // command 5
+    void Commit();                             // command 1
+    void Rollback();                           // command 2
+    bool isRunning() const { return m_running; }
+
+    // The find state and dialogs (tests drive them).
+    TTextFinder& finder() { return m_finder; }
+    TFindDialog* FindDlg() const { return m_findDlg; }
+    TReplaceDialog* replaceDlg() const { return m_replaceDlg; }
+    void FindDlgFind();
+    void replaceDlgReplace(bool all);
+
+signals:
+    // Status bar sbSchema: 0 messages and row status, 1 caret position, 3 fetch time.
+    void statusText(int panel, const QString& text);
+    void currentTabChanged(TSqlTab* tab);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void pcScriptChange();
+    void FreeSqlTab(int n);
+    bool SaveTab(TSqlTab* tab);
+    // Asks about unsaved text; true when the tab may go (saved, or the user said No).
+    enum class CloseAnswer { Free, Keep, Stop };
+    CloseAnswer askToClose(TSqlTab* tab, const QString& question);
+    void ensureOneTab();
+    void updateCaretStatus(TSqlTab* tab);
+    void tseChange(TSqlTab* tab);
+    void ShowStatementResult(TSqlTab* tab, TStatementRunner::Outcome& outcome);
+    void ShowRowStatus(TSqlTab* tab);
+    void growRows(TSqlTab* tab);
+    void readAllRows(TSqlTab* tab);
+    void refreshResult(TSqlTab* tab);
+    void openResult(TSqlTab* tab, const QString& text, const PgParams& params);
+    QString nextCursorName(const TSqlTab* tab);
+    void warn(const QString& text, QWidget* parent = nullptr);
+    void selectRange(TSqlTab* tab, int start, int length);
+    void findIn(QWidget* dialog, const QString& what);
+
+    QTabWidget* m_pcScript;
+    QWidget* m_window;
+    TStatementRunner m_runner;
+    QList<QPointer<TSqlTab>> m_tabs;
+    TTextFinder m_finder;
+    QPointer<TFindDialog> m_findDlg;
+    QPointer<TReplaceDialog> m_replaceDlg;
+    bool m_running = false;
+    int m_cursorSeq = 0;
+};

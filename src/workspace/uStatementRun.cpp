@@ -1,0 +1,453 @@
+#include "uStatementRun.h"
+
+#include "shell/uFuncoes.h"
+
+#include "platform/pg/PgQuote.h"
+#include "platform/pg/SqlLexer.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <algorithm>
+#include <limits>
+
+QString ChooseStatementText(bool atCaret, const QString& atCaretText, const QString& selected,
+                            const QString& whole)
+{
+    if (atCaret)
+        return atCaretText;
+    if (!selected.trimmed().isEmpty())
+        return selected;
+    return whole;
+}
+
+QString StatementMessage(int kind, long long n)
+{
+    switch (kind) {
+    case 2: return QStringLiteral("%1 row(s) deleted").arg(n);
+    case 3: return QStringLiteral("%1 row(s) updated").arg(n);
+    case 4: return QStringLiteral("%1 row(s) inserted").arg(n);
+    case 5: return QStringLiteral("table altered");
+    case 6: return QStringLiteral("index altered");
+    case 7: return QStringLiteral("function altered");
+    case 8: return QStringLiteral("domain altered");
+    case 9: return QStringLiteral("sequence altered");
+    case 10: return QStringLiteral("type altered");
+    case 11: return QStringLiteral("rule altered");
+    case 12: return QStringLiteral("schema altered");
+    case 13: return QStringLiteral("table create");
+    case 14: return QStringLiteral("view create");
+    case 15: return QStringLiteral("trigger create");
+    case 16: return QStringLiteral("rule create");
+    case 17: return QStringLiteral("domain create");
+    case 18: return QStringLiteral("sequence create");
+    case 19: return QStringLiteral("type create");
+    case 20: return QStringLiteral("function create");
+    case 21: return QStringLiteral("commit executed");
+    case 22: return QStringLiteral("rollback executed");
+    case 23: return QStringLiteral("table dropped");
+    case 24: return QStringLiteral("view dropped");
+    case 25: return QStringLiteral("trigger dropped");
+    case 26: return QStringLiteral("rule dropped");
+    case 27: return QStringLiteral("domain dropped");
+    case 28: return QStringLiteral("sequence dropped");
+    case 29: return QStringLiteral("type dropped");
+    case 30: return QStringLiteral("function dropped");
+    case 31: return QStringLiteral("schema dropped");
+    case 32: return QStringLiteral("search path modified");
+    case 33: return QStringLiteral("table truncated");
+    default: return {};
+    }
+}
+
+bool CommitsAtOnce(int kind) { return kind >= 5 && kind <= 33; }
+
+QString FormatFetchTime(qint64 milliseconds)
+{
+    const qint64 seconds = qMax<qint64>(0, milliseconds) / 1000;
+    return QStringLiteral("Fetch Time %1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+// The words of the code of a statement (literals, names and comments blanked), lower case.
+QStringList codeWords(const QString& sql, int max)
+{
+    QString code = sql;
+    const QList<bool> mask = sqlCodeMask(sql);
+    for (int i = 0; i < code.size(); ++i)
+        if (!mask[i])
+            code[i] = QLatin1Char(' ');
+    static const QRegularExpression separators(QStringLiteral("[^A-Za-z0-9_]+"));
+    QStringList words = code.toLower().split(separators, Qt::SkipEmptyParts);
+    if (max > 0 && words.size() > max)
+        words = words.mid(0, max);
+    return words;
+}
+
+} // namespace
+
+bool IsTransactionControl(const QString& sql)
+{
+    const QStringList w = codeWords(sql, 2);
+    if (w.isEmpty())
+        return false;
+    static const QStringList words = {
+        QStringLiteral("begin"), QStringLiteral("start"), QStringLiteral("commit"), QStringLiteral("end"),
+        QStringLiteral("rollback"), QStringLiteral("abort"), QStringLiteral("savepoint"), QStringLiteral("release")};
+    if (w.first() == QLatin1String("prepare"))
+        return w.size() > 1 && w.at(1) == QLatin1String("transaction");
+    return words.contains(w.first());
+}
+
+QStringList ParameterNames(const QString& sql)
+{
+    QStringList names;
+    for (const NamedParameterMark& m : findNamedParameters(sql))
+        if (!names.contains(m.name))
+            names << m.name;
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString TRowStatus::Update(qint64 r, TRowSource& source)
+{
+    m_rowCount = source.recordCount();
+    if (r >= m_rowCount) {
+        m_fetchLimit += m_step;
+        source.fetchTo(m_fetchLimit);
+        const qint64 c = source.recordCount();
+        if (m_fetchLimit > c)
+            m_rowCount = c;
+    }
+    if (r < 1)
+        return QStringLiteral("no rows returned");
+    QString text = QStringLiteral("row %1 of the %2").arg(r).arg(m_rowCount);
+    if (m_fetchLimit == m_rowCount)
+        text += QStringLiteral(" (there may be more lines)");
+    return text;
+}
+
+void TRowStatus::Grow(TRowSource& source)
+{
+    m_fetchLimit += m_step;
+    source.fetchTo(m_fetchLimit);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A text that a cursor can hold: without the final ";" and the blanks around it.
+QString cursorBody(const QString& sql)
+{
+    QString body = sql.trimmed();
+    while (body.endsWith(QLatin1Char(';')))
+        body = body.chopped(1).trimmed();
+    return body;
+}
+
+
+} // namespace
+
+std::unique_ptr<TResultCursor> TResultCursor::Open(PgConnection& connection, const QString& sql,
+                                                   const PgParams& params,
+                                                   const QString& cursorName, qint64 firstLimit)
+{
+    const QString body = cursorBody(sql);
+    std::unique_ptr<TResultCursor> cursor(new TResultCursor);
+    cursor->m_connection = &connection;
+    cursor->m_name = cursorName;
+    bool declared = false;
+    if (!body.isEmpty()) {
+        try {
+            connection.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2")
+                                .arg(quoteIdent(cursorName), body),
+                            params, PgConnection::Mode::User);
+            declared = true;
+        } catch (const PgError&) {
+            // Not a query a cursor can hold (SHOW, EXPLAIN, several statements, SELECT INTO...):
+            // the plain run below says what is wrong, if anything is.
+        }
+    }
+    if (!declared)
+        return std::make_unique<TResultCursor>(connection.exec(sql, params, PgConnection::Mode::User));
+
+    cursor->m_cursorOpen = true;
+    cursor->m_exhausted = false;
+    // The cursor ends with its transaction.
+    PgConnectionEvents* events = connection.events();
+    TResultCursor* self = cursor.get();
+    cursor->m_watch << QObject::connect(events, &PgConnectionEvents::committed, self, [self] { self->lost(); })
+                    << QObject::connect(events, &PgConnectionEvents::rolledBack, self, [self] { self->lost(); })
+                    << QObject::connect(events, &PgConnectionEvents::disconnected, self, [self] { self->lost(); });
+    try {
+        // The first FETCH also gives the columns, even of an empty result.
+        cursor->fetchTo(firstLimit);
+    } catch (const PgError&) {
+        cursor->Close();
+        throw;
+    }
+    return cursor;
+}
+
+TResultCursor::TResultCursor(const PgResult& whole)
+{
+    m_exhausted = true;
+    append(whole);
+}
+
+TResultCursor::~TResultCursor()
+{
+    for (const auto& c : m_watch)
+        QObject::disconnect(c);
+}
+
+void TResultCursor::lost()
+{
+    m_cursorOpen = false;
+    m_exhausted = true;
+}
+
+void TResultCursor::append(const PgResult& chunk)
+{
+    if (m_columns.isEmpty() && chunk.columnCount() > 0) {
+        m_columns = chunk.columnNames();
+        m_types.clear();
+        for (int c = 0; c < chunk.columnCount(); ++c)
+            m_types << chunk.columnType(c);
+    }
+    if (chunk.rowCount() <= 0)
+        return;
+    m_starts << m_count;
+    m_chunks << chunk;
+    m_count += chunk.rowCount();
+}
+
+void TResultCursor::fetchTo(qint64 limit)
+{
+    const qint64 target = limit <= 0 ? std::numeric_limits<qint64>::max() : limit;
+    const qint64 before = m_count;
+    bool first = m_chunks.isEmpty() && m_columns.isEmpty();
+    while (m_cursorOpen && !m_exhausted && (m_count < target || first)) {
+        const qint64 want = qMin(qMax<qint64>(target - m_count, 1), kChunk);
+        PgResult r;
+        try {
+            r = m_connection->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(want).arg(quoteIdent(m_name)),
+                                   {}, PgConnection::Mode::User);
+        } catch (const PgError&) {
+            m_exhausted = true;
+            if (m_count > before)
+                emit rowsRead(before, m_count);
+            throw;
+        }
+        first = false;
+        append(r);
+        if (r.rowCount() < want) {
+            m_exhausted = true;
+            Close();
+        }
+    }
+    if (m_count > before)
+        emit rowsRead(before, m_count);
+}
+
+void TResultCursor::Close()
+{
+    m_exhausted = true;
+    if (!m_cursorOpen || !m_connection)
+        return;
+    m_cursorOpen = false;
+    if (!m_connection->isOpen() || !m_connection->inTransaction() || m_connection->isBusy())
+        return;
+    try {
+        m_connection->exec(QStringLiteral("CLOSE %1").arg(quoteIdent(m_name)), {}, PgConnection::Mode::Catalog);
+    } catch (const PgError&) {
+        // Gone with a failed fetch already; nothing left to free.
+    }
+}
+
+unsigned int TResultCursor::columnType(int column) const
+{
+    return column >= 0 && column < m_types.size() ? m_types.at(column) : 0;
+}
+
+int TResultCursor::chunkOf(qint64 row) const
+{
+    if (m_lastChunk < m_chunks.size()) {
+        const qint64 s = m_starts.at(m_lastChunk);
+        if (row >= s && row < s + m_chunks.at(m_lastChunk).rowCount())
+            return m_lastChunk;
+    }
+    auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), row);
+    m_lastChunk = int(it - m_starts.cbegin()) - 1;
+    return m_lastChunk;
+}
+
+QString TResultCursor::value(qint64 row, int column) const
+{
+    if (row < 0 || row >= m_count)
+        return {};
+    const int c = chunkOf(row);
+    return m_chunks.at(c).value(int(row - m_starts.at(c)), column);
+}
+
+bool TResultCursor::isNull(qint64 row, int column) const
+{
+    if (row < 0 || row >= m_count)
+        return true;
+    const int c = chunkOf(row);
+    return m_chunks.at(c).isNullValue(int(row - m_starts.at(c)), column);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TStatementRunner::TStatementRunner(PgConnection& connection, QObject* parent)
+    : QObject(parent), m_connection(connection)
+{
+    PgConnectionEvents* events = connection.events();
+    connect(events, &PgConnectionEvents::connected, this, [this] { NoPendingTransaction = true; });
+    connect(events, &PgConnectionEvents::transactionStarted, this, &TStatementRunner::transactionStarted);
+    auto ended = [this] {
+        NoPendingTransaction = true;
+        emit transactionEnded();
+    };
+    connect(events, &PgConnectionEvents::committed, this, ended);
+    connect(events, &PgConnectionEvents::rolledBack, this, ended);
+}
+
+QString TStatementRunner::KeptWorkNote()
+{
+    return QStringLiteral("Only this statement was undone: the earlier uncommitted work of this "
+                          "window is kept.");
+}
+
+QString TStatementRunner::PendingWorkRefusal()
+{
+    return QStringLiteral("This statement cannot run inside a transaction block, and this window "
+                          "has uncommitted work. Commit or roll back first.");
+}
+
+PgResult TStatementRunner::runOne(const QString& text, const PgParams& params, int kind, bool* refused)
+{
+    *refused = false;
+    if (IsStatementOutsideTransaction(text)) {
+        if (m_connection.inTransaction()) {
+            if (!NoPendingTransaction) {
+                *refused = true;
+                return {};
+            }
+            // Only reads are open: end them so that the statement can run on its own.
+            m_connection.commit();
+        }
+        return m_connection.exec(text, params, PgConnection::Mode::OutsideTransaction);
+    }
+    if (kind == 21 || kind == 22 || IsTransactionControl(text)) {
+        // The user's own BEGIN, COMMIT, ROLLBACK or savepoints act on the transaction itself: a
+        // guard savepoint around them would undo what they mean. Raw tells the listeners.
+        return m_connection.exec(text, params, PgConnection::Mode::Raw);
+    }
+    return m_connection.exec(text, params, PgConnection::Mode::User);
+}
+
+void TStatementRunner::afterChange()
+{
+    // The connection may hold the statement's work now; a statement that ended the transaction
+    // itself (END, a COMMIT inside a script) leaves nothing pending.
+    NoPendingTransaction = !m_connection.inTransaction();
+}
+
+TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kind,
+                                                    const PgParams& params, qint64 fetchLimit,
+                                                    const QString& cursorName)
+{
+    Outcome o;
+    o.kind = kind;
+    m_connection.setAutoCommit(false);
+    const bool hadPending = m_connection.inTransaction() && !NoPendingTransaction;
+    try {
+        if (kind == 1) {
+            QElapsedTimer clock;
+            clock.start();
+            o.rows = TResultCursor::Open(m_connection, text, params, cursorName, fetchLimit);
+            o.fetchMs = clock.elapsed();
+            o.affected = o.rows->recordCount();
+            return o;
+        }
+        bool refused = false;
+        PgResult r = runOne(text, params, kind, &refused);
+        if (refused) {
+            o.status = Outcome::Refused;
+            o.warning = PendingWorkRefusal();
+            return o;
+        }
+        o.affected = qMax(0LL, r.affectedRows());
+    } catch (const PgError& e) {
+        o.status = Outcome::Failed;
+        o.error = e;
+        o.warning = e.text();
+        if (hadPending && m_connection.inTransaction() && !m_connection.transactionFailed())
+            o.warning += QStringLiteral("\n\n") + KeptWorkNote();
+        return o;
+    }
+    o.message = StatementMessage(kind, o.affected);
+    NoPendingTransaction = false;
+    // COMMIT and ROLLBACK end the transaction themselves; ROLLBACK TO SAVEPOINT deliberately
+    // does not, and committing after it would make the rest of the work final.
+    if (CommitsAtOnce(kind) && kind != 21 && kind != 22) {
+        try {
+            m_connection.commit();
+        } catch (const PgError& e) {
+            o.status = Outcome::Failed;
+            o.error = e;
+            o.warning = e.text();
+        }
+    }
+    afterChange();
+    return o;
+}
+
+TStatementRunner::ScriptOutcome TStatementRunner::RunScript(const QString& text,
+                                                            const std::function<void()>& afterEach)
+{
+    ScriptOutcome o;
+    for (const SqlStatementText& piece : splitSqlStatements(text)) {
+        const bool hadPending = m_connection.inTransaction() && !NoPendingTransaction;
+        try {
+            bool refused = false;
+            runOne(piece.text, {}, 0, &refused);
+            if (refused) {
+                o.failed = true;
+                o.warning = PendingWorkRefusal();
+                break;
+            }
+        } catch (const PgError& e) {
+            o.failed = true;
+            o.error = e;
+            o.warning = e.text();
+            if (hadPending && m_connection.inTransaction() && !m_connection.transactionFailed())
+                o.warning += QStringLiteral("\n\n") + KeptWorkNote();
+            break;
+        }
+        ++o.executed;
+        afterChange();
+        if (afterEach)
+            afterEach();
+    }
+    return o;
+}
+
+void TStatementRunner::Commit()
+{
+    m_connection.commit();
+}
+
+void TStatementRunner::Rollback()
+{
+    m_connection.rollback();
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+// What one run of the SQL editor does with the workspace connection, apart from any widget:
+// the choice of text, the output line of each statement kind, the row status with its growing
+// fetch limit, the rows read through a cursor as the user reaches them, and the script run.
+
+#include "platform/pg/PgConnection.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// The text a run takes: with the at-caret flag the statement around the caret; otherwise the
+// selection, or the whole text when the selection holds only blanks.
+QString ChooseStatementText(bool atCaret, const QString& atCaretText, const QString& selected,
+                            const QString& whole);
+
+// The line written to the Output page after a statement of the kind (n: rows affected);
+// empty for kinds that write none.
+QString StatementMessage(int kind, long long n);
+
+// Kinds 5 to 33 (DDL, commit, rollback, truncate, search path) are committed at once.
+bool CommitsAtOnce(int kind);
+
+// "Fetch Time HH:MM:SS".
+QString FormatFetchTime(qint64 milliseconds);
+
+// BEGIN, COMMIT, END, ROLLBACK, ABORT, SAVEPOINT, RELEASE, PREPARE TRANSACTION: statements that
+// act on the transaction itself.
+bool IsTransactionControl(const QString& sql);
+
+// The distinct :name marks of a statement in order of first use (never inside literals, names,
+// comments, dollar-quoted bodies, array slices or :: casts).
+QStringList ParameterNames(const QString& sql);
+
+// Something that holds rows read so far and can read further up to a limit (0: all rows).
+class TRowSource
+{
+public:
+    virtual ~TRowSource() = default;
+    virtual qint64 recordCount() const = 0;
+    virtual void fetchTo(qint64 limit) = 0;
+};
+
+// The row status of a tab. The fetch limit starts at the editor's row limit when the tab is
+// built and only grows: reaching the last row read raises it by one step and reads on.
+class TRowStatus
+{
+public:
+    explicit TRowStatus(int step = 0) : m_step(qMax(0, step)), m_fetchLimit(m_step) {}
+
+    int step() const { return m_step; }
+    qint64 fetchLimit() const { return m_fetchLimit; }
+    qint64 rowCount() const { return m_rowCount; }
+
+    // Row status for the current record r (1-based, below 1 when there is none), reading more
+    // rows from source when r reached the last row read. Reading may throw PgError.
+    QString Update(qint64 r, TRowSource& source);
+    // Counts the rows after a run; a command leaves the rows it affected.
+    void setRowCount(qint64 n) { m_rowCount = n; }
+    // Raises the limit by one step and reads up to it (scrolling past the rows read).
+    void Grow(TRowSource& source);
+
+private:
+    int m_step = 0;
+    qint64 m_fetchLimit = 0;
+    qint64 m_rowCount = 0;
+};
+
+// The rows of one result. A query runs as a cursor inside the open transaction and rows are
+// fetched as they are asked for; a statement a cursor cannot hold (SHOW, a text of several
+// statements...) runs plainly and comes back whole. Rows stay in libpq's own storage.
+class TResultCursor : public QObject, public TRowSource
+{
+    Q_OBJECT
+public:
+    // Declares the cursor and reads up to firstLimit rows (0: all). Throws PgError.
+    static std::unique_ptr<TResultCursor> Open(PgConnection& connection, const QString& sql,
+                                               const PgParams& params, const QString& cursorName,
+                                               qint64 firstLimit);
+    // A result read already (tests, the plain path).
+    explicit TResultCursor(const PgResult& whole);
+    ~TResultCursor() override;
+
+    qint64 recordCount() const override { return m_count; }
+    // Reads until limit rows are held or the result ends; 0 reads all. Throws PgError; after a
+    // failure the cursor reads no more but keeps its rows.
+    void fetchTo(qint64 limit) override;
+
+    bool exhausted() const { return m_exhausted; }
+    bool readsLazily() const { return m_cursorOpen; }
+    int columnCount() const { return m_columns.size(); }
+    QStringList columnNames() const { return m_columns; }
+    unsigned int columnType(int column) const;
+    QString value(qint64 row, int column) const;
+    bool isNull(qint64 row, int column) const;
+    // Closes the cursor on the server (when its transaction still holds it).
+    void Close();
+
+    // Rows a single FETCH asks for at most, so that a long read stays cancellable.
+    static constexpr qint64 kChunk = 100000;
+
+signals:
+    // More rows were read (the model inserts them after the fact).
+    void rowsRead(qint64 previousCount, qint64 count);
+
+private:
+    TResultCursor() = default;
+    void append(const PgResult& chunk);
+    int chunkOf(qint64 row) const;
+    void lost();
+
+    PgConnection* m_connection = nullptr;
+    QString m_name;
+    bool m_cursorOpen = false;
+    bool m_exhausted = true;
+    QStringList m_columns;
+    QList<unsigned int> m_types;
+    QList<PgResult> m_chunks;
+    QList<qint64> m_starts;
+    qint64 m_count = 0;
+    mutable int m_lastChunk = 0;
+    QList<QMetaObject::Connection> m_watch;
+};
+
+// Runs the statements of a workspace window on its connection and keeps the window's
+// NoPendingTransaction flag.
+class TStatementRunner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TStatementRunner(PgConnection& connection, QObject* parent = nullptr);
+
+    PgConnection& connection() const { return m_connection; }
+
+    // True when the connection holds no uncommitted work started by a run.
+    bool NoPendingTransaction = true;
+
+    struct Outcome
+    {
+        enum Status { Done, Failed, Refused };
+        Status status = Done;
+        int kind = 0;
+        long long affected = 0;
+        QString message;   // the Output line (empty for kinds without one)
+        QString warning;   // what to tell the user when it failed or was refused
+        PgError error;
+        std::unique_ptr<TResultCursor> rows; // kind 1
+        qint64 fetchMs = 0;                  // kind 1: time to open and read the first rows
+    };
+
+    // One statement (F9). kind is the statement kind of text; params are the values of its
+    // marks; rows of a query are read up to fetchLimit (0: all) through cursorName.
+    Outcome Execute(const QString& text, int kind, const PgParams& params, qint64 fetchLimit,
+                    const QString& cursorName);
+
+    struct ScriptOutcome
+    {
+        int executed = 0;     // statements that ran
+        bool failed = false;
+        QString warning;
+        PgError error;
+    };
+    // F5: cuts the text at each ";" in code and runs the pieces in the connection's commit mode;
+    // afterEach runs after every piece that ran. Stops at the first failure.
+    ScriptOutcome RunScript(const QString& text, const std::function<void()>& afterEach = {});
+
+    void Commit();   // throws PgError
+    void Rollback(); // throws PgError
+
+    // The note added to an error when the work done before it was kept.
+    static QString KeptWorkNote();
+    static QString PendingWorkRefusal();
+
+signals:
+    void transactionStarted();
+    void transactionEnded(); // committed or rolled back
+
+private:
+    PgResult runOne(const QString& text, const PgParams& params, int kind, bool* refused);
+    void afterChange();
+
+    PgConnection& m_connection;
+};

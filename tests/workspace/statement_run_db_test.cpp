@@ -1,0 +1,270 @@
+#include "workspace/uStatementRun.h"
+
+#include "shell/uFuncoes.h"
+#include "support/PgTestDatabase.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PgTestDatabase& db() { return PgTestDatabase::instance(); }
+
+// What a second connection sees: only committed work.
+QString committed(const QString& sql)
+{
+    PgConnection other = db().connectSuper();
+    return other.query(sql).value(0, 0);
+}
+
+class StatementRunDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        schema = QStringLiteral("k_%1").arg(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+        db().execSuper(QStringLiteral("drop schema if exists %1 cascade; create schema %1;"
+                                      "create table %1.t (id int, v text);"
+                                      "insert into %1.t values (1, 'a'), (2, 'b'), (3, 'c');")
+                           .arg(schema));
+        connection = db().connectSuper();
+        runner = std::make_unique<TStatementRunner>(connection);
+    }
+
+    TStatementRunner::Outcome run(const QString& sql, const PgParams& params = {}, qint64 limit = 500)
+    {
+        QString text = sql;
+        text.replace(QStringLiteral("$S"), schema);
+        return runner->Execute(text, GetStatementKind(text, QString()), params, limit, QStringLiteral("c%1").arg(++seq));
+    }
+    QString seen(const QString& sql)
+    {
+        QString text = sql;
+        text.replace(QStringLiteral("$S"), schema);
+        return committed(text);
+    }
+
+    QString schema;
+    PgConnection connection;
+    std::unique_ptr<TStatementRunner> runner;
+    int seq = 0;
+};
+
+} // namespace
+
+TEST_F(StatementRunDb, EachKindWritesItsMessageAndCommitsOnlyFromKindFive)
+{
+    struct Case
+    {
+        QString sql;
+        int kind;
+        QString message;
+        bool pendingAfter;     // NoPendingTransaction is false afterwards
+        QString check;         // seen from a second connection afterwards
+        QString expected;
+    };
+    const QString count = QStringLiteral("select count(*) from $S.t");
+    const QList<Case> cases = {
+        {"select * from $S.t", 1, "", false, count, "3"},
+        {"insert into $S.t values (10, 'x')", 4, "1 row(s) inserted", true, count, "3"},
+        {"update $S.t set v = 'y' where id <= 3", 3, "3 row(s) updated", true,
+         "select count(*) from $S.t where v = 'y'", "0"},
+        {"delete from $S.t where id = 10", 2, "1 row(s) deleted", true, count, "3"},
+        {"commit", 21, "commit executed", false, "select count(*) from $S.t where v = 'y'", "3"},
+        {"insert into $S.t values (11, 'z')", 4, "1 row(s) inserted", true, count, "3"},
+        // DDL commits at once, and with it the insert before it.
+        {"create table $S.u (a int)", 13, "table create", false, count, "4"},
+        {"alter table $S.u add b int", 5, "table altered", false,
+         "select count(*) from information_schema.columns where table_schema = '$S' and table_name = 'u'", "2"},
+        {"create or replace function $S.f() returns int language sql as $$ select 1; $$", 20, "function create",
+         false, "select count(*) from pg_proc where proname = 'f'", "1"},
+        // Without "or replace" no rule knows it: no message, nothing committed.
+        {"create function $S.g() returns int language sql as 'select 2'", 0, "", true,
+         "select count(*) from pg_proc where proname = 'g'", "0"},
+        {"rollback", 22, "rollback executed", false, "select count(*) from pg_proc where proname = 'g'", "0"},
+        {"create view $S.w as select 1 as a", 14, "view create", false, "select to_regclass('$S.w') is not null", "t"},
+        {"drop view $S.w", 24, "view dropped", false, "select to_regclass('$S.w') is null", "t"},
+        {"create sequence $S.s", 18, "sequence create", false, "select to_regclass('$S.s') is not null", "t"},
+        {"drop sequence $S.s", 28, "sequence dropped", false, "select to_regclass('$S.s') is null", "t"},
+        {"insert into $S.u values (1, 1)", 4, "1 row(s) inserted", true, "select count(*) from $S.u", "0"},
+        {"truncate $S.u", 33, "table truncated", false, "select count(*) from $S.u", "0"},
+        {"drop table $S.u", 23, "table dropped", false, "select to_regclass('$S.u') is null", "t"},
+        {"set search_path to $S, public", 32, "search path modified", false, count, "4"},
+        {"show search_path", 1, "", false, count, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        TStatementRunner::Outcome o = run(c.sql);
+        ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
+        EXPECT_EQ(o.kind, c.kind);
+        EXPECT_EQ(o.message, c.message);
+        EXPECT_EQ(runner->NoPendingTransaction, !c.pendingAfter);
+        EXPECT_EQ(seen(c.check), c.expected);
+    }
+    // SHOW cannot be a cursor: it comes back whole.
+    TStatementRunner::Outcome show = run(QStringLiteral("show search_path"));
+    ASSERT_TRUE(show.rows);
+    EXPECT_TRUE(show.rows->exhausted());
+    EXPECT_EQ(show.rows->value(0, 0), schema + QStringLiteral(", public"));
+}
+
+TEST_F(StatementRunDb, AFailingStatementKeepsEarlierUncommittedWork)
+{
+    ASSERT_EQ(run("insert into $S.t values (20, 'kept')").status, TStatementRunner::Outcome::Done);
+    TStatementRunner::Outcome bad = run("insert into $S.missing values (1)");
+    EXPECT_EQ(bad.status, TStatementRunner::Outcome::Failed);
+    EXPECT_EQ(bad.error.sqlState, QStringLiteral("42P01"));
+    EXPECT_TRUE(bad.warning.contains(QStringLiteral("does not exist")));
+    EXPECT_TRUE(bad.warning.contains(TStatementRunner::KeptWorkNote()));
+    EXPECT_FALSE(runner->NoPendingTransaction);
+    // A failing query is guarded the same way.
+    EXPECT_EQ(run("select 1/0").status, TStatementRunner::Outcome::Failed);
+    ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
+    EXPECT_EQ(seen("select count(*) from $S.t where v = 'kept'"), QStringLiteral("1"));
+
+    // With nothing pending there is nothing to keep, and the message does not pretend.
+    TStatementRunner::Outcome alone = run("insert into $S.missing values (1)");
+    EXPECT_EQ(alone.status, TStatementRunner::Outcome::Failed);
+    EXPECT_FALSE(alone.warning.contains(TStatementRunner::KeptWorkNote()));
+    EXPECT_FALSE(connection.inTransaction());
+}
+
+TEST_F(StatementRunDb, UserSavepointsAndAFailedTransactionAreTheUsersOwn)
+{
+    ASSERT_EQ(run("insert into $S.t values (30, 'before')").status, TStatementRunner::Outcome::Done);
+    ASSERT_EQ(run("savepoint mine").status, TStatementRunner::Outcome::Done);
+    ASSERT_EQ(run("insert into $S.t values (31, 'after')").status, TStatementRunner::Outcome::Done);
+    ASSERT_EQ(run("rollback to savepoint mine").status, TStatementRunner::Outcome::Done);
+    EXPECT_TRUE(connection.inTransaction());
+    ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
+    EXPECT_EQ(seen("select string_agg(v, ',' order by id) from $S.t where id >= 30"), QStringLiteral("before"));
+
+    // Releasing a savepoint that does not exist fails the user's transaction itself: the
+    // message must not claim that the work is kept.
+    ASSERT_EQ(run("insert into $S.t values (32, 'lost')").status, TStatementRunner::Outcome::Done);
+    TStatementRunner::Outcome bad = run("release savepoint nowhere");
+    EXPECT_EQ(bad.status, TStatementRunner::Outcome::Failed);
+    EXPECT_TRUE(connection.transactionFailed());
+    EXPECT_FALSE(bad.warning.contains(TStatementRunner::KeptWorkNote()));
+    ASSERT_EQ(run("rollback").status, TStatementRunner::Outcome::Done);
+    EXPECT_FALSE(connection.transactionFailed());
+    EXPECT_TRUE(runner->NoPendingTransaction);
+}
+
+TEST_F(StatementRunDb, VacuumRunsOutsideATransactionOnlyWhenNothingIsPending)
+{
+    // Only reads are open: they end and VACUUM runs.
+    TStatementRunner::Outcome read = run("select * from $S.t");
+    ASSERT_EQ(read.status, TStatementRunner::Outcome::Done);
+    EXPECT_TRUE(connection.inTransaction());
+    TStatementRunner::Outcome vacuum = run("vacuum $S.t");
+    EXPECT_EQ(vacuum.status, TStatementRunner::Outcome::Done) << vacuum.warning.toStdString();
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_TRUE(runner->NoPendingTransaction);
+
+    // Uncommitted work: refused, and the work stays pending.
+    ASSERT_EQ(run("insert into $S.t values (40, 'p')").status, TStatementRunner::Outcome::Done);
+    TStatementRunner::Outcome refused = run("vacuum $S.t");
+    EXPECT_EQ(refused.status, TStatementRunner::Outcome::Refused);
+    EXPECT_EQ(refused.warning, TStatementRunner::PendingWorkRefusal());
+    EXPECT_FALSE(runner->NoPendingTransaction);
+    ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
+    EXPECT_EQ(seen("select count(*) from $S.t where id = 40"), QStringLiteral("1"));
+}
+
+TEST_F(StatementRunDb, CancelStopsALongStatementOnTheServerAndKeepsEarlierWork)
+{
+    ASSERT_EQ(run("insert into $S.t values (50, 'before cancel')").status, TStatementRunner::Outcome::Done);
+    QTimer::singleShot(300, [this] { connection.cancel(); });
+    QElapsedTimer clock;
+    clock.start();
+    TStatementRunner::Outcome o = run("select pg_sleep(30)");
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(o.status, TStatementRunner::Outcome::Failed);
+    EXPECT_EQ(o.error.sqlState, QStringLiteral("57014"));
+    EXPECT_TRUE(o.warning.contains(TStatementRunner::KeptWorkNote()));
+    ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
+    EXPECT_EQ(seen("select count(*) from $S.t where id = 50"), QStringLiteral("1"));
+}
+
+TEST_F(StatementRunDb, RowsAreReadAsTheyAreReached)
+{
+    TStatementRunner::Outcome o = run("select g, md5(g::text) from generate_series(1, 1200) g", {}, 500);
+    ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
+    ASSERT_TRUE(o.rows);
+    TResultCursor& rows = *o.rows;
+    EXPECT_EQ(rows.recordCount(), 500);
+    EXPECT_FALSE(rows.exhausted());
+    EXPECT_EQ(rows.columnNames(), QStringList({"g", "md5"}));
+    EXPECT_EQ(rows.value(499, 0), QStringLiteral("500"));
+
+    TRowStatus status(500);
+    EXPECT_EQ(status.Update(500, rows), QStringLiteral("row 500 of the 500"));
+    EXPECT_EQ(rows.recordCount(), 1000);
+    EXPECT_EQ(status.Update(1000, rows), QStringLiteral("row 1000 of the 1200"));
+    EXPECT_TRUE(rows.exhausted());
+    EXPECT_EQ(rows.value(1199, 0), QStringLiteral("1200"));
+    EXPECT_EQ(rows.value(0, 1), QStringLiteral("c4ca4238a0b923820dcc509a6f75849b"));
+
+    // Parameters reach a query read through a cursor.
+    TStatementRunner::Outcome p = run("select :a::int + 1 as n, :b::text as t", {{"a", 41}, {"b", QVariant()}});
+    ASSERT_EQ(p.status, TStatementRunner::Outcome::Done) << p.warning.toStdString();
+    EXPECT_EQ(p.rows->value(0, 0), QStringLiteral("42"));
+    EXPECT_TRUE(p.rows->isNull(0, 1));
+
+    // A commit ends the cursor: the rows read stay, nothing more is asked for.
+    TStatementRunner::Outcome big = run("select g from generate_series(1, 5000) g", {}, 100);
+    ASSERT_EQ(big.rows->recordCount(), 100);
+    runner->Commit();
+    EXPECT_TRUE(big.rows->exhausted());
+    EXPECT_NO_THROW(big.rows->fetchTo(0));
+    EXPECT_EQ(big.rows->recordCount(), 100);
+}
+
+TEST_F(StatementRunDb, AnErrorFurtherDownTheRowsStopsTheReadingOnly)
+{
+    ASSERT_EQ(run("insert into $S.t values (60, 'kept')").status, TStatementRunner::Outcome::Done);
+    TStatementRunner::Outcome o = run("select g, 1 / (g - 700) from generate_series(1, 1000) g", {}, 500);
+    ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
+    EXPECT_EQ(o.rows->recordCount(), 500);
+    EXPECT_THROW(o.rows->fetchTo(1000), PgError);
+    EXPECT_TRUE(o.rows->exhausted());
+    EXPECT_EQ(o.rows->recordCount(), 500);
+    EXPECT_FALSE(connection.transactionFailed());
+    ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
+    EXPECT_EQ(seen("select count(*) from $S.t where id = 60"), QStringLiteral("1"));
+}
+
+TEST_F(StatementRunDb, ScriptRunsEveryPieceAndMarksTheWorkPending)
+{
+    QString script = QStringLiteral(
+        "insert into $S.t values (70, 'one');\n"
+        "create function $S.h() returns int language plpgsql as $$\n"
+        "begin\n  perform 1; -- a ; in a body\n  return 7;\nend;\n$$;\n"
+        "select 'a;b';\n"
+        "update $S.t\n   set v = 'two'\n where id = 70");
+    script.replace(QStringLiteral("$S"), schema);
+    connection.setAutoCommit(false);
+    int after = 0;
+    TStatementRunner::ScriptOutcome o = runner->RunScript(script, [&] { ++after; });
+    EXPECT_FALSE(o.failed) << o.warning.toStdString();
+    EXPECT_EQ(o.executed, 4);
+    EXPECT_EQ(after, 4);
+    EXPECT_FALSE(runner->NoPendingTransaction);
+    EXPECT_EQ(seen("select count(*) from $S.t where id = 70"), QStringLiteral("0"));
+    runner->Commit();
+    EXPECT_EQ(seen("select v from $S.t where id = 70"), QStringLiteral("two"));
+    EXPECT_EQ(seen("select $S.h()"), QStringLiteral("7"));
+
+    // A failing piece stops the run; the pieces before it stay in the transaction.
+    QString failing = QStringLiteral("insert into $S.t values (71, 'x'); select nothing_here; insert into $S.t values (72, 'y')");
+    failing.replace(QStringLiteral("$S"), schema);
+    TStatementRunner::ScriptOutcome f = runner->RunScript(failing);
+    EXPECT_TRUE(f.failed);
+    EXPECT_EQ(f.executed, 1);
+    EXPECT_TRUE(f.warning.contains(TStatementRunner::KeptWorkNote()));
+    runner->Commit();
+    EXPECT_EQ(seen("select string_agg(id::text, ',') from $S.t where id in (71, 72)"), QStringLiteral("71"));
+}
