@@ -1,4 +1,5 @@
 #include "uNewSchema.h"
+#include "uSqlTabs.h"
 
 #include "codecontrol/uDmSourceCode.h"
 #include "platform/pg/PgQuote.h"
@@ -95,6 +96,7 @@ TFnewSchema::TFnewSchema(QWidget* parent)
     pcScript = new QTabWidget;
     pcScript->setObjectName(QStringLiteral("pcScript"));
     pcScript->setTabPosition(QTabWidget::North);
+    SqlTabs = new TSqlTabs(pcScript, m_zconexao, this);
 
     splBackground = new QSplitter(Qt::Horizontal);
     splBackground->setObjectName(QStringLiteral("splBackground"));
@@ -115,6 +117,9 @@ TFnewSchema::TFnewSchema(QWidget* parent)
     layout->addWidget(splBackground, 1);
     layout->addWidget(sbSchema);
 
+    connect(SqlTabs, &TSqlTabs::statusText, this, &TFnewSchema::setStatusPanel);
+    connect(&SqlTabs->runner(), &TStatementRunner::noPendingTransactionChanged, this,
+            [this](bool noPending) { NoPendingTransaction = noPending; });
     connect(m_zconexao.events(), &PgConnectionEvents::committed, this,
             [this] { NoPendingTransaction = true; });
     connect(m_zconexao.events(), &PgConnectionEvents::rolledBack, this,
@@ -321,19 +326,7 @@ void TFnewSchema::ConnectionButtonClick()
 
 void TFnewSchema::AddSqlTab()
 {
-    const int n = ++m_lastTab;
-    auto* sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("TPS%1").arg(n));
-    auto* editor = new QsciScintilla(sheet);
-    editor->setObjectName(QStringLiteral("TSE%1").arg(n));
-    editor->setUtf8(true);
-    editor->setMarginType(0, QsciScintilla::NumberMargin);
-    editor->setMarginWidth(0, QStringLiteral("00000"));
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(editor);
-    pcScript->addTab(sheet, QStringLiteral("No name"));
-    pcScript->setCurrentWidget(sheet);
+    SqlTabs->AddSqlTab();
 }
 
 void TFnewSchema::ApplyTabOrder()

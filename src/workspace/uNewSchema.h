@@ -24,6 +24,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QsciScintilla;
+class TSqlTabs;
 
 // The 17 browser sheets in their fixed kind order (the order ApplyTabOrder walks).
 struct TBrowserSheet
@@ -64,6 +65,7 @@ public:
     QSplitter* splBackground = nullptr;
     QTabWidget* pcBrowser = nullptr;
     QTabWidget* pcScript = nullptr;
+    TSqlTabs* SqlTabs = nullptr;  // the SQL tabs of pcScript and the statement runs
     QStatusBar* sbSchema = nullptr;
     QPushButton* btnCodeControl = nullptr;
     QMenu* pmCloseButton = nullptr;

@@ -49,29 +49,6 @@ QString CapitalizeText(const QString& text)
     return t;
 }
 
-EditorStyleSettings CurrentEditorStyleSettings()
-{
-    EditorStyleSettings s;
-    s.activeLineColor = EditorOptions.ActiveLineColor;
-    s.backgroundColor = EditorOptions.BackgroundColor;
-    s.fontColor = EditorOptions.FontColor;
-    s.fontSize = EditorOptions.FontSize;
-    const TEditorColorSettings& c = EditorColorSettings;
-    s.comment = {c.CommentBackColor, c.CommentForeColor, c.CommentStyle};
-    s.adComment = {c.AdCommentBackColor, c.AdCommentForeColor, c.AdCommentStyle};
-    s.dataType = {c.DataTypeBackColor, c.DataTypeForeColor, c.DataTypeStyle};
-    s.delId = {c.DelIdBackColor, c.DelIdForeColor, c.DelIdStyle};
-    s.exept = {c.ExeptBackColor, c.ExeptForeColor, c.ExeptStyle};
-    s.function = {c.FunctionBackColor, c.FunctionForeColor, c.FunctionStyle};
-    s.identifier = {c.IdentifierBackColor, c.IdentifierForeColor, c.IdentifierStyle};
-    s.key = {c.KeyBackColor, c.KeyForeColor, c.KeyStyle};
-    s.number = {c.NumberBackColor, c.NumberForeColor, c.NumberStyle};
-    s.plsql = {c.PLSQLBackColor, c.PLSQLForeColor, c.PLSQLStyle};
-    s.symbol = {c.SymbolBackColor, c.SymbolForeColor, c.SymbolStyle};
-    s.table = {c.TableBackColor, c.TableForeColor, c.TableStyle};
-    return s;
-}
-
 bool LoadScriptFile(const QString& fileName, QString* text, QString* error)
 {
     QFile f(fileName);
@@ -301,7 +278,7 @@ TSqlTab* TSqlTabs::AddSqlTab()
         m_pcScript->setCurrentIndex(index);
     }
     tab->setResultVisible(true);
-    ApplyEditorSettings(tab->editor, sSqlSyn, false, CurrentEditorStyleSettings());
+    ApplyEditorSettings(tab->editor, sSqlSyn, false);
     tab->editor->setFocus();
     pcScriptChange();
     return tab;
@@ -696,10 +673,9 @@ void TSqlTabs::CapitalizeSelection()
 
 void TSqlTabs::RestyleEditors()
 {
-    const EditorStyleSettings settings = CurrentEditorStyleSettings();
     for (const auto& tab : m_tabs)
         if (tab)
-            ApplyEditorSettings(tab->editor, sSqlSyn, false, settings);
+            ApplyEditorSettings(tab->editor, sSqlSyn, false);
 }
 
 void TSqlTabs::ClearOutput()

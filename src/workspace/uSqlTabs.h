@@ -21,15 +21,11 @@ class SqlHighlighter;
 class TSqlTab;
 class TFindDialog;
 class TReplaceDialog;
-struct EditorStyleSettings;
 
 // The capitalised form of a selection: trimmed, lower-cased, then the first character and
 // every character after a blank upper-cased (accented vowels too). Tabs and line breaks do not
 // start a word.
 QString CapitalizeText(const QString& text);
-
-// The editor settings of the program (uParametros) as the styling routine takes them.
-EditorStyleSettings CurrentEditorStyleSettings();
 
 // Reads a script file: UTF-8 (with or without a byte-order mark), else Latin-1.
 bool LoadScriptFile(const QString& fileName, QString* text, QString* error);
@@ -46,8 +42,7 @@ public:
     QTabWidget* pcScript() const { return m_pcScript; }
     TStatementRunner& runner() { return m_runner; }
     // True when the connection holds no uncommitted work started by a run.
-    bool NoPendingTransaction() const { return m_runner.NoPendingTransaction; }
-    void setNoPendingTransaction(bool value) { m_runner.NoPendingTransaction = value; }
+    bool NoPendingTransaction() const { return m_runner.NoPendingTransaction(); }
 
     SqlHighlighter* sSqlSyn = nullptr; // the highlighter shared by the window's SQL memos
     QMenu* pmScript = nullptr;         // tab strip popup

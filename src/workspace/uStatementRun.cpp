@@ -311,14 +311,22 @@ TStatementRunner::TStatementRunner(PgConnection& connection, QObject* parent)
     : QObject(parent), m_connection(connection)
 {
     PgConnectionEvents* events = connection.events();
-    connect(events, &PgConnectionEvents::connected, this, [this] { NoPendingTransaction = true; });
+    connect(events, &PgConnectionEvents::connected, this, [this] { SetNoPendingTransaction(true); });
     connect(events, &PgConnectionEvents::transactionStarted, this, &TStatementRunner::transactionStarted);
     auto ended = [this] {
-        NoPendingTransaction = true;
+        SetNoPendingTransaction(true);
         emit transactionEnded();
     };
     connect(events, &PgConnectionEvents::committed, this, ended);
     connect(events, &PgConnectionEvents::rolledBack, this, ended);
+}
+
+void TStatementRunner::SetNoPendingTransaction(bool value)
+{
+    if (m_noPending == value)
+        return;
+    m_noPending = value;
+    emit noPendingTransactionChanged(value);
 }
 
 QString TStatementRunner::KeptWorkNote()
@@ -338,7 +346,7 @@ PgResult TStatementRunner::runOne(const QString& text, const PgParams& params, i
     *refused = false;
     if (IsStatementOutsideTransaction(text)) {
         if (m_connection.inTransaction()) {
-            if (!NoPendingTransaction) {
+            if (!m_noPending) {
                 *refused = true;
                 return {};
             }
@@ -359,7 +367,7 @@ void TStatementRunner::afterChange()
 {
     // The connection may hold the statement's work now; a statement that ended the transaction
     // itself (END, a COMMIT inside a script) leaves nothing pending.
-    NoPendingTransaction = !m_connection.inTransaction();
+    SetNoPendingTransaction(!m_connection.inTransaction());
 }
 
 TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kind,
@@ -369,7 +377,7 @@ TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kin
     Outcome o;
     o.kind = kind;
     m_connection.setAutoCommit(false);
-    const bool hadPending = m_connection.inTransaction() && !NoPendingTransaction;
+    const bool hadPending = m_connection.inTransaction() && !m_noPending;
     try {
         if (kind == 1) {
             QElapsedTimer clock;
@@ -396,7 +404,7 @@ TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kin
         return o;
     }
     o.message = StatementMessage(kind, o.affected);
-    NoPendingTransaction = false;
+    SetNoPendingTransaction(false);
     // COMMIT and ROLLBACK end the transaction themselves; ROLLBACK TO SAVEPOINT deliberately
     // does not, and committing after it would make the rest of the work final.
     if (CommitsAtOnce(kind) && kind != 21 && kind != 22) {
@@ -417,7 +425,7 @@ TStatementRunner::ScriptOutcome TStatementRunner::RunScript(const QString& text,
 {
     ScriptOutcome o;
     for (const SqlStatementText& piece : splitSqlStatements(text)) {
-        const bool hadPending = m_connection.inTransaction() && !NoPendingTransaction;
+        const bool hadPending = m_connection.inTransaction() && !m_noPending;
         try {
             bool refused = false;
             runOne(piece.text, {}, 0, &refused);

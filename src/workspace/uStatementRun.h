@@ -138,7 +138,8 @@ public:
     PgConnection& connection() const { return m_connection; }
 
     // True when the connection holds no uncommitted work started by a run.
-    bool NoPendingTransaction = true;
+    bool NoPendingTransaction() const { return m_noPending; }
+    void SetNoPendingTransaction(bool value);
 
     struct Outcome
     {
@@ -179,10 +180,12 @@ public:
 signals:
     void transactionStarted();
     void transactionEnded(); // committed or rolled back
+    void noPendingTransactionChanged(bool noPending);
 
 private:
     PgResult runOne(const QString& text, const PgParams& params, int kind, bool* refused);
     void afterChange();
 
     PgConnection& m_connection;
+    bool m_noPending = true;
 };

@@ -100,7 +100,7 @@ TEST_F(StatementRunDb, EachKindWritesItsMessageAndCommitsOnlyFromKindFive)
         ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
         EXPECT_EQ(o.kind, c.kind);
         EXPECT_EQ(o.message, c.message);
-        EXPECT_EQ(runner->NoPendingTransaction, !c.pendingAfter);
+        EXPECT_EQ(runner->NoPendingTransaction(), !c.pendingAfter);
         EXPECT_EQ(seen(c.check), c.expected);
     }
     // SHOW cannot be a cursor: it comes back whole.
@@ -118,7 +118,7 @@ TEST_F(StatementRunDb, AFailingStatementKeepsEarlierUncommittedWork)
     EXPECT_EQ(bad.error.sqlState, QStringLiteral("42P01"));
     EXPECT_TRUE(bad.warning.contains(QStringLiteral("does not exist")));
     EXPECT_TRUE(bad.warning.contains(TStatementRunner::KeptWorkNote()));
-    EXPECT_FALSE(runner->NoPendingTransaction);
+    EXPECT_FALSE(runner->NoPendingTransaction());
     // A failing query is guarded the same way.
     EXPECT_EQ(run("select 1/0").status, TStatementRunner::Outcome::Failed);
     ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
@@ -150,7 +150,7 @@ TEST_F(StatementRunDb, UserSavepointsAndAFailedTransactionAreTheUsersOwn)
     EXPECT_FALSE(bad.warning.contains(TStatementRunner::KeptWorkNote()));
     ASSERT_EQ(run("rollback").status, TStatementRunner::Outcome::Done);
     EXPECT_FALSE(connection.transactionFailed());
-    EXPECT_TRUE(runner->NoPendingTransaction);
+    EXPECT_TRUE(runner->NoPendingTransaction());
 }
 
 TEST_F(StatementRunDb, VacuumRunsOutsideATransactionOnlyWhenNothingIsPending)
@@ -162,14 +162,14 @@ TEST_F(StatementRunDb, VacuumRunsOutsideATransactionOnlyWhenNothingIsPending)
     TStatementRunner::Outcome vacuum = run("vacuum $S.t");
     EXPECT_EQ(vacuum.status, TStatementRunner::Outcome::Done) << vacuum.warning.toStdString();
     EXPECT_FALSE(connection.inTransaction());
-    EXPECT_TRUE(runner->NoPendingTransaction);
+    EXPECT_TRUE(runner->NoPendingTransaction());
 
     // Uncommitted work: refused, and the work stays pending.
     ASSERT_EQ(run("insert into $S.t values (40, 'p')").status, TStatementRunner::Outcome::Done);
     TStatementRunner::Outcome refused = run("vacuum $S.t");
     EXPECT_EQ(refused.status, TStatementRunner::Outcome::Refused);
     EXPECT_EQ(refused.warning, TStatementRunner::PendingWorkRefusal());
-    EXPECT_FALSE(runner->NoPendingTransaction);
+    EXPECT_FALSE(runner->NoPendingTransaction());
     ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
     EXPECT_EQ(seen("select count(*) from $S.t where id = 40"), QStringLiteral("1"));
 }
@@ -252,7 +252,7 @@ TEST_F(StatementRunDb, ScriptRunsEveryPieceAndMarksTheWorkPending)
     EXPECT_FALSE(o.failed) << o.warning.toStdString();
     EXPECT_EQ(o.executed, 4);
     EXPECT_EQ(after, 4);
-    EXPECT_FALSE(runner->NoPendingTransaction);
+    EXPECT_FALSE(runner->NoPendingTransaction());
     EXPECT_EQ(seen("select count(*) from $S.t where id = 70"), QStringLiteral("0"));
     runner->Commit();
     EXPECT_EQ(seen("select v from $S.t where id = 70"), QStringLiteral("two"));
