@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScreen>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
 
+    // Without a window manager nothing maximizes a window: start at the screen's size.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        mainWindow->setGeometry(screen->availableGeometry());
     mainWindow->showMaximized();
     const int result = app.exec();
 

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -33,6 +34,29 @@ QString userName()
     if (name.isEmpty())
         name = qEnvironmentVariable("LOGNAME");
     return name;
+}
+
+// A small tool image: a rounded tile with a short text, or a plain disc.
+QIcon tileIcon(const QString& text, const QColor& color)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    if (text.isEmpty()) {
+        p.drawEllipse(QRectF(5, 5, 14, 14));
+        return QIcon(pixmap);
+    }
+    p.drawRoundedRect(QRectF(1, 3, 22, 18), 4, 4);
+    QFont font = p.font();
+    font.setPixelSize(text.size() > 2 ? 8 : 10);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(1, 3, 22, 18), Qt::AlignCenter, text);
+    return QIcon(pixmap);
 }
 
 WindowStateKeeper::State keeperState(Qt::WindowStates states)
@@ -105,9 +129,13 @@ void TFkorvalde::buildActions()
     actCloseConnection = makeAction("actCloseConnection", QStringLiteral("Close connection"));
     actCloseConnection->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
     actCreateDatabase = makeAction("actCreateDatabase", QStringLiteral("Create database"));
+    actCreateDatabase->setIcon(tileIcon(QStringLiteral("DB+"), QColor(0x2e, 0x7d, 0x32)));
     actDropDatabase = makeAction("actDropDatabase", QStringLiteral("Drop database"));
+    actDropDatabase->setIcon(tileIcon(QStringLiteral("DB-"), QColor(0xc6, 0x28, 0x28)));
     actBackup = makeAction("actBackup", QStringLiteral("Backup"));
+    actBackup->setIcon(tileIcon(QStringLiteral("BK"), QColor(0x15, 0x65, 0xc0)));
     actRestore = makeAction("actRestore", QStringLiteral("Restore"));
+    actRestore->setIcon(tileIcon(QStringLiteral("RS"), QColor(0x15, 0x65, 0xc0)));
     actCommit = makeAction("actCommit", QStringLiteral("Commit"));
     actCommit->setIcon(st->standardIcon(QStyle::SP_DialogApplyButton));
     actRollback = makeAction("actRollback", QStringLiteral("Rollback"));
@@ -128,16 +156,26 @@ void TFkorvalde::buildActions()
     actSaveScript = makeAction("actSaveScript", QStringLiteral("Save script"), ks("Ctrl+S"));
     actSaveScript->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
     actSessionBrowser = makeAction("actSessionBrowser", QStringLiteral("Session browser"));
+    actSessionBrowser->setIcon(tileIcon(QStringLiteral("SB"), QColor(0x6a, 0x1b, 0x9a)));
     actNewTab = makeAction("actNewTab", QStringLiteral("New tab"), ks("Shift+Ctrl+N"));
+    actNewTab->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     actCloseTab = makeAction("actCloseTab", QStringLiteral("Close tab"), ks("Shift+Ctrl+C"));
+    actCloseTab->setIcon(tileIcon(QStringLiteral("X"), QColor(0x75, 0x75, 0x75)));
     actCloseAllTab = makeAction("actCloseAllTab", QStringLiteral("Close all tabs"), ks("Shift+Ctrl+A"));
+    actCloseAllTab->setIcon(tileIcon(QStringLiteral("XX"), QColor(0x75, 0x75, 0x75)));
     actRenameTab = makeAction("actRenameTab", QStringLiteral("Rename tab"), ks("Shift+Ctrl+T"));
     actPrint = makeAction("actPrint", QStringLiteral("Print"), ks("Ctrl+P"));
+    actPrint->setIcon(tileIcon(QStringLiteral("PR"), QColor(0x45, 0x5a, 0x64)));
     actRecordMacro = makeAction("actRecordMacro", QStringLiteral("Record"), ks("Shift+Ctrl+R"));
+    actRecordMacro->setIcon(tileIcon(QString(), QColor(0xd3, 0x2f, 0x2f)));
     actStopMacro = makeAction("actStopMacro", QStringLiteral("Stop"));
+    actStopMacro->setIcon(st->standardIcon(QStyle::SP_MediaStop));
     actPauseMacro = makeAction("actPauseMacro", QStringLiteral("Pause"));
+    actPauseMacro->setIcon(st->standardIcon(QStyle::SP_MediaPause));
     actContinueMacro = makeAction("actContinueMacro", QStringLiteral("Continue"));
+    actContinueMacro->setIcon(st->standardIcon(QStyle::SP_MediaSeekForward));
     actPlaybackMacro = makeAction("actPlaybackMacro", QStringLiteral("Playback"), ks("Shift+Ctrl+P"));
+    actPlaybackMacro->setIcon(tileIcon(QStringLiteral("PB"), QColor(0x45, 0x5a, 0x64)));
     actSeveralPlayback = makeAction("actSeveralPlayback", QStringLiteral("Several playback"));
     actOpenMacroSave = makeAction("actOpenMacroSave", QStringLiteral("Open macro saves"));
     actSaveMacro = makeAction("actSaveMacro", QStringLiteral("Save macro"));
@@ -384,11 +422,11 @@ void TFkorvalde::buildToolBars()
     tbEdits->addSeparator();
     for (auto [action, text] : {std::pair{tbUpperCase, "AB"}, std::pair{tbLowerCase, "ab"},
                                 std::pair{tbUpCaseFirstLetter, "Ab"}}) {
+        action->setIconText(QString::fromLatin1(text));
         tbEdits->addAction(action);
         if (auto* button = qobject_cast<QToolButton*>(tbEdits->widgetForAction(action))) {
             button->setObjectName(action->objectName());
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            button->setText(QString::fromLatin1(text));
         }
     }
     tbEdits->addSeparator();
