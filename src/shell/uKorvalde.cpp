@@ -1,14 +1,18 @@
 #include "uKorvalde.h"
 
 #include "TipOfTheDay.h"
+#include "platform/ui/Prompts.h"
+#include "shell/uCommands.h"
 #include "shell/uDmconexao.h"
 #include "shell/uNewConnection.h"
 #include "shell/uParametros.h"
+#include "shell/uStartWizard.h"
 #include "workspace/uNewSchema.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -90,8 +94,7 @@ TFkorvalde::TFkorvalde(QWidget* parent)
     buildMenus();
     buildToolBars();
     buildStatusBar();
-    for (QAction* a : std::as_const(m_unbuilt))
-        a->setEnabled(false);
+    EnableConnectionActions();
 }
 
 TFkorvalde::~TFkorvalde()
@@ -112,10 +115,7 @@ QAction* TFkorvalde::makeAction(const char* name, const QString& caption, const 
     auto* a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(QString(caption).remove(QLatin1Char('&')));
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        m_shortcuts.append({a, shortcut});
-    }
+    a->setShortcut(shortcut);
     return a;
 }
 
@@ -220,36 +220,27 @@ void TFkorvalde::buildActions()
     });
 
     // Commands that hand a code to the active workspace window.
-    const QList<QPair<QAction*, int>> codes = {
-        {actCommit, 1}, {actRollback, 2}, {actExecuteStatement, 3}, {actRenameTab, 7},
-        {tbUpperCase, 10}, {tbLowerCase, 11}, {tbUpCaseFirstLetter, 12}, {actCopy, 14},
-        {actPaste, 15}, {actSelectAll, 16}, {actCut, 17}, {actFind, 18}, {actGotoLine, 19},
-        {actReplace, 20}, {actUndo, 21}, {actRedo, 22}, {actNewTab, 24}, {actOpenScript, 25},
-        {actSaveScript, 26}, {actCloseTab, 27}, {actCloseAllTab, 28}, {actPrint, 29},
-        {actRecordMacro, 30}, {actStopMacro, 31}, {actPauseMacro, 32}, {actContinueMacro, 33},
-        {actPlaybackMacro, 34}, {actSeveralPlayback, 35}, {actOpenMacroSave, 36},
-        {actSaveMacro, 37}, {miImportTableData, 54}, {actSQLMonitor, 55},
-        {actExtractMetadata, 57}, {actSessionBrowser, 65}, {miSessionBrowser, 65},
-        {miObjectsSize, 66}};
-    for (const auto& [action, code] : codes) {
-        connect(action, &QAction::triggered, this, [this, code = code] { sendCommand(code); });
-        // The workspace does not run these yet.
-        m_unbuilt.insert(action);
+    for (const TCommandSender& sender : CommandSenders()) {
+        QAction* action = findChild<QAction*>(QString::fromLatin1(sender.control));
+        // The View toggles change their setting first; New Object is wired with its menu.
+        if (!action || sender.code == Cmd::PaneLayout)
+            continue;
+        if (sender.code == Cmd::OpenScript)
+            connect(action, &QAction::triggered, this, &TFkorvalde::OpenScript);
+        else
+            connect(action, &QAction::triggered, this, [this, code = sender.code] { sendCommand(code); });
     }
     connect(miBrowserPalette, &QAction::triggered, this, [this](bool on) {
         Browser_Palette = on;
-        sendCommand(23);
+        sendCommand(Cmd::PaneLayout);
     });
     connect(miSQLAssistant, &QAction::triggered, this, [this](bool on) {
         sql_assistant = on;
-        sendCommand(23);
+        sendCommand(Cmd::PaneLayout);
     });
 
-    // Windows that do not exist yet: present, disabled.
-    for (QAction* a : {actCloseConnection, actCreateDatabase, actDropDatabase, actBackup, actRestore,
-                       miPrinterSetup, miExportTableData, miNomenclatures, miColor, miEditor,
-                       miReorderTabs, miGeneral, miAbout, miContents})
-        m_unbuilt.insert(a);
+    connect(actBackup, &QAction::triggered, this, [] { StartWizard(QStringLiteral("Korvalde_Backup")); });
+    connect(actRestore, &QAction::triggered, this, [] { StartWizard(QStringLiteral("Korvalde_Restore")); });
 }
 
 void TFkorvalde::buildMenus()
@@ -331,8 +322,6 @@ void TFkorvalde::buildMenus()
         QAction* a = mnNewObject->addAction(caption);
         a->setObjectName(QStringLiteral("miNewObject%1").arg(code));
         connect(a, &QAction::triggered, this, [this, code = code] { sendCommand(code); });
-        // The object editors do not exist yet.
-        m_unbuilt.insert(a);
     }
 
     QMenu* macros = bar->addMenu(QStringLiteral("&Macros"));
@@ -611,14 +600,40 @@ void TFkorvalde::onSubWindowActivated(QMdiSubWindow* frame)
         next->FormActivate();
 }
 
+TCommandTarget* TFkorvalde::commandTarget() const
+{
+    return CommandTarget(CurrentActiveForms(const_cast<TFkorvalde*>(this), mdiArea));
+}
+
 void TFkorvalde::sendCommand(int code)
 {
-    PendingCommand = code;
-    QMdiSubWindow* frame = mdiArea->currentSubWindow();
-    if (auto* w = frame ? qobject_cast<TFnewSchema*>(frame->widget()) : nullptr)
-        w->FormActivate();
-    // A code nobody took is dropped, so that it never runs later by surprise.
-    PendingCommand = 0;
+    // A code that no window takes is dropped at once (SendCommand clears it).
+    const bool taken = SendCommand(code, commandTarget());
+    if (taken && code >= Cmd::RecordMacro && code <= Cmd::SaveMacro) {
+        m_macros.after(code);
+        EnableConnectionActions();
+    }
+}
+
+void TFkorvalde::OpenScript()
+{
+    // The window is chosen before the file: the file dialog takes the activation away.
+    TCommandTarget* target = commandTarget();
+    if (!target)
+        return;
+    QPointer<QObject> alive = dynamic_cast<QObject*>(target);
+    const QString fileName = prompts().openFileName(
+        QStringLiteral("Open script"), Prompts::qtFilter(QStringLiteral("SQL Files|*.sql|Text Files|*.txt")), {}, this);
+    if (fileName.isEmpty() || !alive)
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompts().warning(file.errorString(), this);
+        return;
+    }
+    ScriptToOpen = QString::fromUtf8(file.readAll());
+    SendCommand(Cmd::OpenScript, target);
+    ScriptToOpen.clear();
 }
 
 int TFkorvalde::AddOpenConnection(const QString& schema, const QString& database, TFnewSchema* window)
@@ -670,39 +685,31 @@ void TFkorvalde::HideClosedConnections()
     EnableConnectionActions();
 }
 
-void TFkorvalde::setCommandEnabled(QAction* action, bool on)
-{
-    action->setEnabled(on && !m_unbuilt.contains(action));
-}
-
 void TFkorvalde::EnableConnectionActions()
 {
-    const bool any = m_open.openCount() > 0;
-    const QList<QAction*> dependent = {
-        actCloseConnection, actCommit, actRollback, actExecuteStatement, actSessionBrowser,
-        actUndo, actRedo, actCut, actCopy, actPaste, actSelectAll, actOpenScript, actSaveScript,
-        actNewTab, actCloseAllTab, actRenameTab, actPrint, actRecordMacro, actOpenMacroSave,
-        actFind, actReplace, actGotoLine, actSQLMonitor, actExtractMetadata, actCloseTab,
-        miPrinterSetup, miBrowserPalette, miExportTableData, miImportTableData, tbUpperCase,
-        tbLowerCase, tbUpCaseFirstLetter, miSessionBrowser, miObjectsSize, miSQLAssistant};
-    for (QAction* a : dependent)
-        setCommandEnabled(a, any);
-    mnNewObject->setEnabled(any);
-    for (QAction* a : mnNewObject->actions())
-        setCommandEnabled(a, any);
-    // The macro commands manage these themselves while a connection is open.
-    if (!any) {
-        for (QAction* a : {actStopMacro, actPauseMacro, actPlaybackMacro, actSeveralPlayback, actSaveMacro})
-            a->setEnabled(false);
-    }
+    const int count = m_open.openCount();
+    if (count == 0)
+        m_macros.reset();
+    const auto apply = [&](const QString& name) {
+        if (QAction* a = findChild<QAction*>(name))
+            a->setEnabled(ControlEnabled(name, count, m_macros));
+    };
+    for (const TCommandSender& s : CommandSenders())
+        apply(QString::fromLatin1(s.control));
+    for (const TDirectCommand& d : DirectCommands())
+        apply(QString::fromLatin1(d.control));
+    for (const QString& name : ConnectionDependentControls())
+        apply(name);
+    mnNewObject->setEnabled(ControlEnabled(mnNewObject->objectName(), count, m_macros));
 }
 
 void TFkorvalde::EnableShortcuts(bool on)
 {
-    if (on && PendingCommand == 15)
-        PendingCommand = 0;
-    for (const auto& [action, shortcut] : std::as_const(m_shortcuts))
-        action->setShortcut(on ? shortcut : QKeySequence());
+    for (const TStandardShortcut& s : StandardShortcuts()) {
+        const QString name = QString::fromLatin1(s.control);
+        if (QAction* a = findChild<QAction*>(name))
+            a->setShortcut(ShortcutOf(name, on));
+    }
 }
 
 void TFkorvalde::OpenRecentConnection(int i)

@@ -6,6 +6,7 @@
 
 #include "shell/OpenConnectionList.h"
 #include "shell/WindowStateKeeper.h"
+#include "shell/uCommands.h"
 #include "shell/uRegistry.h"
 
 #include <QMainWindow>
@@ -82,9 +83,12 @@ public:
     // false as soon as one refuses.
     bool closeAllWorkspaces();
 
-    // Stores a command code and lets the active window run it; a code that no window takes
+    // Stores a command code and lets the window that takes commands run it (the current
+    // workspace window, or an editor window when one is active); a code that no window takes
     // is dropped at once.
     void sendCommand(int code);
+    // File > Open script: asks for the file and hands its text to the current window (code 25).
+    void OpenScript();
 
     // Start-up: shows the connect dialog and runs its auto-connect.
     void ShowConnectDialog();
@@ -110,13 +114,12 @@ private:
     void BuildRecentMenu();
     void exitProgram();
     void onSubWindowActivated(QMdiSubWindow* window);
-    void setCommandEnabled(QAction* action, bool on);
+    TCommandTarget* commandTarget() const;
     void tipClosed();
 
     OpenConnectionList m_open;
     QList<TRecentConnection> m_recent;
-    QSet<QAction*> m_unbuilt;            // commands whose window or receiver does not exist yet
-    QList<QPair<QAction*, QKeySequence>> m_shortcuts;
+    TMacroCommandState m_macros;
     QPointer<TFnewSchema> m_activeWorkspace;
     QPointer<TTipOfTheDay> m_tipDialog;
     WindowStateKeeper m_stateKeeper;

@@ -6,6 +6,7 @@
 #include "platform/ui/Prompts.h"
 #include "shell/uKorvalde.h"
 #include "shell/uParametros.h"
+#include "workspace/uNewSchemaCommands.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -135,7 +136,7 @@ TFnewSchema::~TFnewSchema()
     delete m_buttonAction;
     if (FnewSchema == this)
         FnewSchema = nullptr;
-    ActiveConnection.clearIf(this);
+    ForgetActiveWorkspace(this);
 }
 
 void TFnewSchema::buildBrowser()
@@ -372,16 +373,11 @@ void TFnewSchema::FormActivate()
 {
     if (Fkorvalde)
         Fkorvalde->EnableShortcuts(true);
-    switch (PendingCommand) {
-    case 23:
-        ApplyPaneLayout();
-        break;
-    default:
-        break;
-    }
+    TNewSchemaCommands commands(*this);
+    const int code = PendingCommand;
     PendingCommand = 0;
-    ActiveSchema = SchemaName;
-    ActiveConnection.set(this, &m_zconexao);
+    RunWorkspaceCommand(code, commands);
+    PublishActiveWorkspace(this, SchemaName, &m_zconexao);
 }
 
 void TFnewSchema::FormDeactivate()
@@ -455,7 +451,7 @@ void TFnewSchema::closeEvent(QCloseEvent* event)
     m_zconexao.close();
     if (FnewSchema == this)
         FnewSchema = nullptr;
-    ActiveConnection.clearIf(this);
+    ForgetActiveWorkspace(this);
     emit workspaceClosed(this);
     event->accept();
 }

@@ -10,6 +10,7 @@
 // unregisters the window.
 
 #include "platform/pg/PgConnection.h"
+#include "shell/uCommands.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -42,7 +43,7 @@ QList<int> BrowserSheetOrder(const QList<int>& positions);
 // "set search_path to <quoted schema>".
 QString SearchPathStatement(const QString& schema);
 
-class TFnewSchema : public QWidget
+class TFnewSchema : public QWidget, public TCommandTarget
 {
     Q_OBJECT
 public:
@@ -103,8 +104,9 @@ public:
     // Removes the window's entry from the main window's lists.
     void UnregisterConnection();
 
-    // Activation and deactivation inside the main window's MDI area.
-    void FormActivate();
+    // Activation and deactivation inside the main window's MDI area. Activation runs the
+    // pending command code (the main window's commands hand theirs over this way).
+    void FormActivate() override;
     void FormDeactivate();
 
     // Closes the window (its MDI frame too) as the close box would; false when refused.
