@@ -29,9 +29,11 @@ TActiveForms CurrentActiveForms(QWidget* mainWindow, QMdiArea* area)
 TCommandTarget* CommandTarget(const TActiveForms& forms)
 {
     // Whatever is behind a modal dialog waits for it; a command cannot be meant for it.
-    if (forms.modal || !forms.active)
+    if (forms.modal)
         return nullptr;
-    if (forms.active == forms.mainWindow)
+    // No active window at all (the activation has not come back yet after a dialog closed):
+    // the command came from the frame's own controls.
+    if (!forms.active || forms.active == forms.mainWindow)
         return dynamic_cast<TCommandTarget*>(forms.mdiChild);
     return dynamic_cast<TCommandTarget*>(forms.active);
 }

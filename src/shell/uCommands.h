@@ -43,10 +43,11 @@ struct TActiveForms
 // Reads the application's state for the frame mainWindow whose MDI area is area.
 TActiveForms CurrentActiveForms(QWidget* mainWindow, QMdiArea* area);
 
-// The window that takes a command: the current MDI child when the frame is active and that
-// child takes commands (a workspace window); the active window itself when it is another
-// window that takes commands (an object editor); nobody while a modal dialog is in front, when
-// no window of the program is active, or when the active window takes no commands.
+// The window that takes a command: the frame's current MDI child when the frame is active (or
+// no window is) and that child takes commands (a workspace window); the active window itself
+// when it is another window that takes commands (an object editor); nobody while a modal
+// dialog is in front, when there is no such MDI child, or when the active window takes no
+// commands.
 TCommandTarget* CommandTarget(const TActiveForms& forms);
 
 // PendingCommand := code, the target's activation handler runs it, then PendingCommand := 0.

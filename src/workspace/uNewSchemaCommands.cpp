@@ -1,72 +1,39 @@
 #include "uNewSchemaCommands.h"
 
-#include "platform/pg/PgError.h"
-#include "platform/ui/Prompts.h"
+#include "shell/uCommands.h"
 #include "workspace/uNewSchema.h"
+#include "workspace/uSqlTabs.h"
+
+void TNewSchemaCommands::Commit() { w.SqlTabs->Commit(); }
+void TNewSchemaCommands::Rollback() { w.SqlTabs->Rollback(); }
+void TNewSchemaCommands::ExecuteStatement() { w.SqlTabs->ExecuteStatement(false); }
+void TNewSchemaCommands::CancelStatement() { w.SqlTabs->CancelStatement(); }
+void TNewSchemaCommands::RestyleEditors() { w.SqlTabs->RestyleEditors(); }
+void TNewSchemaCommands::ShowRenameTab() { w.SqlTabs->ShowRenameTab(); }
+void TNewSchemaCommands::GoToLine(int) { w.SqlTabs->GoToLine(); }
+void TNewSchemaCommands::UpperCaseSelection() { w.SqlTabs->UpperCaseSelection(); }
+void TNewSchemaCommands::LowerCaseSelection() { w.SqlTabs->LowerCaseSelection(); }
+void TNewSchemaCommands::CapitalizeSelection() { w.SqlTabs->CapitalizeSelection(); }
+void TNewSchemaCommands::CopySelection() { w.SqlTabs->CopySelection(); }
+void TNewSchemaCommands::PasteSelection() { w.SqlTabs->PasteText(); }
+void TNewSchemaCommands::SelectAll() { w.SqlTabs->SelectAll(); }
+void TNewSchemaCommands::CutSelection() { w.SqlTabs->CutSelection(); }
+void TNewSchemaCommands::FindText() { w.SqlTabs->FindText(); }
+void TNewSchemaCommands::ShowGoToLine() { w.SqlTabs->ShowGoToLine(); }
+void TNewSchemaCommands::ReplaceText() { w.SqlTabs->ReplaceText(); }
+void TNewSchemaCommands::Undo() { w.SqlTabs->Undo(); }
+void TNewSchemaCommands::Redo() { w.SqlTabs->Redo(); }
+void TNewSchemaCommands::ApplyPaneLayout() { w.ApplyPaneLayout(); }
+void TNewSchemaCommands::AddSqlTab() { w.SqlTabs->AddSqlTab(); }
+void TNewSchemaCommands::OpenScript() { w.SqlTabs->OpenScript(ScriptToOpen); }
+void TNewSchemaCommands::SaveScript() { w.SqlTabs->SaveScript(); }
+void TNewSchemaCommands::CloseTab() { w.SqlTabs->CloseTab(); }
+void TNewSchemaCommands::CloseAllTabs() { w.SqlTabs->CloseAllTabs(); }
+void TNewSchemaCommands::PrintScript() { w.SqlTabs->PrintScript(); }
+void TNewSchemaCommands::ApplyTabCaption(const QString&) { w.SqlTabs->ApplyTabCaption(); }
 
 // Operations whose window or routine this build does not have are never reached: the command
 // table marks them so and their senders stay disabled. Their bodies are empty until then.
-
-void TNewSchemaCommands::Commit()
-{
-    PgConnection& c = w.zconexao();
-    if (!c.isOpen())
-        return;
-    try {
-        c.commit();
-    } catch (const PgError& e) {
-        prompts().warning(e.text(), &w);
-    }
-}
-
-void TNewSchemaCommands::Rollback()
-{
-    PgConnection& c = w.zconexao();
-    if (!c.isOpen())
-        return;
-    try {
-        c.rollback();
-    } catch (const PgError& e) {
-        prompts().warning(e.text(), &w);
-    }
-}
-
-void TNewSchemaCommands::CancelStatement()
-{
-    PgConnection& c = w.zconexao();
-    if (c.isOpen() && c.isBusy())
-        c.cancel();
-}
-
-void TNewSchemaCommands::ApplyPaneLayout()
-{
-    w.ApplyPaneLayout();
-}
-
-void TNewSchemaCommands::ExecuteStatement() {}
-void TNewSchemaCommands::RestyleEditors() {}
-void TNewSchemaCommands::ShowRenameTab() {}
-void TNewSchemaCommands::GoToLine(int) {}
-void TNewSchemaCommands::UpperCaseSelection() {}
-void TNewSchemaCommands::LowerCaseSelection() {}
-void TNewSchemaCommands::CapitalizeSelection() {}
-void TNewSchemaCommands::CopySelection() {}
-void TNewSchemaCommands::PasteSelection() {}
-void TNewSchemaCommands::SelectAll() {}
-void TNewSchemaCommands::CutSelection() {}
-void TNewSchemaCommands::FindText() {}
-void TNewSchemaCommands::ShowGoToLine() {}
-void TNewSchemaCommands::ReplaceText() {}
-void TNewSchemaCommands::Undo() {}
-void TNewSchemaCommands::Redo() {}
-void TNewSchemaCommands::AddSqlTab() {}
-void TNewSchemaCommands::OpenScript() {}
-void TNewSchemaCommands::SaveScript() {}
-void TNewSchemaCommands::CloseTab() {}
-void TNewSchemaCommands::CloseAllTabs() {}
-void TNewSchemaCommands::PrintScript() {}
-void TNewSchemaCommands::ApplyTabCaption(const QString&) {}
-
 void TNewSchemaCommands::StartMacroRecording() {}
 void TNewSchemaCommands::StopMacroRecording() {}
 void TNewSchemaCommands::PauseMacroRecording() {}

@@ -71,7 +71,8 @@ TEST(CommandRouting, TheActiveWindowTakesTheCommand)
         {"editor window active, no workspace", Editor, NoChild, false, ToEditor},
         {"modal dialog in front of the frame", Main, WorkspaceChild, true, ToNobody},
         {"modal dialog in front of an editor", Editor, WorkspaceChild, true, ToNobody},
-        {"nothing of the program active", None, WorkspaceChild, false, ToNobody},
+        {"no window active: the frame's own controls were used", None, WorkspaceChild, false, ToWorkspace},
+        {"no window active and no MDI child", None, NoChild, false, ToNobody},
         {"modeless dialog active", ConnectDialog, WorkspaceChild, false, ToNobody},
     };
     Windows w;

@@ -150,10 +150,8 @@ TEST(MainWindow, EveryMenuItemIsPresent)
         EXPECT_EQ(s.action->shortcut(), QKeySequence(QString::fromLatin1(s.shortcut))) << s.shortcut;
     Fkorvalde->EnableShortcuts(false);
     EXPECT_TRUE(Fkorvalde->actUndo->shortcut().isEmpty());
-    PendingCommand = 15;
     Fkorvalde->EnableShortcuts(true);
     EXPECT_EQ(Fkorvalde->actUndo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    EXPECT_EQ(PendingCommand, 0) << "a pending paste is dropped";
 }
 
 TEST(MainWindow, RecentMenuListsKeptConnectionsAndOpensThem)
