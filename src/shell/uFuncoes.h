@@ -83,7 +83,9 @@ QString FieldTypeToStr(int code);
 // trigger/rule/domain/sequence/type, 20 create or replace function, 21 commit, 22 rollback,
 // 23-31 drop table/view/trigger/rule/domain/sequence/type/function/schema, 32 set search_path,
 // 33 truncate. A schema qualification of activeSchema ("s." or "\"s\".") is ignored; the name
-// elsewhere in the text is left alone. Leading blanks and comments are skipped.
+// elsewhere in the text is left alone. Leading blanks and comments are skipped, blank runs count
+// as one blank and a final ";" is no part of the words. VALUES, TABLE, and a WITH or EXPLAIN
+// that changes no data return rows: 1.
 int GetStatementKind(const QString& statement, const QString& activeSchema);
 // The same with the schema of the workspace window activated last (ActiveSchema).
 int GetStatementKind(const QString& statement);
@@ -118,8 +120,9 @@ bool ContainsIgnoreCase(const QString& part, const QString& text);
 bool IsDigitChar(QChar c);
 QString GetDigitsOnly(const QString& text);
 bool IsWordChar(QChar c);
-// The word (letters, digits, "_" and ".") at the 1-based column; a column on a separator belongs
-// to the word that follows it. "select public.tab from x" at 10 gives "public.tab".
+// The word (letters, digits, "_", "." and quoted names) at the 1-based column; a column on a
+// separator belongs to the word that follows it. "select public.tab from x" at 10 gives
+// "public.tab"; "\"My S\".t" comes whole, quotes included.
 QString GetWordAtColumn(const QString& line, int column);
 // "s.tab" or "\"s\".tab" without its leading schema when s is one of the schema names; a word
 // that merely begins with a schema's name ("publication") is returned whole.
@@ -127,6 +130,7 @@ QString StripSchemaPrefix(const QString& word, const QStringList& schemaNames);
 QString StripSchemaPrefix(PgConnection& connection, const QString& word);
 // The name after the word "from" (outside literals and comments), or "".
 QString GetTableAfterFrom(const QString& query);
+// The parts before and after the first "." outside a quoted name, as written.
 QString GetSchemaPart(const QString& qualifiedName);
 QString GetObjectPart(const QString& qualifiedName);
 QString GetLastWord(const QString& line);

@@ -136,6 +136,25 @@ void applyKind(SqlHighlighter* h, const KindStyles& kind, const EditorStyleSetti
     }
 }
 
+// Once attached, the highlighter's fonts replace the editor's: without this every editor would
+// show the lexer's own proportional (and, for comments, serif) faces. Each style keeps only its
+// weight, slant and lines, which the token kinds may then change.
+void adoptEditorFont(SqlHighlighter* h, const QFont& editorFont)
+{
+    for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
+        if (h->description(style).isEmpty())
+            continue;
+        const QFont own = h->font(style);
+        QFont f = editorFont;
+        f.setBold(own.bold());
+        f.setItalic(own.italic());
+        f.setUnderline(own.underline());
+        f.setStrikeOut(own.strikeOut());
+        h->setFont(f, style);
+    }
+    h->setDefaultFont(editorFont);
+}
+
 } // namespace
 
 SqlHighlighter::SqlHighlighter(QObject* parent)
@@ -250,7 +269,7 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
     }
     if (!highlighter)
         return;
-    // The editor's own background, text colour and size reach every style of the highlighter
+    // The editor's own background, text colour and font reach every style of the highlighter
     // first; the token kinds then paint over them.
     if (!plain) {
         if (background.isValid()) {
@@ -261,16 +280,8 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
             highlighter->setDefaultColor(fontColor);
             highlighter->setColor(fontColor, QsciLexerSQL::Default);
         }
-        if (settings.fontSize > 0) {
-            for (int style = 0; style <= QsciLexerSQL::QuotedOperator; ++style) {
-                QFont f = highlighter->font(style);
-                f.setPointSize(settings.fontSize);
-                highlighter->setFont(f, style);
-            }
-            QFont f = highlighter->font(QsciLexerSQL::Default);
-            f.setPointSize(settings.fontSize);
-            highlighter->setDefaultFont(f);
-        }
+        if (editor)
+            adoptEditorFont(highlighter, editor->font());
     }
     const QList<KindStyles>& kinds = kindStyles();
     applyKind(highlighter, kinds.at(0), settings);

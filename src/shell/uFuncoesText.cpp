@@ -7,6 +7,7 @@
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlLexer.h"
 
+#include <QRegularExpression>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -85,6 +86,31 @@ QStringList leadingTokens(const QString& text, int limit)
         }
     }
     return out;
+}
+
+// True when an insert, update, delete or merge stands in the code of the text (a row lock's
+// "for update" or "for no key update" is no change).
+bool holdsDataChange(const QString& text)
+{
+    const QList<SqlRegion> regions = regionsOf(text);
+    for (const char* verb : {"insert", "update", "delete", "merge"}) {
+        const QString w = QLatin1String(verb);
+        for (int p = findCodeWord(text, regions, w); p >= 0; p = findCodeWord(text, regions, w, p + 1)) {
+            if (w == QLatin1String("update")) {
+                int e = p;
+                while (e > 0 && text.at(e - 1).isSpace())
+                    --e;
+                int b = e;
+                while (b > 0 && isIdentChar(text.at(b - 1)))
+                    --b;
+                const QString before = text.mid(b, e - b).toLower();
+                if (before == QLatin1String("for") || before == QLatin1String("key"))
+                    continue;
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 int lookUp(const QString& word, std::initializer_list<std::pair<const char*, int>> list)
@@ -172,8 +198,17 @@ int GetStatementKind(const QString& statement, const QString& activeSchema)
         return 22;
     if (first(9) == QLatin1String("truncate"))
         return 33;
-    if (first(16).toLower().trimmed() == QLatin1String("set search_path"))
+    // "set search_path=a" sets the path as much as "set search_path to a" does.
+    if (first(16).toLower().trimmed() == QLatin1String("set search_path")
+        || work.startsWith(QLatin1String("set search_path=")))
         return 32;
+    // Other statements that return rows are shown like a select; a WITH or EXPLAIN holding a
+    // data change runs as a command, so that the change counts as pending work.
+    const QString word = work.left(work.indexOf(QRegularExpression(QStringLiteral("[^a-z_]"))));
+    if (word == QLatin1String("values") || word == QLatin1String("table"))
+        return 1;
+    if ((word == QLatin1String("with") || word == QLatin1String("explain")) && !holdsDataChange(statement))
+        return 1;
     return 0;
 }
 
@@ -386,7 +421,11 @@ bool IsWordChar(QChar c)
 
 QString GetWordAtColumn(const QString& line, int column)
 {
-    auto inWord = [&](int k) { return IsWordChar(line.at(k)) || line.at(k) == QLatin1Char('.'); };
+    // A quoted name ("My Table", quotes included) is part of the word like any letter.
+    const QList<SqlRegion> regions = regionsOf(line);
+    auto inWord = [&](int k) {
+        return IsWordChar(line.at(k)) || line.at(k) == QLatin1Char('.') || regions.at(k) == SqlRegion::QuotedIdent;
+    };
     int idx = column - 1;
     if (idx < 0)
         idx = 0;
@@ -462,10 +501,22 @@ QString GetTableAfterFrom(const QString& query)
     return text.mid(start, i - start);
 }
 
+namespace {
+// The first "." that is not inside a quoted name ("a.b".t splits after the quote), or -1.
+int qualifierDot(const QString& name)
+{
+    const QList<SqlRegion> regions = regionsOf(name);
+    for (int i = 0; i < name.size(); ++i)
+        if (name.at(i) == QLatin1Char('.') && regions.at(i) == SqlRegion::Code)
+            return i;
+    return -1;
+}
+} // namespace
+
 QString GetSchemaPart(const QString& qualifiedName)
 {
     const QString t = qualifiedName.trimmed();
-    const int p = t.indexOf(QLatin1Char('.'));
+    const int p = qualifierDot(t);
     return p >= 1 ? t.left(p) : QString();
 }
 
@@ -474,7 +525,7 @@ QString GetObjectPart(const QString& qualifiedName)
     if (qualifiedName.trimmed().isEmpty())
         return qualifiedName;
     const QString t = qualifiedName.trimmed();
-    const int p = t.indexOf(QLatin1Char('.'));
+    const int p = qualifierDot(t);
     return p < 0 ? t : t.mid(p + 1);
 }
 

@@ -235,7 +235,20 @@ TEST(StatementKind, KindsOfTheLeadingWords)
         {"truncate x", "", 33},
         {"set search_path to a", "", 32},
         {"SET SEARCH_PATH TO a", "", 32},
-        {"set search_path=a", "", 0},
+        {"set search_path=a", "", 32},
+        {"set search_path_x to a", "", 0},
+        // Rows come back from these too; a data change inside runs as a command.
+        {"with x as (select 1) select * from x", "", 1},
+        {"WITH RECURSIVE r(n) AS (VALUES (1)) SELECT n FROM r", "", 1},
+        {"with x as (select 1 from t for update) select * from x", "", 1},
+        {"with x as (select 'delete') select * from x", "", 1},
+        {"with d as (delete from t returning *) select * from d", "", 0},
+        {"with x as (select 1) insert into t select * from x", "", 0},
+        {"values (1), (2)", "", 1},
+        {"table t", "", 1},
+        {"explain select 1", "", 1},
+        {"explain (analyze) update t set a = 1", "", 0},
+        {"tablespace", "", 0},
         {"vacuum", "", 0},
         {"", "", 0},
         // The active schema is taken off qualified names only.
@@ -427,6 +440,8 @@ TEST(TextHelpers, WholeWords)
         {"select f(abc)", 10, "abc"},
         {"select f(abc)", 9, "abc"},
         {"select x ", 10, ""},
+        {"select \"My S\".tab from x", 12, "\"My S\".tab"},
+        {"select s.\"a b\" from x", 11, "s.\"a b\""},
         {"", 3, ""},
     };
     for (const Word& w : words)
@@ -460,6 +475,7 @@ TEST(TextHelpers, SmallPieces)
     struct Parts { const char* name; const char* schema; const char* object; };
     const Parts parts[] = {
         {"s.t", "s", "t"}, {" sales.orders ", "sales", "orders"}, {"t", "", "t"}, {".t", "", "t"}, {"", "", ""},
+        {"\"a.b\".\"c.d\"", "\"a.b\"", "\"c.d\""}, {"\"x.y\"", "", "\"x.y\""},
     };
     for (const Parts& p : parts) {
         EXPECT_EQ(s(GetSchemaPart(QString::fromUtf8(p.name))), p.schema) << p.name;
@@ -553,6 +569,21 @@ TEST(EditorStyling, EmptySettingsAndThePlainFlag)
         EXPECT_EQ(editor.paper(), paper);
         EXPECT_EQ(editor.font().pointSize(), size);
         EXPECT_FALSE(editor.SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
+    }
+    {
+        // The attached highlighter draws with the editor's own font, not the lexer's faces;
+        // a style keeps its weight.
+        QsciScintilla editor;
+        editor.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+        SqlHighlighter highlighter;
+        const bool keywordBold = highlighter.font(QsciLexerSQL::Keyword).bold();
+        ApplyEditorSettings(&editor, &highlighter, false, EditorStyleSettings());
+        for (int style : {int(QsciLexerSQL::Default), int(QsciLexerSQL::Comment), int(QsciLexerSQL::Keyword),
+                          int(QsciLexerSQL::KeywordSet5), int(SqlHighlighter::TableName)}) {
+            EXPECT_EQ(highlighter.font(style).family(), editor.font().family()) << style;
+            EXPECT_EQ(highlighter.font(style).pointSize(), 10) << style;
+        }
+        EXPECT_EQ(highlighter.font(QsciLexerSQL::Keyword).bold(), keywordBold);
     }
     {
         QsciScintilla memo;
