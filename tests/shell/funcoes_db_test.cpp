@@ -355,19 +355,21 @@ TEST_P(FuncoesDb, CodeControlWorkspaceLists)
               QStringList({"f|23|{a}|O|23|ann", "f|25 1007|{a,b}|O|25 1007|ann"}));
 }
 
-TEST(FuncoesDbSuper, BackupSchemaCreateAndDrop)
+TEST_P(FuncoesDb, BackupSchemaCreateAndDrop)
 {
-    createFixture();
-    PgConnection c = db().connectSuper();
-    const QString backup = QStringLiteral("backup_Tmp'x\"y");
+    // Code control runs as whoever owns the schema: an ordinary login with the right to create
+    // schemas creates and drops the backup schema with the same texts.
+    const bool super = GetParam();
     const QString owner = PgTestServer::get().user;
-    c.exec(SqlCreateBackupSchema(backup, owner));
-    EXPECT_EQ(c.query(QStringLiteral("select pg_get_userbyid(nspowner) from pg_namespace where nspname = :n"),
-                      {{QStringLiteral("n"), backup}})
+    db().execSuper(QStringLiteral("grant create on database %1 to %2").arg(quoteIdent(db().name()), quoteIdent(owner)));
+    const QString backup = QStringLiteral("backup_Tmp'x\"y") + (super ? QStringLiteral("1") : QStringLiteral("2"));
+    c().exec(SqlCreateBackupSchema(backup, owner));
+    EXPECT_EQ(c().query(QStringLiteral("select pg_get_userbyid(nspowner) from pg_namespace where nspname = :n"),
+                        {{QStringLiteral("n"), backup}})
                   .value(0, 0),
               owner);
-    EXPECT_EQ(c.query(SqlBackupSchemaExists(backup)).rowCount(), 1);
-    c.exec(QStringLiteral("create table %1.t (a int)").arg(quoteIdent(backup)));
-    c.exec(SqlDropBackupSchema(backup));
-    EXPECT_EQ(c.query(SqlBackupSchemaExists(backup)).rowCount(), 0);
+    EXPECT_EQ(c().query(SqlBackupSchemaExists(backup)).column(0), QStringList({backup}));
+    c().exec(QStringLiteral("create table %1.t (a int)").arg(quoteIdent(backup)));
+    c().exec(SqlDropBackupSchema(backup));
+    EXPECT_EQ(c().query(SqlBackupSchemaExists(backup)).rowCount(), 0);
 }
