@@ -56,7 +56,9 @@ TypeNameLookup MakeTypeNameLookup(PgConnection& connection);
 
 // "(a integer,out b text)": every argument with its mode (in is left out), its quoted name and
 // its type; "()" when there is none. A type oid that is not an unsigned 32-bit number throws
-// std::invalid_argument. Missing modes count as in, missing names as unnamed.
+// std::invalid_argument. Missing modes count as in, missing names as unnamed. Given the input
+// types only (proargtypes) with the modes and names of every argument, each type is paired
+// with its own input argument.
 // For display and for the argument part of a generated CREATE; to identify an existing function
 // in DROP, ALTER or COMMENT use the server's identity (FunctionIdentitySql).
 QString BuildArgumentList(const QString& schema, const QStringList& typeOids, const QStringList& modes,

@@ -88,6 +88,30 @@ QString argumentName(const QStringList& names, int i)
     return name;
 }
 
+// The argument position of each oid entry: its own index, except when the oids are the input
+// arguments only (proargtypes) while the modes cover every argument. Then the k-th oid belongs
+// to the k-th argument that takes input, so an output argument never lends its mode or name to
+// an input one (which would make the list name another overload).
+QList<int> argumentPositions(const QStringList& typeOids, const QStringList& modes)
+{
+    QList<int> positions;
+    for (int i = 0; i < typeOids.size(); ++i)
+        positions.append(i);
+    QList<int> inputs;
+    for (int j = 0; j < modes.size(); ++j)
+        if (modes.at(j) == QLatin1String("in") || modes.at(j) == QLatin1String("inout")
+            || modes.at(j) == QLatin1String("variadic"))
+            inputs.append(j);
+    QList<int> entries;
+    for (int i = 0; i < typeOids.size(); ++i)
+        if (!typeOids.at(i).trimmed().isEmpty())
+            entries.append(i);
+    if (entries.size() < modes.size() && entries.size() == inputs.size())
+        for (int k = 0; k < entries.size(); ++k)
+            positions[entries.at(k)] = inputs.at(k);
+    return positions;
+}
+
 } // namespace
 
 QString GetDisplayTypeName(const QString& defaultExpression, const QString& catalogTypeName)
@@ -260,15 +284,17 @@ QString BuildArgumentList(const QString& /*schema*/, const QStringList& typeOids
 {
     // The schema is not needed any more: the lookup qualifies every type outside the catalog,
     // whatever schema it lives in. Empty oid pieces are left out, separators included.
+    const QList<int> positions = argumentPositions(typeOids, modes);
     QStringList pieces;
     for (int i = 0; i < typeOids.size(); ++i) {
         if (typeOids.at(i).trimmed().isEmpty())
             continue;
         const QString type = lookup(parseOid(typeOids.at(i)));
-        QString mode = i < modes.size() ? modes.at(i) : QString();
+        const int at = positions.at(i);
+        QString mode = at < modes.size() ? modes.at(at) : QString();
         if (mode == QLatin1String("in"))
             mode.clear();
-        const QString raw = argumentName(names, i);
+        const QString raw = argumentName(names, at);
         const QString name = raw.isEmpty() ? QString() : quoteIdent(raw);
         if (!mode.isEmpty())
             pieces.append(mode + QLatin1Char(' ') + name + QLatin1Char(' ') + type);

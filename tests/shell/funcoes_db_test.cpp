@@ -240,6 +240,14 @@ TEST_P(FuncoesDb, FunctionListsAndTheirArgumentLists)
                          "f_tab(\"p\" " + q + ".\"pair\",table \"x\" integer,table \"y\" " + q + ".\"posint\")",
                          "f_var(\"a\" integer,variadic \"rest\" integer[])",
                      }));
+    // Listed from the input types alone, the list is the function's identity.
+    QStringList inputLists;
+    for (int i = 0; i < r.rowCount(); ++i)
+        inputLists.append(BuildArgumentList(S, GetArgTypeList(r.value(i, QStringLiteral("argument_types_oids"))),
+                                            GetArgModeList(r.value(i, QStringLiteral("proargmodes"))),
+                                            GetArgNameList(r.value(i, QStringLiteral("proargnames"))), c()));
+    EXPECT_EQ(inputLists.at(2), QStringLiteral("(\"a\" integer,inout \"c\" text)"));
+    EXPECT_EQ(inputLists.at(3), QStringLiteral("(\"p\" ") + q + QStringLiteral(".\"pair\")"));
     EXPECT_EQ(hints[1], QStringLiteral("\"a: text\", \"b: integer[]\""));
     EXPECT_EQ(hints[4], QStringLiteral("\"a: integer\", \"rest: integer[]\""));
 

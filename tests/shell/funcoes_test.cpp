@@ -156,13 +156,19 @@ TEST(ArgumentTexts, ArgumentListsWithAFakeLookup)
         {"4000000000", "", "{t}", "(\"t\" \"Other\".\"T\")", "\"t: \"Other\".\"T\"\""},
         // The empty piece of a double blank is skipped.
         {"23  25", "", "", "( integer, text)", "\": integer\", \": text\""},
+        // Input types only, with the modes and names of every argument: the out argument b
+        // lends nothing to c.
+        // (The hint is given the types of every argument; it takes no modes.)
+        {"23 25", "{i,o,b}", "{a,b,c}", "(\"a\" integer,inout \"c\" text)", nullptr},
+        {"25", "{o,i}", "{r,x}", "(\"x\" text)", nullptr},
     };
     for (const Case& c : cases) {
         const QStringList oids = GetArgTypeList(QString::fromUtf8(c.oids));
         const QStringList modes = GetArgModeList(QString::fromUtf8(c.modes));
         const QStringList names = GetArgNameList(QString::fromUtf8(c.names));
         EXPECT_EQ(s(BuildArgumentList(QStringLiteral("s"), oids, modes, names, lookup)), c.list) << c.oids;
-        EXPECT_EQ(s(BuildParamHint(QStringLiteral("s"), oids, names, lookup)), c.hint) << c.oids;
+        if (c.hint)
+            EXPECT_EQ(s(BuildParamHint(QStringLiteral("s"), oids, names, lookup)), c.hint) << c.oids;
     }
     EXPECT_THROW(BuildArgumentList(QString(), {QStringLiteral("x1")}, {}, {}, lookup), std::invalid_argument);
     EXPECT_THROW(BuildArgumentList(QString(), {QStringLiteral("-5")}, {}, {}, lookup), std::invalid_argument);
