@@ -139,11 +139,19 @@ void applyKind(SqlHighlighter* h, const KindStyles& kind, const EditorStyleSetti
 // Once attached, the highlighter's fonts replace the editor's: without this every editor would
 // show the lexer's own proportional (and, for comments, serif) faces. Each style keeps only its
 // weight, slant and lines, which the token kinds may then change.
+// The styles the highlighter draws (those with a description).
+QList<int> highlighterStyles(const SqlHighlighter* h)
+{
+    QList<int> styles;
+    for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style)
+        if (!h->description(style).isEmpty())
+            styles.append(style);
+    return styles;
+}
+
 void adoptEditorFont(SqlHighlighter* h, const QFont& editorFont)
 {
-    for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
-        if (h->description(style).isEmpty())
-            continue;
+    for (int style : highlighterStyles(h)) {
         const QFont own = h->font(style);
         QFont f = editorFont;
         f.setBold(own.bold());
@@ -277,6 +285,13 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
             highlighter->setPaper(background, -1);
         }
         if (fontColor.isValid()) {
+            // Plain text is whatever still shows the lexer's plain colour (identifiers,
+            // operators, quoted names): it takes the font colour, as the editor's own text
+            // would, so that it stays readable on the user's background.
+            const QColor plain = highlighter->QsciLexer::defaultColor();
+            for (int style : highlighterStyles(highlighter))
+                if (highlighter->color(style) == plain)
+                    highlighter->setColor(fontColor, style);
             highlighter->setDefaultColor(fontColor);
             highlighter->setColor(fontColor, QsciLexerSQL::Default);
         }

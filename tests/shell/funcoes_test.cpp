@@ -613,6 +613,31 @@ TEST(EditorStyling, EmptySettingsAndThePlainFlag)
     }
 }
 
+TEST(EditorStyling, FontColourReachesPlainText)
+{
+    // White on black: what the lexer draws in its plain colour takes the font colour, so no
+    // identifier ends up black on black; colours of their own stay.
+    QsciScintilla editor;
+    SqlHighlighter highlighter;
+    highlighter.setColor(Qt::red, SqlHighlighter::TableName);
+    const QColor keyword = highlighter.color(QsciLexerSQL::Keyword);
+    EditorStyleSettings settings;
+    settings.backgroundColor = QStringLiteral("clBlack");
+    settings.fontColor = QStringLiteral("clWhite");
+    ApplyEditorSettings(&editor, &highlighter, false, settings);
+    for (int style : {int(QsciLexerSQL::Default), int(QsciLexerSQL::Identifier), int(QsciLexerSQL::Operator),
+                      int(QsciLexerSQL::QuotedIdentifier)}) {
+        EXPECT_EQ(highlighter.color(style), QColor(Qt::white)) << style;
+        EXPECT_EQ(highlighter.paper(style), QColor(Qt::black)) << style;
+    }
+    EXPECT_EQ(highlighter.color(QsciLexerSQL::Keyword), keyword);
+    EXPECT_EQ(highlighter.color(SqlHighlighter::TableName), QColor(Qt::red));
+    // A second styling with another font colour moves plain text along.
+    settings.fontColor = QStringLiteral("clYellow");
+    ApplyEditorSettings(&editor, &highlighter, false, settings);
+    EXPECT_EQ(highlighter.color(QsciLexerSQL::Identifier), QColor(Qt::yellow));
+}
+
 TEST(EditorStyling, ReadsTheProgramSettings)
 {
     const TEditorColorSettings savedColors = EditorColorSettings;
