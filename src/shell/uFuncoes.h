@@ -93,7 +93,9 @@ int GetStatementKind(const QString& statement, const QString& activeSchema);
 int GetStatementKind(const QString& statement);
 // True for the statements a transaction block cannot hold (VACUUM, CREATE/DROP DATABASE,
 // CREATE/DROP INDEX CONCURRENTLY, REINDEX ... CONCURRENTLY, REINDEX DATABASE/SYSTEM,
-// ALTER SYSTEM, CREATE/DROP TABLESPACE): they must run outside a transaction.
+// ALTER SYSTEM, ALTER DATABASE ... SET TABLESPACE, CREATE/DROP TABLESPACE and SUBSCRIPTION,
+// COMMIT/ROLLBACK PREPARED, DISCARD ALL, CLUSTER of every table): they must run outside a
+// transaction.
 bool IsStatementOutsideTransaction(const QString& statement);
 
 // The statement around the caret: the lines between the nearest boundary lines above and below

@@ -113,6 +113,16 @@ bool holdsDataChange(const QString& text)
     return false;
 }
 
+// The token after a parenthesised option list that starts at k ("(verbose, analyze)"), or k.
+int skipOptions(const QStringList& tokens, int k)
+{
+    if (k >= tokens.size() || tokens.at(k) != QLatin1String("("))
+        return k;
+    while (k < tokens.size() && tokens.at(k) != QLatin1String(")"))
+        ++k;
+    return k + 1;
+}
+
 int lookUp(const QString& word, std::initializer_list<std::pair<const char*, int>> list)
 {
     for (const auto& [w, kind] : list)
@@ -225,7 +235,9 @@ bool IsStatementOutsideTransaction(const QString& statement)
     if (w0 == QLatin1String("vacuum"))
         return true;
     if (w0 == QLatin1String("create") || w0 == QLatin1String("drop")) {
-        if (at(1) == QLatin1String("database") || at(1) == QLatin1String("tablespace"))
+        // A subscription creates or drops its replication slot on the publisher.
+        if (at(1) == QLatin1String("database") || at(1) == QLatin1String("tablespace")
+            || at(1) == QLatin1String("subscription"))
             return true;
         int k = 1;
         if (w0 == QLatin1String("create") && at(k) == QLatin1String("unique"))
@@ -233,19 +245,30 @@ bool IsStatementOutsideTransaction(const QString& statement)
         return at(k) == QLatin1String("index") && at(k + 1) == QLatin1String("concurrently");
     }
     if (w0 == QLatin1String("reindex")) {
-        int k = 1;
-        if (at(k) == QLatin1String("(")) {
-            while (k < t.size() && at(k) != QLatin1String(")"))
-                ++k;
-            ++k;
-        }
+        const int k = skipOptions(t, 1);
         const QString what = at(k);
         if (what == QLatin1String("database") || what == QLatin1String("system"))
             return true;
         return at(k + 1) == QLatin1String("concurrently");
     }
-    if (w0 == QLatin1String("alter"))
-        return at(1) == QLatin1String("system");
+    if (w0 == QLatin1String("alter")) {
+        if (at(1) == QLatin1String("system"))
+            return true;
+        // Moving a database to another tablespace.
+        return at(1) == QLatin1String("database") && at(3) == QLatin1String("set")
+               && at(4) == QLatin1String("tablespace");
+    }
+    if (w0 == QLatin1String("commit") || w0 == QLatin1String("rollback"))
+        return at(1) == QLatin1String("prepared");
+    if (w0 == QLatin1String("discard"))
+        return at(1) == QLatin1String("all");
+    // CLUSTER of every clustered table, with no table named.
+    if (w0 == QLatin1String("cluster")) {
+        int k = skipOptions(t, 1);
+        if (at(k) == QLatin1String("verbose"))
+            ++k;
+        return at(k).isEmpty() || at(k) == QLatin1String(";");
+    }
     return false;
 }
 
