@@ -40,18 +40,20 @@ QString userName()
     return name;
 }
 
-// A small tool image: a rounded tile with a short text, or a plain disc.
-QIcon tileIcon(const QString& text, const QColor& color)
+// A small tool image: a rounded tile with a short text, or a plain disc. Its disabled form is
+// faded, so that a grey tile still shows plainly whether its command can be used.
+QPixmap tilePixmap(const QString& text, const QColor& color, qreal opacity)
 {
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity);
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     if (text.isEmpty()) {
         p.drawEllipse(QRectF(5, 5, 14, 14));
-        return QIcon(pixmap);
+        return pixmap;
     }
     p.drawRoundedRect(QRectF(1, 3, 22, 18), 4, 4);
     QFont font = p.font();
@@ -60,7 +62,15 @@ QIcon tileIcon(const QString& text, const QColor& color)
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRectF(1, 3, 22, 18), Qt::AlignCenter, text);
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+QIcon tileIcon(const QString& text, const QColor& color)
+{
+    QIcon icon(tilePixmap(text, color, 1.0));
+    const int grey = qGray(color.rgb());
+    icon.addPixmap(tilePixmap(text, QColor(grey, grey, grey), 0.3), QIcon::Disabled);
+    return icon;
 }
 
 WindowStateKeeper::State keeperState(Qt::WindowStates states)

@@ -229,6 +229,10 @@ void TFnewSchema::FormShow()
 void TFnewSchema::ApplyPaneLayout()
 {
     pcBrowser->setVisible(Browser_Palette);
+    // The SQL-assistant panel under each browser page ("pSplitTable", "pSplitView"...).
+    for (QWidget* panel : pcBrowser->findChildren<QWidget*>())
+        if (panel->objectName().startsWith(QLatin1String("pSplit")))
+            panel->setVisible(sql_assistant);
     const int left = split_left_background > 0 ? split_left_background : kBrowserWidth;
     const int total = qMax(splBackground->width(), left + 200);
     splBackground->setSizes({left, total - left});

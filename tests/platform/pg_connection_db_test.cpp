@@ -215,16 +215,21 @@ TEST(PgConnection, TraceSeesStatementsButNoPassword)
         PgConnection c = db().connectUser();
         c.query(QStringLiteral("select 'traced'"));
         EXPECT_THROW(c.query(QStringLiteral("select broken(")), PgError);
+        // The server refuses (no such role), but the statement was traced first.
+        EXPECT_THROW(c.exec(QStringLiteral("alter role korvalde_no_such_role password 'Top$ecret'")), PgError);
     }
     QObject::disconnect(link);
-    bool sawStatement = false, sawError = false, sawConnect = false;
+    bool sawStatement = false, sawError = false, sawConnect = false, sawHidden = false;
     for (const SqlTraceEvent& e : events) {
         sawStatement |= e.kind == SqlTraceEvent::Statement && e.text == QStringLiteral("select 'traced'");
         sawError |= e.kind == SqlTraceEvent::Error;
         sawConnect |= e.kind == SqlTraceEvent::Connect;
         EXPECT_FALSE(e.text.contains(db().userParams().password));
         EXPECT_FALSE(e.connection.contains(db().userParams().password));
+        EXPECT_FALSE(e.text.contains(QStringLiteral("Top$ecret"))) << e.text.toStdString();
+        sawHidden |= e.text == QStringLiteral("alter role korvalde_no_such_role password '*****'");
     }
+    EXPECT_TRUE(sawHidden);
     EXPECT_TRUE(sawStatement && sawError && sawConnect);
 }
 

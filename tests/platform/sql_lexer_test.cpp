@@ -60,6 +60,28 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"select 1; -- trailing; comment\n", {"select 1"}},
         SplitCase{"/* a; /* nested; */ b; */ select 3", {"/* a; /* nested; */ b; */ select 3"}}));
 
+TEST(HidePasswordLiterals, OnlyTheLiteralAfterPassword)
+{
+    const struct
+    {
+        const char* sql;
+        const char* shown;
+    } cases[] = {
+        {"create role r login password 'se''cret'", "create role r login password '*****'"},
+        {"ALTER USER r WITH ENCRYPTED PASSWORD E'a\\'b' VALID UNTIL '2030-01-01'",
+         "ALTER USER r WITH ENCRYPTED PASSWORD E'*****' VALID UNTIL '2030-01-01'"},
+        {"alter role r password /* new */ $p$x$p$", "alter role r password /* new */ '*****'"},
+        {"create user mapping for u server s options (user 'u', password 'pw')",
+         "create user mapping for u server s options (user 'u', password '*****')"},
+        {"select 'password', \"password\" from t where password_hint = 'kept'",
+         "select 'password', \"password\" from t where password_hint = 'kept'"},
+        {"update t set x = 'password' -- password 'no'\n", "update t set x = 'password' -- password 'no'\n"},
+        {"alter role r password null", "alter role r password null"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hidePasswordLiterals(QString::fromUtf8(c.sql)).toStdString(), c.shown) << c.sql;
+}
+
 TEST(Quoting, DoublesEmbeddedQuotes)
 {
     EXPECT_EQ(quoteIdent(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));

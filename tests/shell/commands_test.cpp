@@ -4,10 +4,17 @@
 #include "shell/uCommands.h"
 #include "platform/pg/PgConnection.h"
 #include "shell/uParametros.h"
+#include "shell/uStartWizard.h"
+#include "support/ModalHelper.h"
+#include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -290,4 +297,33 @@ TEST(MacroCommands, NoMacroCommandWithoutAConnection)
     }
     s.reset();
     EXPECT_EQ(enabledMacros(s), QStringLiteral("RecordMacro OpenMacroSave"));
+}
+
+TEST(Wizards, StartFromUtilsBesideTheWorkbenchWithoutArguments)
+{
+    ScriptedPrompts prompts;
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Utils")));
+    const QString marker = folder.filePath(QStringLiteral("started"));
+    QFile program(folder.filePath(QStringLiteral("Utils/Korvalde_Backup")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    // Records its arguments and the folder it was started in.
+    program.write("#!/bin/sh\necho \"$#:$(pwd)\" > started.tmp && mv started.tmp started\n");
+    program.close();
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_TRUE(StartWizardFrom(folder.path(), QStringLiteral("Korvalde_Backup")));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(marker); }));
+    QFile result(marker);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(result.readAll()).trimmed(),
+              QStringLiteral("0:") + QFileInfo(folder.path()).canonicalFilePath());
+
+    // A missing program says so instead of doing nothing.
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("Korvalde_Restore"));
+    EXPECT_FALSE(StartWizardFrom(folder.path(), QStringLiteral("Korvalde_Restore")));
+
+    // Neither needs a connection.
+    for (const char* control : {"actBackup", "actRestore"})
+        EXPECT_TRUE(ControlEnabled(QString::fromLatin1(control), 0, TMacroCommandState())) << control;
 }

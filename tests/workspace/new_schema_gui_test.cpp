@@ -12,6 +12,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -310,7 +312,63 @@ TEST(Workspace, TwoWindowsOnTheSameSchemaKeepTheirOwnEntries)
     EXPECT_TRUE(visibleCloseItems().isEmpty());
 }
 
-TEST(Workspace, BrowserPaletteCommandReachesTheActiveWindow)
+TEST(Workspace, CommitAndRollbackFromTheMenuActOnTheActiveWindowOnly)
+{
+    freshTable();
+    ScriptedPrompts prompts;
+    Workbench wb;
+    QPointer<TFnewSchema> first = wb.open(Workbench::userDetails());
+    QPointer<TFnewSchema> second = wb.open(Workbench::userDetails());
+    ASSERT_TRUE(first && second);
+
+    // With a connection open, every connection-dependent command this build has is enabled.
+    for (const QString& name : ConnectionDependentControls()) {
+        if (!CommandBuilt(name) || TMacroCommandState::isMacroControl(name))
+            continue;
+        QAction* a = Fkorvalde->findChild<QAction*>(name);
+        if (!a) {
+            EXPECT_EQ(name, Fkorvalde->mnNewObject->objectName());
+            EXPECT_TRUE(Fkorvalde->mnNewObject->isEnabled());
+            continue;
+        }
+        EXPECT_TRUE(a->isEnabled()) << name.toStdString();
+    }
+
+    for (const auto& [w, id] : {std::pair{first, 1}, std::pair{second, 2}}) {
+        w->zconexao().setAutoCommit(false);
+        w->zconexao().exec(QStringLiteral("insert into public.work_item values (%1, 'pending')").arg(id));
+        w->NoPendingTransaction = false;
+    }
+    const auto committedIds = [] {
+        PgConnection other = db().connectSuper();
+        return other.query(QStringLiteral("select string_agg(id::text, ',' order by id) from public.work_item"))
+            .value(0, 0);
+    };
+    const auto activate = [](TFnewSchema* w) {
+        QMdiArea* area = Fkorvalde->mdiArea;
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        ASSERT_EQ(area->currentSubWindow()->widget(), w);
+    };
+
+    activate(first);
+    Fkorvalde->actCommit->trigger();
+    EXPECT_EQ(committedIds(), QStringLiteral("1"));
+    EXPECT_TRUE(first->NoPendingTransaction);
+    EXPECT_FALSE(first->zconexao().inTransaction());
+    EXPECT_TRUE(second->zconexao().inTransaction()) << "the other window's work is not touched";
+    EXPECT_EQ(ActiveConnection.get(), &first->zconexao());
+
+    // Rollback likewise ends only the second window's transaction, once it is the active one.
+    activate(second);
+    EXPECT_EQ(ActiveConnection.get(), &second->zconexao());
+    Fkorvalde->actRollback->trigger();
+    EXPECT_FALSE(second->zconexao().inTransaction());
+    EXPECT_TRUE(second->NoPendingTransaction);
+    EXPECT_EQ(committedIds(), QStringLiteral("1"));
+    EXPECT_EQ(PendingCommand, 0);
+}
+
+TEST(Workspace, ViewCommandsReachTheActiveWindow)
 {
     ScriptedPrompts prompts;
     Workbench wb;
@@ -326,4 +384,16 @@ TEST(Workspace, BrowserPaletteCommandReachesTheActiveWindow)
     Fkorvalde->miBrowserPalette->trigger();
     EXPECT_TRUE(Browser_Palette);
     EXPECT_FALSE(w->pcBrowser->isHidden());
+
+    // SQL Assistant shows and hides the assistant panel under each page.
+    auto* panel = new QWidget(w->browserSheet(QStringLiteral("tsTable")));
+    panel->setObjectName(QStringLiteral("pSplitTable"));
+    sql_assistant = false;
+    Fkorvalde->miSQLAssistant->setChecked(false);
+    Fkorvalde->miSQLAssistant->trigger();
+    EXPECT_TRUE(sql_assistant);
+    EXPECT_FALSE(panel->isHidden());
+    Fkorvalde->miSQLAssistant->trigger();
+    EXPECT_FALSE(sql_assistant);
+    EXPECT_TRUE(panel->isHidden());
 }

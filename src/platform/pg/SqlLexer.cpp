@@ -213,3 +213,49 @@ QString translateNamedParameters(const QString& sql, QStringList* names)
         *names = order;
     return out;
 }
+
+QString hidePasswordLiterals(const QString& sql)
+{
+    static const QString kHidden = QStringLiteral("'*****'");
+    const QList<SqlSpan> spans = scanSqlRegions(sql);
+    QString out;
+    out.reserve(sql.size());
+    // The code read since the last literal, with comments left out: the word that stands last
+    // in it decides whether the next literal is a password.
+    QString codeBefore;
+    for (const SqlSpan& span : spans) {
+        const QString piece = sql.mid(span.start, span.length);
+        switch (span.region) {
+        case SqlRegion::Code:
+            codeBefore += piece;
+            out += piece;
+            continue;
+        case SqlRegion::LineComment:
+        case SqlRegion::BlockComment:
+            codeBefore += QLatin1Char(' ');
+            out += piece;
+            continue;
+        case SqlRegion::StringLiteral:
+        case SqlRegion::DollarBody: {
+            QString before = codeBefore.trimmed();
+            // An escape-string literal: E'...' with the E written right before the quote.
+            const int n = int(codeBefore.size());
+            if (span.region == SqlRegion::StringLiteral && n > 0
+                && codeBefore.endsWith(QLatin1Char('E'), Qt::CaseInsensitive)
+                && (n == 1 || !isIdentChar(codeBefore.at(n - 2))))
+                before.chop(1);
+            before = before.trimmed();
+            const bool password = before.endsWith(QLatin1String("password"), Qt::CaseInsensitive)
+                && (before.size() == 8 || !isIdentChar(before.at(before.size() - 9)));
+            out += password ? kHidden : piece;
+            codeBefore.clear();
+            continue;
+        }
+        case SqlRegion::QuotedIdent:
+            codeBefore += piece;
+            out += piece;
+            continue;
+        }
+    }
+    return out;
+}

@@ -47,3 +47,8 @@ QList<NamedParameterMark> findNamedParameters(const QString& sql);
 // The text with each distinct :name replaced by $1, $2... in order of first use; names gets
 // the parameter names in $n order.
 QString translateNamedParameters(const QString& sql, QStringList* names);
+
+// The text with every literal that follows the word PASSWORD (CREATE ROLE ... PASSWORD 'x',
+// ALTER USER ... ENCRYPTED PASSWORD E'x', OPTIONS (password 'x')) replaced by '*****': what a
+// trace may show of a statement.
+QString hidePasswordLiterals(const QString& sql);

@@ -1,4 +1,5 @@
 #include "SqlTrace.h"
+#include "SqlLexer.h"
 
 QString SqlTraceEvent::kindName(Kind kind)
 {
@@ -24,5 +25,8 @@ void SqlTrace::record(SqlTraceEvent event)
 {
     if (!event.time.isValid())
         event.time = QDateTime::currentDateTime();
+    // Whoever listens (the SQL monitor, its log file) must not learn a password from the trace.
+    if (event.kind == SqlTraceEvent::Statement)
+        event.text = hidePasswordLiterals(event.text);
     emit traced(event);
 }
