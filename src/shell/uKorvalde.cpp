@@ -4,6 +4,7 @@
 #include "platform/ui/Prompts.h"
 #include "shell/uCommands.h"
 #include "shell/uDmconexao.h"
+#include "shell/uFuncoes.h"
 #include "shell/uNewConnection.h"
 #include "shell/uParametros.h"
 #include "shell/uStartWizard.h"
@@ -28,17 +29,6 @@
 TFkorvalde* Fkorvalde = nullptr;
 
 namespace {
-
-// The user name code control records.
-QString userName()
-{
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("USERNAME");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("LOGNAME");
-    return name;
-}
 
 // A small tool image: a rounded tile with a short text, or a plain disc. Its disabled form is
 // faded, so that a grey tile still shows plainly whether its command can be used.
@@ -466,7 +456,7 @@ void TFkorvalde::FirstShow()
 {
     m_recent.clear();
     PendingCommand = 0;
-    CheckOutUser = userName();
+    CheckOutUser = GetWindowsUserName();
 
     LoadAllSettings();
     miBrowserPalette->setChecked(Browser_Palette);

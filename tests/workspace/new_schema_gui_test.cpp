@@ -8,10 +8,16 @@
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
 #include "workspace/uNewSchema.h"
+#include "workspace/uSqlTab.h"
+#include "workspace/uSqlTabs.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -365,6 +371,51 @@ TEST(Workspace, CommitAndRollbackFromTheMenuActOnTheActiveWindowOnly)
     EXPECT_FALSE(second->zconexao().inTransaction());
     EXPECT_TRUE(second->NoPendingTransaction);
     EXPECT_EQ(committedIds(), QStringLiteral("1"));
+    EXPECT_EQ(PendingCommand, 0);
+}
+
+TEST(Workspace, EditorCommandsFromTheMainWindowActOnTheCurrentTab)
+{
+    ScriptedPrompts prompts;
+    Workbench wb;
+    TFnewSchema* w = wb.open(Workbench::userDetails());
+    ASSERT_TRUE(w);
+    const auto editor = [w] { return w->SqlTabs->CurrentTab()->editor; };
+    editor()->setText(QStringLiteral("select Name from Item"));
+
+    // Select all and copy; upper case changes the selection.
+    Fkorvalde->actSelectAll->trigger();
+    Fkorvalde->actCopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("select Name from Item"));
+    Fkorvalde->tbUpperCase->trigger();
+    EXPECT_EQ(editor()->text(), QStringLiteral("SELECT NAME FROM ITEM"));
+
+    // A new tab, and Paste pastes into it.
+    Fkorvalde->actNewTab->trigger();
+    ASSERT_EQ(w->pcScript->count(), 2);
+    EXPECT_TRUE(editor()->text().isEmpty());
+    Fkorvalde->actPaste->trigger();
+    EXPECT_EQ(editor()->text(), QStringLiteral("select Name from Item"));
+    Fkorvalde->actUndo->trigger();
+    EXPECT_TRUE(editor()->text().isEmpty());
+
+    // Open script puts the file's text into a new tab.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("script.sql"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("select 'from the file';\n");
+    out.close();
+    prompts.expectFile(ScriptedPrompts::OpenFile, file);
+    Fkorvalde->actOpenScript->trigger();
+    ASSERT_EQ(w->pcScript->count(), 3);
+    EXPECT_EQ(editor()->text(), QStringLiteral("select 'from the file';\n"));
+    EXPECT_TRUE(ScriptToOpen.isEmpty());
+
+    // Cancelling the file dialog opens nothing.
+    prompts.expectFile(ScriptedPrompts::OpenFile, QString());
+    Fkorvalde->actOpenScript->trigger();
+    EXPECT_EQ(w->pcScript->count(), 3);
     EXPECT_EQ(PendingCommand, 0);
 }
 
