@@ -155,11 +155,20 @@ public:
     explicit SqlHighlighter(QObject* parent = nullptr);
     const char* keywords(int set) const override;
     QString description(int style) const override;
+    // The highlighter's own colours: key words blue, PL/pgSQL words in the hot-light colour,
+    // table names red; the lexer's for the rest.
+    QColor defaultColor(int style) const override;
+    using QsciLexerSQL::defaultColor;
+    // Plain text colour and background before any setting changed them.
+    QColor ownPlainColor() const { return m_ownPlainColor; }
+    QColor ownPlainPaper() const { return m_ownPlainPaper; }
     // Names shown in the table colour (lower case is matched).
     void setTableNames(const QStringList& names);
 
 private:
     QByteArray m_tableNames;
+    QColor m_ownPlainColor;
+    QColor m_ownPlainPaper;
 };
 
 // One token kind of the editor colour settings.
@@ -181,8 +190,9 @@ struct EditorStyleSettings
         plsql, symbol, table;
 };
 
-// Empty values leave what the editor and the highlighter have. plain: only the comment kinds
-// are set and the highlighter is not attached (description memos).
+// Empty values leave what the editor and the highlighter have; "clNone" gives back their own
+// colours (and hides the active line). plain: only the comment kinds are set and the
+// highlighter is not attached (description memos).
 void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, bool plain,
                          const EditorStyleSettings& settings);
 // The same with the editor settings of the program (EditorOptions, EditorColorSettings).

@@ -5,6 +5,7 @@
 
 #include "platform/pg/PgConnection.h"
 
+#include <QApplication>
 #include <QHash>
 #include <Qsci/qsciscintilla.h>
 
@@ -118,16 +119,27 @@ const QList<KindStyles>& kindStyles()
     return kinds;
 }
 
+// "clNone": no colour of the user's; the editor and the highlighter show their own.
+bool isNoColor(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    return t == QLatin1String("clnone") || t == QLatin1String("cldefault");
+}
+
 void applyKind(SqlHighlighter* h, const KindStyles& kind, const EditorStyleSettings& settings)
 {
     const EditorTokenStyle& s = settings.*kind.member;
-    const QColor back = s.backColor.trimmed().isEmpty() ? QColor() : ColorFromSettingText(s.backColor);
-    const QColor fore = s.foreColor.trimmed().isEmpty() ? QColor() : ColorFromSettingText(s.foreColor);
+    const QColor back = ColorFromSettingText(s.backColor);
+    const QColor fore = ColorFromSettingText(s.foreColor);
     for (int style : kind.styles) {
         if (back.isValid())
             h->setPaper(back, style);
+        else if (isNoColor(s.backColor))
+            h->setPaper(h->defaultPaper(style), style);
         if (fore.isValid())
             h->setColor(fore, style);
+        else if (isNoColor(s.foreColor))
+            h->setColor(h->defaultColor(style), style);
         if (!s.style.trimmed().isEmpty()) {
             QFont f = h->font(style);
             StyleFromLetters(s.style.trimmed()).applyTo(f);
@@ -170,6 +182,18 @@ SqlHighlighter::SqlHighlighter(QObject* parent)
 {
     // Double quotes delimit names in PostgreSQL; the lexer shows them with the DelId colours.
     setQuotedIdentifiers(false);
+    m_ownPlainColor = QsciLexer::defaultColor();
+    m_ownPlainPaper = QsciLexer::defaultPaper();
+}
+
+QColor SqlHighlighter::defaultColor(int style) const
+{
+    switch (style) {
+    case Keyword: return QColor(Qt::blue);
+    case KeywordSet7: return QColor(0, 102, 204);
+    case TableName: return QColor(Qt::red);
+    default: return QsciLexerSQL::defaultColor(style);
+    }
 }
 
 const char* SqlHighlighter::keywords(int set) const
@@ -260,15 +284,23 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
     const QColor activeLine = ColorFromSettingText(settings.activeLineColor);
     const QColor background = ColorFromSettingText(settings.backgroundColor);
     const QColor fontColor = ColorFromSettingText(settings.fontColor);
+    const bool noBackground = isNoColor(settings.backgroundColor);
+    const bool noFontColor = isNoColor(settings.fontColor);
     if (editor) {
         if (activeLine.isValid()) {
             editor->setCaretLineVisible(true);
             editor->setCaretLineBackgroundColor(activeLine);
+        } else if (isNoColor(settings.activeLineColor)) {
+            editor->setCaretLineVisible(false);
         }
         if (background.isValid())
             editor->setPaper(background);
+        else if (noBackground)
+            editor->setPaper(QApplication::palette(editor).color(QPalette::Base));
         if (fontColor.isValid())
             editor->setColor(fontColor);
+        else if (noFontColor)
+            editor->setColor(QApplication::palette(editor).color(QPalette::Text));
         if (settings.fontSize > 0) {
             QFont f = editor->font();
             f.setPointSize(settings.fontSize);
@@ -280,20 +312,22 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
     // The editor's own background, text colour and font reach every style of the highlighter
     // first; the token kinds then paint over them.
     if (!plain) {
-        if (background.isValid()) {
-            highlighter->setDefaultPaper(background);
-            highlighter->setPaper(background, -1);
+        if (background.isValid() || noBackground) {
+            highlighter->setDefaultPaper(background.isValid() ? background : highlighter->ownPlainPaper());
+            for (int style : highlighterStyles(highlighter))
+                highlighter->setPaper(background.isValid() ? background : highlighter->defaultPaper(style), style);
         }
-        if (fontColor.isValid()) {
-            // Plain text is whatever still shows the lexer's plain colour (identifiers,
-            // operators, quoted names): it takes the font colour, as the editor's own text
-            // would, so that it stays readable on the user's background.
+        if (fontColor.isValid() || noFontColor) {
+            // Plain text is whatever still shows the plain colour (identifiers, operators,
+            // quoted names): it takes the font colour, as the editor's own text would, so that
+            // it stays readable on the user's background; without one it gets its own back.
             const QColor plain = highlighter->QsciLexer::defaultColor();
+            highlighter->setDefaultColor(fontColor.isValid() ? fontColor : highlighter->ownPlainColor());
             for (int style : highlighterStyles(highlighter))
                 if (highlighter->color(style) == plain)
-                    highlighter->setColor(fontColor, style);
-            highlighter->setDefaultColor(fontColor);
-            highlighter->setColor(fontColor, QsciLexerSQL::Default);
+                    highlighter->setColor(fontColor.isValid() ? fontColor : highlighter->defaultColor(style), style);
+            highlighter->setColor(fontColor.isValid() ? fontColor : highlighter->defaultColor(QsciLexerSQL::Default),
+                                  QsciLexerSQL::Default);
         }
         if (editor)
             adoptEditorFont(highlighter, editor->font());

@@ -651,6 +651,44 @@ TEST(EditorStyling, FontColourReachesPlainText)
     EXPECT_EQ(highlighter.color(QsciLexerSQL::Identifier), QColor(Qt::yellow));
 }
 
+TEST(EditorStyling, NoColourGivesBackTheOwnColours)
+{
+    // What the colour dialog's Default saves: every colour "clNone". Restyling with it undoes
+    // the user's colours on the shared highlighter; blank styles keep the font styles.
+    QsciScintilla editor;
+    SqlHighlighter highlighter;
+    SqlHighlighter fresh;
+    auto every = [](const QString& color, const QString& style) {
+        EditorStyleSettings s;
+        s.activeLineColor = s.backgroundColor = s.fontColor = color;
+        for (EditorTokenStyle* k : {&s.comment, &s.adComment, &s.dataType, &s.delId, &s.exept, &s.function,
+                                    &s.identifier, &s.key, &s.number, &s.plsql, &s.symbol, &s.table})
+            *k = {color, color, style};
+        return s;
+    };
+    ApplyEditorSettings(&editor, &highlighter, false, every(QStringLiteral("clYellow"), QStringLiteral("u")));
+    ASSERT_EQ(highlighter.color(QsciLexerSQL::Keyword), QColor(Qt::yellow));
+    ApplyEditorSettings(&editor, &highlighter, false, every(QStringLiteral("clNone"), QStringLiteral(" ")));
+    for (int style : {int(QsciLexerSQL::Default), int(QsciLexerSQL::Comment), int(QsciLexerSQL::Keyword),
+                      int(QsciLexerSQL::Identifier), int(QsciLexerSQL::Operator), int(QsciLexerSQL::KeywordSet7),
+                      int(QsciLexerSQL::SingleQuotedString), int(SqlHighlighter::TableName)}) {
+        EXPECT_EQ(highlighter.color(style), fresh.color(style)) << style;
+        EXPECT_EQ(highlighter.paper(style), fresh.paper(style)) << style;
+    }
+    EXPECT_EQ(highlighter.color(QsciLexerSQL::Keyword), QColor(Qt::blue));
+    EXPECT_TRUE(highlighter.font(QsciLexerSQL::Number).underline());
+    EXPECT_EQ(highlighter.QsciLexer::defaultPaper(), fresh.QsciLexer::defaultPaper());
+    EXPECT_FALSE(editor.SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
+
+    // A memo without the highlighter gets its own background back too.
+    QsciScintilla memo;
+    const QColor ownPaper = memo.paper();
+    ApplyEditorSettings(&memo, &highlighter, true, every(QStringLiteral("clYellow"), QString()));
+    ASSERT_EQ(memo.paper(), QColor(Qt::yellow));
+    ApplyEditorSettings(&memo, &highlighter, true, every(QStringLiteral("clNone"), QString()));
+    EXPECT_EQ(memo.paper(), ownPaper);
+}
+
 TEST(EditorStyling, ReadsTheProgramSettings)
 {
     const TEditorColorSettings savedColors = EditorColorSettings;
