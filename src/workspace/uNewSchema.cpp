@@ -344,9 +344,10 @@ void TFnewSchema::ApplyTabOrder()
             pcBrowser->removeTab(0);
         for (int k : order)
             pcBrowser->addTab(m_sheets[k], QString::fromLatin1(BrowserSheets[k].caption));
+        pcBrowser->setCurrentIndex(0);
     }
     pcBrowser->setEnabled(true);
-    pcBrowser->setCurrentIndex(0);
+    // One load of the first page, whether or not the current page changed.
     pcBrowserChange();
 }
 
