@@ -92,8 +92,8 @@ TEST(MainWindow, FirstStartWithEmptySettings)
         EXPECT_FALSE(a->isEnabled()) << name;
     }
     EXPECT_FALSE(m->mnNewObject->isEnabled());
-    EXPECT_TRUE(m->actNewConnection->isEnabled());
-    EXPECT_TRUE(m->miExit->isEnabled());
+    for (QAction* a : {m->actNewConnection, m->actBackup, m->actRestore, m->miExit, m->miTipOfTheDay})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(m->tipDay()) << "tip_day is off at a first start";
     EXPECT_EQ(SchemaWindowCount, 0);
     EXPECT_EQ(PendingCommand, 0);
