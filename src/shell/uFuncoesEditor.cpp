@@ -148,9 +148,6 @@ void applyKind(SqlHighlighter* h, const KindStyles& kind, const EditorStyleSetti
     }
 }
 
-// Once attached, the highlighter's fonts replace the editor's: without this every editor would
-// show the lexer's own proportional (and, for comments, serif) faces. Each style keeps only its
-// weight, slant and lines, which the token kinds may then change.
 // The styles the highlighter draws (those with a description).
 QList<int> highlighterStyles(const SqlHighlighter* h)
 {
@@ -161,6 +158,9 @@ QList<int> highlighterStyles(const SqlHighlighter* h)
     return styles;
 }
 
+// Once attached, the highlighter's fonts replace the editor's: without this every editor would
+// show the lexer's own proportional (and, for comments, serif) faces. Each style keeps only its
+// weight, slant and lines, which the token kinds may then change.
 void adoptEditorFont(SqlHighlighter* h, const QFont& editorFont)
 {
     for (int style : highlighterStyles(h)) {
@@ -180,7 +180,7 @@ void adoptEditorFont(SqlHighlighter* h, const QFont& editorFont)
 SqlHighlighter::SqlHighlighter(QObject* parent)
     : QsciLexerSQL(parent)
 {
-    // Double quotes delimit names in PostgreSQL; the lexer shows them with the DelId colours.
+    // Backticks quote nothing in PostgreSQL; double-quoted names take the DelId colours.
     setQuotedIdentifiers(false);
     m_ownPlainColor = QsciLexer::defaultColor();
     m_ownPlainPaper = QsciLexer::defaultPaper();
