@@ -15,7 +15,8 @@ QStringList listSchemas(PgConnection& connection)
 {
     const PgResult r = connection.query(QStringLiteral(
         "select cast(nspname as varchar(100)) as schema_name from pg_namespace "
-        "where nspname <> 'pg_toast' and nspname !~ '^pg_(toast_)?temp_' order by nspname"));
+        "where nspname not in ('pg_toast', 'pg_catalog', 'information_schema') "
+        "and nspname !~ '^pg_(toast_)?temp_' order by nspname"));
     return r.column(r.columnIndex(QStringLiteral("schema_name")));
 }
 

@@ -8,8 +8,10 @@ class PgConnection;
 // The databases a wizard can work in: those that accept connections and that the user may
 // connect to (template0 never does), by name.
 QStringList listDatabases(PgConnection& connection);
-// The schemas of the connected database that a dump can choose: not pg_toast, nor the
-// temporary schemas of sessions (pg_temp_N, pg_toast_temp_N).
+// The schemas of the connected database that a dump can choose: not the system schemas, which
+// every database has of its own (a dump of information_schema would only fail on restore), nor
+// the temporary schemas of sessions (pg_temp_N, pg_toast_temp_N). So "Add All" means the whole
+// database.
 QStringList listSchemas(PgConnection& connection);
 
 // create database "<name>" [with template = template0] encoding = '<encoding>'.

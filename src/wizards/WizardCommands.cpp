@@ -138,6 +138,13 @@ QProcessEnvironment toolEnvironment(const QProcessEnvironment& base, const PgCon
         env.insert(QStringLiteral("PGPASSWORD"), server.password);
     if (server.connectTimeout > 0)
         env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QString::number(server.connectTimeout));
+    // LC_ALL would override LC_MESSAGES: its value becomes the default of every other category.
+    if (env.contains(QStringLiteral("LC_ALL"))) {
+        env.insert(QStringLiteral("LANG"), env.value(QStringLiteral("LC_ALL")));
+        env.remove(QStringLiteral("LC_ALL"));
+    }
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    env.remove(QStringLiteral("LANGUAGE"));
     return env;
 }
 
@@ -219,10 +226,22 @@ bool isErrorLine(const QString& line)
 {
     // "pg_dump: error: ...", "psql:/x.sql:12: ERROR:  ...", "FATAL:  ..."
     static const QRegularExpression error(QStringLiteral("(?:^|:\\s*)(?:ERROR|FATAL|PANIC|error):\\s"));
-    return error.match(line).hasMatch();
+    if (error.match(line).hasMatch())
+        return true;
+    // A server message that psql reports for a script line carries the server's severity word,
+    // which a server set to another language translates: any word but the harmless ones counts.
+    static const QRegularExpression serverMessage(QStringLiteral("^psql:.*:\\d+: ([^:\\s]+):  \\S"));
+    static const QStringList harmless = {"NOTICE", "WARNING", "INFO", "LOG", "DEBUG", "warning"};
+    const QRegularExpressionMatch m = serverMessage.match(line);
+    return m.hasMatch() && !harmless.contains(m.captured(1));
 }
 
-RunVerdict judgeRun(ToolKind kind, const ToolOutcome& outcome, bool exitOnError)
+bool isErrorsIgnoredLine(const QString& line)
+{
+    return line.startsWith(QLatin1String("pg_restore: warning: errors ignored on restore:"));
+}
+
+RunVerdict judgeRun(ToolKind kind, const ToolOutcome& outcome)
 {
     const QString tool = QLatin1String(toolName(kind));
     RunVerdict v;
@@ -245,7 +264,9 @@ RunVerdict judgeRun(ToolKind kind, const ToolOutcome& outcome, bool exitOnError)
         v.ok = outcome.exitCode == 0;
         if (v.ok)
             return v;
-        if (outcome.exitCode == 1 && !exitOnError)
+        // Exit code 1 is also a refused login or a bad option: only pg_restore's own closing
+        // line says that it went on past failed objects.
+        if (outcome.exitCode == 1 && outcome.errorsIgnored)
             v.note = QStringLiteral("pg_restore skipped the objects that failed and went on (exit code 1): "
                                     "the database is only partly restored; %1")
                          .arg(seeAbove);

@@ -67,7 +67,7 @@ QStringList restoreArguments(const RestoreJob& job);
 QStringList psqlArguments(const RestoreJob& job);
 // The tools inherit the environment with the password in PGPASSWORD (never on the command
 // line); without a password, the inherited one (or ~/.pgpass) applies as it did for the
-// wizard's own connection.
+// wizard's own connection. Their messages are kept untranslated, since the run is judged by them.
 QProcessEnvironment toolEnvironment(const QProcessEnvironment& base, const PgConnectionParams& server);
 
 // A command ready to start, or the reason there is none.
@@ -89,6 +89,7 @@ struct ToolOutcome
     bool crashed = false;
     int exitCode = 0;
     int errorLines = 0;  // error lines in its output
+    bool errorsIgnored = false; // pg_restore said it went on past failed objects
 };
 
 enum class ToolKind { Dump, Restore, Psql };
@@ -99,9 +100,11 @@ struct RunVerdict
     QString note; // what went wrong, for the log (and the restore's message box)
 };
 
-RunVerdict judgeRun(ToolKind kind, const ToolOutcome& outcome, bool exitOnError);
+RunVerdict judgeRun(ToolKind kind, const ToolOutcome& outcome);
 // A line of the program's output that reports an error.
 bool isErrorLine(const QString& line);
+// pg_restore's closing line when it skipped objects that failed ("errors ignored on restore: 2").
+bool isErrorsIgnoredLine(const QString& line);
 
 // The command line as the log shows it (the password is never part of it).
 QString commandLineText(const ToolCommand& command);

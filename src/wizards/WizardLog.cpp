@@ -40,6 +40,8 @@ ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
             text.chop(1);
         if (isErrorLine(text))
             ++outcome.errorLines;
+        if (isErrorsIgnoredLine(text))
+            outcome.errorsIgnored = true;
         sink(text);
     };
     auto drain = [&] {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -201,6 +202,14 @@ void TFwizardFrame::ShowPage(int number)
         m_pages[number - 1]->raise();
 }
 
+bool TFwizardFrame::IsFocusMove(QEvent* event, QEvent::Type type)
+{
+    if (event->type() != type)
+        return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 void TFwizardFrame::SetCloseButton(QPushButton* button)
 {
     button->setParent(this);
@@ -279,8 +288,12 @@ bool TFwizardFrame::FrameStep2(QComboBox* cbDatabase)
         Reconnect(QStringLiteral("postgres"));
         btnBack->setEnabled(true);
         const QStringList databases = listDatabases(pconexao);
+        // Coming back to this page keeps the database chosen before, when it is still there.
+        const QString chosen = cbDatabase->currentText();
         cbDatabase->clear();
         cbDatabase->addItems(databases);
+        if (databases.contains(chosen))
+            cbDatabase->setCurrentText(chosen);
         QApplication::restoreOverrideCursor();
         return true;
     } catch (const PgError&) {
@@ -293,7 +306,7 @@ bool TFwizardFrame::FrameStep2(QComboBox* cbDatabase)
     }
 }
 
-RunVerdict TFwizardFrame::RunTool(const PreparedRun& prepared, ToolKind kind, bool exitOnError, WizardLog& log)
+RunVerdict TFwizardFrame::RunTool(const PreparedRun& prepared, ToolKind kind, WizardLog& log)
 {
     if (!log.fileProblem().isEmpty())
         log.line(log.fileProblem());
@@ -310,7 +323,7 @@ RunVerdict TFwizardFrame::RunTool(const PreparedRun& prepared, ToolKind kind, bo
     const ToolOutcome outcome = m_run.run(prepared.command, [&log](const QString& line) { log.line(line); });
     QApplication::restoreOverrideCursor();
     btnBack->setEnabled(backWasEnabled);
-    const RunVerdict verdict = judgeRun(kind, outcome, exitOnError);
+    const RunVerdict verdict = judgeRun(kind, outcome);
     if (!verdict.note.isEmpty())
         log.line(verdict.note);
     return verdict;

@@ -4,6 +4,7 @@
 #include "WizardPrograms.h"
 #include "platform/pg/PgConnection.h"
 
+#include <QEvent>
 #include <QWidget>
 
 class QComboBox;
@@ -68,13 +69,17 @@ protected:
     void Reconnect(const QString& database);
     PgConnectionParams LoginParams(const QString& database) const;
 
+    // The event is of that focus type and the user caused it by moving between inputs: not the window
+    // being activated again (after a dialog or another program) nor a popup opening.
+    static bool IsFocusMove(QEvent* event, QEvent::Type type);
+
     // The close button of the program, at its place beside Back and Next.
     void SetCloseButton(QPushButton* button);
 
     // Runs a prepared program with its output in the memo and the log file; true when it
     // ended well. Problems before the start and the verdict's note are logged too; the verdict
     // (ok or not) is what the caller reports.
-    RunVerdict RunTool(const PreparedRun& prepared, ToolKind kind, bool exitOnError, WizardLog& log);
+    RunVerdict RunTool(const PreparedRun& prepared, ToolKind kind, WizardLog& log);
     // The log memo of the last page, read-only, both scroll bars.
     QPlainTextEdit* AddLogMemo(QWidget* page, const QString& name);
 

@@ -62,12 +62,14 @@ Prompts::Answer ScriptedPrompts::questionCancel(const QString& text, QWidget*)
 {
     return take(QuestionCancel, text).answer;
 }
-QString ScriptedPrompts::openFileName(const QString& caption, const QString&, const QString&, QWidget*)
+QString ScriptedPrompts::openFileName(const QString& caption, const QString& filter, const QString&, QWidget*)
 {
+    m_lastFilter = filter;
     return take(OpenFile, caption).fileName;
 }
-QString ScriptedPrompts::saveFileName(const QString& caption, const QString&, const QString&,
+QString ScriptedPrompts::saveFileName(const QString& caption, const QString& filter, const QString&,
                                       const QString&, QWidget*)
 {
+    m_lastFilter = filter;
     return take(SaveFile, caption).fileName;
 }

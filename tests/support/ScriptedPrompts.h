@@ -30,6 +30,8 @@ public:
     // Every prompt shown so far, as "Kind: text".
     QStringList shown() const { return m_shown; }
     int pending() const { return m_queue.size(); }
+    // The filter of the last file dialog, in Qt's form.
+    QString lastFileFilter() const { return m_lastFilter; }
     void clearShown() { m_shown.clear(); }
 
     void warning(const QString& text, QWidget* parent) override;
@@ -45,4 +47,5 @@ private:
     Expectation take(Kind kind, const QString& text);
     QList<Expectation> m_queue;
     QStringList m_shown;
+    QString m_lastFilter;
 };

@@ -47,7 +47,7 @@ TEST(WizardCatalog, ListsOnlyDatabasesTheUserCanEnter)
     super.exec(QStringLiteral("drop database %1").arg(quoteIdent(closed)), {}, PgConnection::Mode::OutsideTransaction);
 }
 
-TEST(WizardCatalog, ListsSchemasWithoutToastAndTemporaryOnes)
+TEST(WizardCatalog, ListsSchemasWithoutSystemAndTemporaryOnes)
 {
     PgTestDatabase& db = PgTestDatabase::instance();
     db.execSuper(QStringLiteral("create schema \"Sales\"; create schema \"a*b\""));
@@ -57,13 +57,7 @@ TEST(WizardCatalog, ListsSchemasWithoutToastAndTemporaryOnes)
 
     PgConnection user = db.connectUser();
     const QStringList schemas = listSchemas(user);
-    for (const char* expected : {"Sales", "a*b", "public", "pg_catalog", "information_schema"})
-        EXPECT_TRUE(schemas.contains(QLatin1String(expected))) << expected;
-    for (const QString& s : schemas) {
-        EXPECT_NE(s, QStringLiteral("pg_toast"));
-        EXPECT_FALSE(s.startsWith(QLatin1String("pg_temp_"))) << s.toStdString();
-        EXPECT_FALSE(s.startsWith(QLatin1String("pg_toast_temp_"))) << s.toStdString();
-    }
+    EXPECT_EQ(schemas, (QStringList{"Sales", "a*b", "public"}));
     const PgResult temp = user.query(QStringLiteral("select count(*) from pg_namespace where nspname like 'pg\\_temp\\_%'"));
     EXPECT_NE(temp.value(0, 0), QStringLiteral("0")) << "the fixture's temporary schema is missing";
 }

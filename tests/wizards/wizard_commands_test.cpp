@@ -148,6 +148,15 @@ TEST(ToolEnvironment, CarriesThePasswordAndTheTimeout)
     p.password.clear();
     env = toolEnvironment(base, p);
     EXPECT_EQ(env.value(QStringLiteral("PGPASSWORD")), QStringLiteral("inherited"));
+
+    // The run is judged by the tools' words: they must not be translated, whatever the locale.
+    base.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    base.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+    env = toolEnvironment(base, p);
+    EXPECT_EQ(env.value(QStringLiteral("LC_MESSAGES")), QStringLiteral("C"));
+    EXPECT_FALSE(env.contains(QStringLiteral("LC_ALL")));
+    EXPECT_FALSE(env.contains(QStringLiteral("LANGUAGE")));
+    EXPECT_EQ(env.value(QStringLiteral("LANG")), QStringLiteral("de_DE.UTF-8"));
 }
 
 TEST(RunVerdict, JudgesExitCodesAndErrorLines)
@@ -157,14 +166,14 @@ TEST(RunVerdict, JudgesExitCodesAndErrorLines)
         const char* name;
         ToolKind kind;
         ToolOutcome outcome;
-        bool exitOnError;
         bool ok;
         const char* noteContains;
     };
-    auto ended = [](int code, int errors = 0) {
+    auto ended = [](int code, int errors = 0, bool ignored = false) {
         ToolOutcome o;
         o.exitCode = code;
         o.errorLines = errors;
+        o.errorsIgnored = ignored;
         return o;
     };
     ToolOutcome notStarted;
@@ -174,21 +183,22 @@ TEST(RunVerdict, JudgesExitCodesAndErrorLines)
     crashed.crashed = true;
 
     const QList<Case> cases = {
-        {"dump ok", ToolKind::Dump, ended(0), false, true, ""},
-        {"dump failed", ToolKind::Dump, ended(1, 1), false, false, "pg_dump ended with exit code 1"},
-        {"dump not started", ToolKind::Dump, notStarted, false, false, "pg_dump could not be started: No such file"},
-        {"restore crashed", ToolKind::Restore, crashed, false, false, "pg_restore stopped unexpectedly"},
-        {"restore ok", ToolKind::Restore, ended(0), false, true, ""},
-        {"restore skipped errors", ToolKind::Restore, ended(1, 3), false, false, "skipped the objects that failed"},
-        {"restore stopped at the error", ToolKind::Restore, ended(1, 1), true, false, "stopped with exit code 1"},
-        {"psql ok", ToolKind::Psql, ended(0), false, true, ""},
-        {"psql went on after errors", ToolKind::Psql, ended(0, 2), false, false, "psql skipped 2 failed statement"},
-        {"psql stopped at the error", ToolKind::Psql, ended(3, 1), true, false, "stopped at the first error"},
-        {"psql could not connect", ToolKind::Psql, ended(2, 1), false, false, "psql ended with exit code 2"},
+        {"dump ok", ToolKind::Dump, ended(0), true, ""},
+        {"dump failed", ToolKind::Dump, ended(1, 1), false, "pg_dump ended with exit code 1"},
+        {"dump not started", ToolKind::Dump, notStarted, false, "pg_dump could not be started: No such file"},
+        {"restore crashed", ToolKind::Restore, crashed, false, "pg_restore stopped unexpectedly"},
+        {"restore ok", ToolKind::Restore, ended(0), true, ""},
+        {"restore skipped errors", ToolKind::Restore, ended(1, 3, true), false, "skipped the objects that failed"},
+        {"restore stopped at the error", ToolKind::Restore, ended(1, 1), false, "stopped with exit code 1"},
+        {"restore refused the login", ToolKind::Restore, ended(1, 1), false, "stopped with exit code 1"},
+        {"psql ok", ToolKind::Psql, ended(0), true, ""},
+        {"psql went on after errors", ToolKind::Psql, ended(0, 2), false, "psql skipped 2 failed statement"},
+        {"psql stopped at the error", ToolKind::Psql, ended(3, 1), false, "stopped at the first error"},
+        {"psql could not connect", ToolKind::Psql, ended(2, 1), false, "psql ended with exit code 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunVerdict v = judgeRun(c.kind, c.outcome, c.exitOnError);
+        const RunVerdict v = judgeRun(c.kind, c.outcome);
         EXPECT_EQ(v.ok, c.ok);
         if (c.ok)
             EXPECT_TRUE(v.note.isEmpty());
@@ -201,16 +211,21 @@ TEST(RunVerdict, RecognisesErrorLines)
 {
     const QList<std::pair<const char*, bool>> cases = {
         {"psql:/tmp/a.sql:12: ERROR:  relation \"t\" already exists", true},
+        {"psql:/tmp/a:b.sql:12: FEHLER:  Relation \u00bbt\u00ab existiert bereits", true},
+        {"psql:/tmp/a.sql:12: error: invalid command \\foo", true},
         {"pg_dump: error: connection to server failed: FATAL:  password authentication failed", true},
         {"pg_restore: error: could not execute query: ERROR:  schema \"x\" already exists", true},
         {"FATAL:  database \"x\" does not exist", true},
         {"pg_dump: dumping contents of table \"public.errors\"", false},
         {"psql:/tmp/a.sql:3: NOTICE:  table \"x\" does not exist, skipping", false},
+        {"psql:/tmp/a.sql:3: WARNING:  no privileges were granted for \"t\"", false},
         {"CREATE TABLE", false},
         {"pg_restore: warning: errors ignored on restore: 2", false},
     };
     for (const auto& [line, error] : cases)
         EXPECT_EQ(isErrorLine(QString::fromUtf8(line)), error) << line;
+    EXPECT_TRUE(isErrorsIgnoredLine(QStringLiteral("pg_restore: warning: errors ignored on restore: 2")));
+    EXPECT_FALSE(isErrorsIgnoredLine(QStringLiteral("pg_restore: error: connection to server failed")));
 }
 
 TEST(PrepareRun, RefusesWhatCannotWork)

@@ -137,6 +137,8 @@ TFbackupWizard::TFbackupWizard(QWidget* parent) : TFwizardFrame(Kind::Backup, pa
     page4->setContentsMargins(0, 0, 0, 0);
     auto* options = new QGroupBox(QStringLiteral("Structure and Data Options"), pPasso4);
     auto* grid = new QGridLayout(options);
+    grid->setContentsMargins(6, 4, 2, 4);
+    grid->setHorizontalSpacing(4);
     const QList<WizardOption>& table = dumpOptions();
     for (int i = 0; i < table.size(); ++i) {
         auto* box = new QCheckBox(QString::fromUtf8(table[i].caption), options);
@@ -204,11 +206,22 @@ void TFbackupWizard::Step3()
     btnNext->setText(QStringLiteral("&Next"));
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        Reconnect(cbDatabase->currentText());
+        const QString database = cbDatabase->currentText();
+        Reconnect(database);
         const QStringList schemas = listSchemas(pconexao);
+        // Coming back from the options to the same database keeps the choice made.
+        QStringList selected;
+        if (database == m_schemasOf)
+            for (int i = 0; i < lbSelectedSchemas->count(); ++i)
+                if (schemas.contains(lbSelectedSchemas->item(i)->text()))
+                    selected << lbSelectedSchemas->item(i)->text();
         lbAvailableSchemas->clear();
         lbSelectedSchemas->clear();
-        lbAvailableSchemas->addItems(schemas);
+        for (const QString& schema : schemas)
+            if (!selected.contains(schema))
+                lbAvailableSchemas->addItem(schema);
+        lbSelectedSchemas->addItems(selected);
+        m_schemasOf = database;
         QApplication::restoreOverrideCursor();
     } catch (const PgError& e) {
         QApplication::restoreOverrideCursor();
@@ -263,7 +276,7 @@ void TFbackupWizard::ChooseLogFile()
 bool TFbackupWizard::eventFilter(QObject* watched, QEvent* event)
 {
     // Entering the log input proposes the log name that goes with the output file.
-    if (watched == edtLogFilename && event->type() == QEvent::FocusIn)
+    if (watched == edtLogFilename && IsFocusMove(event, QEvent::FocusIn))
         edtLogFilename->setText(logNameFor(edtOutputFilename->text()));
     return TFwizardFrame::eventFilter(watched, event);
 }
@@ -295,7 +308,7 @@ void TFbackupWizard::Step5()
     WizardLog log(sameFile(job.logFile, job.outputFile) ? QString() : job.logFile,
                   [this](const QString& line) { mMonitor->appendPlainText(line); });
     const PreparedRun prepared = prepareBackup(job, Programs, ServerMajor);
-    const RunVerdict verdict = RunTool(prepared, ToolKind::Dump, false, log);
+    const RunVerdict verdict = RunTool(prepared, ToolKind::Dump, log);
     if (verdict.ok)
         log.line(QStringLiteral("Backup finished"));
     log.line(QStringLiteral(" "));

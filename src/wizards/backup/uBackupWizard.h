@@ -72,6 +72,7 @@ private:
     void ChooseOutputFile();
     void ChooseLogFile();
 
+    QString m_schemasOf; // the database whose schemas page 3 lists
     QString m_outputFilter;
     QString m_outputSuffix;
 };

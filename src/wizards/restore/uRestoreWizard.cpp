@@ -118,7 +118,7 @@ void TFrestoreWizard::RunStep(int step)
 
 bool TFrestoreWizard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edtSourceDumpFile && event->type() == QEvent::FocusOut)
+    if (watched == edtSourceDumpFile && IsFocusMove(event, QEvent::FocusOut))
         edtSourceDumpFileExit();
     return TFwizardFrame::eventFilter(watched, event);
 }
@@ -147,9 +147,10 @@ void TFrestoreWizard::spFindDumpClick()
 
 void TFrestoreWizard::spFindLogClick()
 {
-    const QString name = prompts().openFileName(QStringLiteral("Log file"),
+    // The log is written: a new file may be named, and an existing one is confirmed.
+    const QString name = prompts().saveFileName(QStringLiteral("Log file"),
                                                 Prompts::qtFilter(QStringLiteral("Text files (*.txt)|*.txt")),
-                                                edtLogFile->text(), this);
+                                                edtLogFile->text(), QStringLiteral("txt"), this);
     if (name.isEmpty())
         return;
     edtLogFile->setText(name);
@@ -203,11 +204,10 @@ void TFrestoreWizard::Step4()
     WizardLog log(sameFile(job.logFile, job.sourceFile) ? QString() : job.logFile,
                   [this](const QString& line) { mLog->appendPlainText(line); });
     const PreparedRun prepared = prepareRestore(job, Programs);
-    const bool exitOnError = job.options.contains(QLatin1String(kExitOnErrorOption));
 
     RunVerdict verdict;
     if (!prepared.problem.isEmpty()) {
-        verdict = RunTool(prepared, ToolKind::Restore, exitOnError, log);
+        verdict = RunTool(prepared, ToolKind::Restore, log);
         prompts().warning(prepared.problem, this);
     } else {
         bool created = true;
@@ -221,7 +221,7 @@ void TFrestoreWizard::Step4()
             }
         }
         if (created) {
-            verdict = RunTool(prepared, prepared.plainScript ? ToolKind::Psql : ToolKind::Restore, exitOnError, log);
+            verdict = RunTool(prepared, prepared.plainScript ? ToolKind::Psql : ToolKind::Restore, log);
             if (!verdict.ok)
                 prompts().warning(verdict.note, this);
         }

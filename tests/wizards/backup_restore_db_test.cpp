@@ -1,0 +1,498 @@
+// The two wizards driven through their pages against the test server: a schema backed up and
+// restored into a new database comes back the same, the source stays as it was, and every
+// failure ends with a clear word in the log.
+#include "platform/pg/PgQuote.h"
+#include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+#include "wizards/WizardCommands.h"
+#include "wizards/WizardPrograms.h"
+#include "wizards/backup/uBackupWizard.h"
+#include "wizards/restore/uRestoreWizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kSourceSchema = R"sql(
+create schema "Sales";
+create schema sales;
+create schema other;
+create type "Sales"."Status" as enum ('new', 'paid');
+create table "Sales"."Customer" (id serial primary key, "Name" text not null, city text default 'Lisboa',
+                                 born date);
+create table "Sales".orders (
+    id bigint generated always as identity primary key,
+    customer int not null references "Sales"."Customer" (id),
+    status "Sales"."Status" not null default 'new',
+    total numeric(10, 2) check (total >= 0),
+    note text);
+create index orders_customer on "Sales".orders (customer);
+comment on table "Sales".orders is 'Orders, ção';
+create view "Sales"."Big Orders" as select * from "Sales".orders where total > 100;
+create function "Sales".total_of(c int) returns numeric language sql stable
+    as $$ select sum(total) from "Sales".orders where customer = c $$;
+create function "Sales".touch() returns trigger language plpgsql
+    as $$ begin new.note := coalesce(new.note, 'n/a'); return new; end $$;
+create trigger orders_touch before insert on "Sales".orders for each row execute function "Sales".touch();
+insert into "Sales"."Customer" ("Name", born)
+    select 'cliente ' || g || ' ção', date '2000-01-01' + g from generate_series(1, 300) g;
+insert into "Sales".orders (customer, status, total)
+    select 1 + g % 300, case when g % 3 = 0 then 'paid'::"Sales"."Status" else 'new' end, g * 1.5
+    from generate_series(1, 1000) g;
+create table sales.lower_only (a int);
+insert into sales.lower_only values (1);
+create table other.t (a int);
+insert into other.t values (1), (2);
+create table public.p (x text);
+)sql";
+
+// The database the backups read, filled once.
+QString sourceDatabase()
+{
+    static const QString name = [] {
+        PgTestDatabase::instance().execSuper(QString::fromUtf8(kSourceSchema));
+        return PgTestDatabase::instance().name();
+    }();
+    return name;
+}
+
+PgConnectionParams superOn(const QString& database)
+{
+    PgConnectionParams p = PgTestDatabase::instance().superParams();
+    p.database = database;
+    return p;
+}
+
+PgConnection connectTo(const QString& database)
+{
+    PgConnection c;
+    c.open(superOn(database));
+    return c;
+}
+
+// Databases a test creates, dropped when it ends.
+struct ScratchDatabases
+{
+    QStringList names;
+    QString add(const QString& stem)
+    {
+        names << QStringLiteral("%1 %2").arg(stem).arg(QCoreApplication::applicationPid());
+        return names.last();
+    }
+    ~ScratchDatabases()
+    {
+        try {
+            PgConnection c = connectTo(QStringLiteral("postgres"));
+            for (const QString& name : names)
+                c.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(name)), {},
+                       PgConnection::Mode::OutsideTransaction);
+        } catch (const PgError& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+    }
+};
+
+bool databaseExists(const QString& name)
+{
+    PgConnection c = connectTo(QStringLiteral("postgres"));
+    return c.query(QStringLiteral("select 1 from pg_database where datname = :name"), {{QStringLiteral("name"), name}})
+               .rowCount()
+        == 1;
+}
+
+void login(TFwizardFrame& w, const PgConnectionParams& p)
+{
+    w.edtHost->setText(p.host);
+    w.edtPort->setText(QString::number(p.port));
+    w.edtUsername->setText(p.user);
+    w.edtPassword->setText(p.password);
+}
+
+QStringList items(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList lines(const QPlainTextEdit* memo) { return memo->toPlainText().split(QLatin1Char('\n')); }
+
+QString lastTwo(const QPlainTextEdit* memo)
+{
+    const QStringList l = lines(memo);
+    return l.mid(l.size() - 2).join(QLatin1Char('|'));
+}
+
+// The structure of one schema (or, with no schema, of the whole database) as pg_dump writes it.
+QString schemaOnly(const QString& database, const QString& schema = {})
+{
+    const PgConnectionParams p = superOn(database);
+    QProcess dump;
+    dump.setProcessEnvironment(toolEnvironment(QProcessEnvironment::systemEnvironment(), p));
+    QStringList args{QStringLiteral("--schema-only"), QStringLiteral("--host=") + p.host,
+                     QStringLiteral("--port=") + QString::number(p.port), QStringLiteral("--username=") + p.user,
+                     QStringLiteral("--dbname=") + dbnameConnectionString(database)};
+    if (!schema.isEmpty())
+        args << QStringLiteral("--schema=") + exactSchemaPattern(schema);
+    dump.start(PgProgramFinder().newest(QStringLiteral("pg_dump")), args);
+    EXPECT_TRUE(dump.waitForFinished(60000));
+    EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    QStringList kept;
+    // The \restrict key of newer dumps is random for every run.
+    for (const QString& line : QString::fromUtf8(dump.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1String("\\restrict")) && !line.startsWith(QLatin1String("\\unrestrict")))
+            kept << line;
+    return kept.join(QLatin1Char('\n'));
+}
+
+// "schema.table" -> rows, for every table outside the system schemas.
+QMap<QString, qint64> rowCounts(const QString& database)
+{
+    PgConnection c = connectTo(database);
+    const PgResult tables = c.query(QStringLiteral(
+        "select n.nspname, c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+        "where c.relkind in ('r', 'p') and n.nspname not in ('pg_catalog', 'information_schema') "
+        "and n.nspname !~ '^pg_toast' order by 1, 2"));
+    QMap<QString, qint64> counts;
+    for (int i = 0; i < tables.rowCount(); ++i) {
+        const QString qualified = quoteIdent(tables.value(i, 0)) + QLatin1Char('.') + quoteIdent(tables.value(i, 1));
+        counts.insert(tables.value(i, 0) + QLatin1Char('.') + tables.value(i, 1),
+                      c.query(QStringLiteral("select count(*) from ") + qualified).value(0, 0).toLongLong());
+    }
+    return counts;
+}
+
+QStringList userSchemas(const QString& database)
+{
+    PgConnection c = connectTo(database);
+    return c
+        .query(QStringLiteral("select nspname from pg_namespace where nspname !~ '^pg_' "
+                              "and nspname <> 'information_schema' order by 1"))
+        .column(0);
+}
+
+struct Snapshot
+{
+    QString structure;
+    QMap<QString, qint64> rows;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(const QString& database) { return {schemaOnly(database), rowCounts(database)}; }
+
+// Walks the backup wizard from the login to the options page.
+void backupUpToOptions(TFbackupWizard& w, const PgConnectionParams& who, const QString& output,
+                       const QStringList& schemas, bool plain = false)
+{
+    login(w, who);
+    w.btnNext->click();
+    ASSERT_EQ(w.Step, 2);
+    w.cbDatabase->setCurrentText(sourceDatabase());
+    ASSERT_EQ(w.cbDatabase->currentText(), sourceDatabase());
+    w.cbOutputFormat->setCurrentIndex(plain ? 0 : 1);
+    w.edtOutputFilename->setText(output);
+    QFocusEvent enter(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w.edtLogFilename, &enter);
+    w.btnNext->click();
+    ASSERT_EQ(w.Step, 3);
+    for (const QString& schema : schemas) {
+        const QList<QListWidgetItem*> found = w.lbAvailableSchemas->findItems(schema, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << schema.toStdString();
+        w.lbAvailableSchemas->setCurrentItem(found.first());
+        w.spAdd->click();
+    }
+    w.btnNext->click();
+    ASSERT_EQ(w.Step, 4);
+    EXPECT_EQ(w.btnNext->text(), QStringLiteral("&Finish"));
+}
+
+// Walks the restore wizard to its options page: into a new database when create is set, else
+// into the existing one named.
+void restoreUpToOptions(TFrestoreWizard& w, const PgConnectionParams& who, const QString& source,
+                        const QString& log, const QString& database, bool create)
+{
+    login(w, who);
+    w.btnNext->click();
+    ASSERT_EQ(w.Step, 2);
+    w.edtSourceDumpFile->setText(source);
+    w.edtLogFile->setText(log);
+    w.cbxCreateDatabase->setChecked(create);
+    if (create)
+        w.edtDatabase->setText(database);
+    else
+        w.cbDatabase->setCurrentText(database);
+    w.btnNext->click();
+    ASSERT_EQ(w.Step, 3);
+    EXPECT_EQ(w.btnNext->text(), QStringLiteral("&Finish"));
+}
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+TEST(BackupAndRestore, TarOfAMixedCaseSchemaGoesIntoANewDatabase)
+{
+    const QString source = sourceDatabase();
+    const Snapshot before = snapshot(source);
+    ScratchDatabases scratch;
+    const QString copy = scratch.add(QStringLiteral("kv Copy"));
+    QTemporaryDir dir;
+    const QString tar = dir.filePath(QStringLiteral("sales dump.tar"));
+    ScriptedPrompts prompts;
+
+    TFbackupWizard backup;
+    backupUpToOptions(backup, superOn(source), tar, {QStringLiteral("Sales")});
+    EXPECT_EQ(backup.edtLogFilename->text(), dir.filePath(QStringLiteral("sales dump.txt")));
+    backup.btnNext->click();
+    EXPECT_EQ(backup.Step, 5);
+    EXPECT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed without errors"));
+    EXPECT_TRUE(lines(backup.mMonitor).contains(QStringLiteral("Backup finished")));
+    EXPECT_FALSE(backup.btnNext->isEnabled()) << "a second dump is not started from the log page";
+    EXPECT_EQ(backup.btnCancel->text(), QStringLiteral("&Close"));
+    EXPECT_EQ(readFile(backup.edtLogFilename->text()), backup.mMonitor->toPlainText() + QLatin1Char('\n'));
+    EXPECT_FALSE(backup.mMonitor->toPlainText().contains(PgTestDatabase::instance().superParams().password))
+        << "the password never reaches the log";
+
+    TFrestoreWizard restore;
+    restoreUpToOptions(restore, superOn(source), tar, dir.filePath(QStringLiteral("restore.txt")), copy, true);
+    for (QCheckBox* box : restore.pPasso3->findChildren<QCheckBox*>())
+        EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+    restore.btnNext->click();
+    EXPECT_EQ(restore.Step, 4);
+    EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed without errors"));
+    EXPECT_FALSE(restore.btnNext->isEnabled());
+
+    // The chosen schema alone, exactly: not its lower-case namesake.
+    EXPECT_EQ(userSchemas(copy), (QStringList{"Sales", "public"}));
+    EXPECT_EQ(schemaOnly(copy, QStringLiteral("Sales")), schemaOnly(source, QStringLiteral("Sales")));
+    const QMap<QString, qint64> sourceRows = rowCounts(source);
+    const QMap<QString, qint64> copyRows = rowCounts(copy);
+    EXPECT_EQ(copyRows.value(QStringLiteral("Sales.Customer")), 300);
+    EXPECT_EQ(copyRows.value(QStringLiteral("Sales.orders")), 1000);
+    for (const QString& table : copyRows.keys())
+        EXPECT_EQ(copyRows.value(table), sourceRows.value(table)) << table.toStdString();
+    EXPECT_EQ(snapshot(source), before);
+
+    // Restoring again with Clean replaces the objects of the chosen database, never the source
+    // database the archive came from.
+    TFrestoreWizard again;
+    restoreUpToOptions(again, superOn(source), tar, dir.filePath(QStringLiteral("again.txt")), copy, false);
+    again.cbxClean->setChecked(true);
+    again.btnNext->click();
+    EXPECT_EQ(lastTwo(again.mLog), QStringLiteral(" |Restore completed without errors"));
+    EXPECT_EQ(schemaOnly(copy, QStringLiteral("Sales")), schemaOnly(source, QStringLiteral("Sales")));
+    EXPECT_EQ(rowCounts(copy), copyRows);
+    EXPECT_EQ(snapshot(source), before);
+}
+
+TEST(BackupAndRestore, PlainScriptGoesThroughPsql)
+{
+    const QString source = sourceDatabase();
+    ScratchDatabases scratch;
+    const QString copy = scratch.add(QStringLiteral("kv Plain"));
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("sales.sql"));
+    ScriptedPrompts prompts;
+
+    TFbackupWizard backup;
+    backupUpToOptions(backup, superOn(source), script, {QStringLiteral("Sales")}, true);
+    backup.btnNext->click();
+    EXPECT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed without errors"));
+
+    TFrestoreWizard restore;
+    restoreUpToOptions(restore, superOn(source), script, dir.filePath(QStringLiteral("r.txt")), copy, true);
+    // Archive options mean nothing to a script.
+    EXPECT_TRUE(restore.cbxExitOnError->isEnabled());
+    EXPECT_FALSE(restore.cbxClean->isEnabled());
+    EXPECT_FALSE(restore.cbxDataOnly->isEnabled());
+    restore.btnNext->click();
+    EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed without errors"));
+    EXPECT_TRUE(lines(restore.mLog).first().contains(QLatin1String("/psql "))) << lines(restore.mLog).first().toStdString();
+    EXPECT_EQ(userSchemas(copy), (QStringList{"Sales", "public"}));
+    EXPECT_EQ(schemaOnly(copy, QStringLiteral("Sales")), schemaOnly(source, QStringLiteral("Sales")));
+    EXPECT_EQ(rowCounts(copy).value(QStringLiteral("Sales.orders")), 1000);
+
+    // The same script again into that database fails on every object that exists.
+    struct Case
+    {
+        bool exitOnError;
+        const char* note;
+    };
+    for (const Case& c : {Case{true, "psql stopped at the first error"}, Case{false, "psql skipped"}}) {
+        SCOPED_TRACE(c.exitOnError);
+        TFrestoreWizard again;
+        restoreUpToOptions(again, superOn(source), script, dir.filePath(QStringLiteral("again.txt")), copy, false);
+        again.cbxExitOnError->setChecked(c.exitOnError);
+        prompts.expect(ScriptedPrompts::Warning, QLatin1String(c.note));
+        again.btnNext->click();
+        EXPECT_TRUE(again.mLog->toPlainText().contains(QLatin1String("already exists")));
+        EXPECT_EQ(lastTwo(again.mLog), QStringLiteral(" |Restore completed with errors"));
+    }
+    EXPECT_EQ(rowCounts(copy).value(QStringLiteral("Sales.orders")), 1000);
+}
+
+TEST(BackupAndRestore, WrongPasswordEndsWithAClearMessage)
+{
+    const QString source = sourceDatabase();
+    ScratchDatabases scratch;
+    const QString target = scratch.add(QStringLiteral("kv Target"));
+    const QString role = QStringLiteral("kv_wizard_%1").arg(QCoreApplication::applicationPid());
+    PgConnection super = connectTo(QStringLiteral("postgres"));
+    super.exec(QStringLiteral("create database %1").arg(quoteIdent(target)), {}, PgConnection::Mode::OutsideTransaction);
+    super.exec(QStringLiteral("create role %1 login superuser password 'first'").arg(quoteIdent(role)), {},
+               PgConnection::Mode::OutsideTransaction);
+    PgConnectionParams who = superOn(source);
+    who.user = role;
+    who.password = QStringLiteral("first");
+    QTemporaryDir dir;
+    const QString tar = dir.filePath(QStringLiteral("s.tar"));
+    ScriptedPrompts prompts;
+
+    // A wrong password at the login page goes no further.
+    {
+        TFbackupWizard w;
+        PgConnectionParams wrong = who;
+        wrong.password = QStringLiteral("nope");
+        login(w, wrong);
+        prompts.expect(ScriptedPrompts::Warning, QStringLiteral("Authentication failed!"));
+        w.btnNext->click();
+        EXPECT_EQ(w.Step, 1);
+    }
+    // One that changes on the server while the wizard waits reaches the programs, which say so.
+    {
+        TFbackupWizard good;
+        backupUpToOptions(good, who, tar, {QStringLiteral("Sales")});
+        good.btnNext->click();
+        ASSERT_EQ(lastTwo(good.mMonitor), QStringLiteral(" |Backup completed without errors"));
+
+        TFbackupWizard backup;
+        backupUpToOptions(backup, who, dir.filePath(QStringLiteral("late.tar")), {});
+        TFrestoreWizard restore;
+        restoreUpToOptions(restore, who, tar, dir.filePath(QStringLiteral("r.txt")), target, false);
+
+        super.exec(QStringLiteral("alter role %1 password 'second'").arg(quoteIdent(role)), {},
+                   PgConnection::Mode::OutsideTransaction);
+        backup.btnNext->click();
+        EXPECT_TRUE(backup.mMonitor->toPlainText().contains(QLatin1String("password authentication failed")))
+            << backup.mMonitor->toPlainText().toStdString();
+        EXPECT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed with errors"));
+
+        prompts.expect(ScriptedPrompts::Warning, QStringLiteral("pg_restore stopped with exit code 1"));
+        restore.btnNext->click();
+        const QString log = restore.mLog->toPlainText();
+        EXPECT_TRUE(log.contains(QLatin1String("password authentication failed"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("skipped"))) << "a refused login is no partial restore";
+        EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed with errors"));
+    }
+    super.exec(QStringLiteral("drop role %1").arg(quoteIdent(role)), {}, PgConnection::Mode::OutsideTransaction);
+}
+
+TEST(BackupAndRestore, MissingProgramEndsWithAClearMessage)
+{
+    const QString source = sourceDatabase();
+    ScratchDatabases scratch;
+    const QString never = scratch.add(QStringLiteral("kv Never"));
+    QTemporaryDir dir;
+    const PgProgramFinder nothing(dir.filePath(QStringLiteral("no programs")), {});
+    ScriptedPrompts prompts;
+
+    TFbackupWizard backup;
+    backup.Programs = nothing;
+    const QString tar = dir.filePath(QStringLiteral("s.tar"));
+    backupUpToOptions(backup, superOn(source), tar, {});
+    for (int i = 0; i < backup.cbOutputServerVersion->count(); ++i)
+        EXPECT_TRUE(backup.cbOutputServerVersion->itemText(i).endsWith(QLatin1String("(not installed)")));
+    backup.btnNext->click();
+    EXPECT_TRUE(backup.mMonitor->toPlainText().contains(QLatin1String("is not installed on this computer")))
+        << backup.mMonitor->toPlainText().toStdString();
+    EXPECT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed with errors"));
+    EXPECT_FALSE(QFile::exists(tar));
+
+    // Make an archive to restore with the programs that are there.
+    TFbackupWizard real;
+    backupUpToOptions(real, superOn(source), tar, {QStringLiteral("Sales")});
+    real.btnNext->click();
+    ASSERT_TRUE(QFile::exists(tar));
+
+    TFrestoreWizard restore;
+    restore.Programs = nothing;
+    restoreUpToOptions(restore, superOn(source), tar, dir.filePath(QStringLiteral("r.txt")), never, true);
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("pg_restore is not installed"));
+    restore.btnNext->click();
+    EXPECT_TRUE(restore.mLog->toPlainText().contains(QLatin1String("pg_restore is not installed on this computer")));
+    EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed with errors"));
+    EXPECT_FALSE(databaseExists(never)) << "nothing is created for a restore that cannot run";
+}
+
+TEST(RestoreWizard, FailedCreateStopsTheRestore)
+{
+    const QString source = sourceDatabase();
+    ScratchDatabases scratch;
+    const QString existing = scratch.add(QStringLiteral("kv Existing"));
+    PgConnection super = connectTo(QStringLiteral("postgres"));
+    super.exec(QStringLiteral("create database %1").arg(quoteIdent(existing)), {}, PgConnection::Mode::OutsideTransaction);
+    QTemporaryDir dir;
+    const QString tar = dir.filePath(QStringLiteral("s.tar"));
+    ScriptedPrompts prompts;
+    TFbackupWizard backup;
+    backupUpToOptions(backup, superOn(source), tar, {QStringLiteral("Sales")});
+    backup.btnNext->click();
+
+    TFrestoreWizard restore;
+    restoreUpToOptions(restore, superOn(source), tar, dir.filePath(QStringLiteral("r.txt")), existing, true);
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("There was an error creating the database!"));
+    restore.btnNext->click();
+    const QString log = restore.mLog->toPlainText();
+    EXPECT_TRUE(log.contains(QLatin1String("already exists"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("pg_restore"))) << "the restore does not run";
+    EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed with errors"));
+    EXPECT_EQ(userSchemas(existing), QStringList{"public"});
+}
+
+TEST(BackupWizard, GoingBackKeepsTheChoicesMade)
+{
+    const QString source = sourceDatabase();
+    ScriptedPrompts prompts;
+    TFbackupWizard w;
+    QTemporaryDir dir;
+    backupUpToOptions(w, superOn(source), dir.filePath(QStringLiteral("s.tar")),
+                      {QStringLiteral("sales"), QStringLiteral("Sales")});
+    EXPECT_EQ(w.ServerMajor, w.pconexao.serverMajorVersion());
+    EXPECT_EQ(w.cbOutputServerVersion->currentData().toInt(), w.ServerMajor);
+
+    w.btnBack->click();
+    EXPECT_EQ(w.Step, 3);
+    EXPECT_EQ(items(w.lbSelectedSchemas), (QStringList{"sales", "Sales"}));
+    EXPECT_EQ(items(w.lbAvailableSchemas), (QStringList{"other", "public"}));
+    w.btnBack->click();
+    w.btnNext->click();
+    EXPECT_EQ(w.Step, 3);
+    EXPECT_EQ(w.cbDatabase->currentText(), source);
+    EXPECT_EQ(items(w.lbSelectedSchemas), (QStringList{"sales", "Sales"}));
+
+    // Another database lists its own schemas, none chosen.
+    w.btnBack->click();
+    w.cbDatabase->setCurrentText(QStringLiteral("postgres"));
+    w.btnNext->click();
+    EXPECT_EQ(items(w.lbAvailableSchemas), QStringList{"public"});
+    EXPECT_EQ(w.lbSelectedSchemas->count(), 0);
+}
