@@ -56,7 +56,14 @@ create table sales.lower_only (a int);
 insert into sales.lower_only values (1);
 create table other.t (a int);
 insert into other.t values (1), (2);
-create table public.p (x text);
+create domain public.positive as int check (value > 0);
+create table public.p (x text, n public.positive);
+insert into public.p values ('a', 1), ('b', 2);
+create table public.events (at date not null, what text) partition by range (at);
+create table public.events_2024 partition of public.events for values from ('2024-01-01') to ('2025-01-01');
+insert into public.events values ('2024-05-01', 'x');
+create materialized view public.order_totals as select customer, sum(total) as total from "Sales".orders group by 1;
+select lo_from_bytea(0, 'large object');
 )sql";
 
 // The database the backups read, filled once.
@@ -302,6 +309,32 @@ TEST(BackupAndRestore, TarOfAMixedCaseSchemaGoesIntoANewDatabase)
     EXPECT_EQ(schemaOnly(copy, QStringLiteral("Sales")), schemaOnly(source, QStringLiteral("Sales")));
     EXPECT_EQ(rowCounts(copy), copyRows);
     EXPECT_EQ(snapshot(source), before);
+}
+
+TEST(BackupAndRestore, WholeDatabaseComesBackTheSame)
+{
+    const QString source = sourceDatabase();
+    const Snapshot before = snapshot(source);
+    ScratchDatabases scratch;
+    const QString copy = scratch.add(QStringLiteral("kv Whole"));
+    QTemporaryDir dir;
+    const QString tar = dir.filePath(QStringLiteral("whole.tar"));
+    ScriptedPrompts prompts;
+
+    TFbackupWizard backup;
+    backupUpToOptions(backup, superOn(source), tar, {});
+    backup.btnNext->click();
+    EXPECT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed without errors"));
+
+    TFrestoreWizard restore;
+    restoreUpToOptions(restore, superOn(source), tar, dir.filePath(QStringLiteral("r.txt")), copy, true);
+    restore.btnNext->click();
+    EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed without errors"))
+        << restore.mLog->toPlainText().toStdString();
+    EXPECT_EQ(snapshot(copy), before);
+    EXPECT_EQ(snapshot(source), before);
+    PgConnection c = connectTo(copy);
+    EXPECT_EQ(c.query(QStringLiteral("select count(*) from pg_largeobject_metadata")).value(0, 0), QStringLiteral("1"));
 }
 
 TEST(BackupAndRestore, PlainScriptGoesThroughPsql)
