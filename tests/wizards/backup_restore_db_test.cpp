@@ -227,6 +227,17 @@ void backupUpToOptions(TFbackupWizard& w, const PgConnectionParams& who, const Q
     EXPECT_EQ(w.btnNext->text(), QStringLiteral("&Finish"));
 }
 
+// A backup that has to work, through every page of the wizard.
+void backUp(const QString& output, const QStringList& schemas, bool plain = false,
+            const PgConnectionParams& who = superOn(sourceDatabase()))
+{
+    TFbackupWizard w;
+    backupUpToOptions(w, who, output, schemas, plain);
+    w.btnNext->click();
+    ASSERT_EQ(lastTwo(w.mMonitor), QStringLiteral(" |Backup completed without errors"))
+        << w.mMonitor->toPlainText().toStdString();
+}
+
 // Walks the restore wizard to its options page: into a new database when create is set, else
 // into the existing one named.
 void restoreUpToOptions(TFrestoreWizard& w, const PgConnectionParams& who, const QString& source,
@@ -321,10 +332,7 @@ TEST(BackupAndRestore, WholeDatabaseComesBackTheSame)
     const QString tar = dir.filePath(QStringLiteral("whole.tar"));
     ScriptedPrompts prompts;
 
-    TFbackupWizard backup;
-    backupUpToOptions(backup, superOn(source), tar, {});
-    backup.btnNext->click();
-    EXPECT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed without errors"));
+    backUp(tar, {});
 
     TFrestoreWizard restore;
     restoreUpToOptions(restore, superOn(source), tar, dir.filePath(QStringLiteral("r.txt")), copy, true);
@@ -346,10 +354,7 @@ TEST(BackupAndRestore, PlainScriptGoesThroughPsql)
     const QString script = dir.filePath(QStringLiteral("sales.sql"));
     ScriptedPrompts prompts;
 
-    TFbackupWizard backup;
-    backupUpToOptions(backup, superOn(source), script, {QStringLiteral("Sales")}, true);
-    backup.btnNext->click();
-    EXPECT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed without errors"));
+    backUp(script, {QStringLiteral("Sales")}, true);
 
     TFrestoreWizard restore;
     restoreUpToOptions(restore, superOn(source), script, dir.filePath(QStringLiteral("r.txt")), copy, true);
@@ -412,10 +417,7 @@ TEST(BackupAndRestore, WrongPasswordEndsWithAClearMessage)
     }
     // One that changes on the server while the wizard waits reaches the programs, which say so.
     {
-        TFbackupWizard good;
-        backupUpToOptions(good, who, tar, {QStringLiteral("Sales")});
-        good.btnNext->click();
-        ASSERT_EQ(lastTwo(good.mMonitor), QStringLiteral(" |Backup completed without errors"));
+        backUp(tar, {QStringLiteral("Sales")}, false, who);
 
         TFbackupWizard backup;
         backupUpToOptions(backup, who, dir.filePath(QStringLiteral("late.tar")), {});
@@ -461,10 +463,7 @@ TEST(BackupAndRestore, MissingProgramEndsWithAClearMessage)
     EXPECT_FALSE(QFile::exists(tar));
 
     // Make an archive to restore with the programs that are there.
-    TFbackupWizard real;
-    backupUpToOptions(real, superOn(source), tar, {QStringLiteral("Sales")});
-    real.btnNext->click();
-    ASSERT_TRUE(QFile::exists(tar));
+    backUp(tar, {QStringLiteral("Sales")});
 
     TFrestoreWizard restore;
     restore.Programs = nothing;
@@ -486,9 +485,7 @@ TEST(RestoreWizard, FailedCreateStopsTheRestore)
     QTemporaryDir dir;
     const QString tar = dir.filePath(QStringLiteral("s.tar"));
     ScriptedPrompts prompts;
-    TFbackupWizard backup;
-    backupUpToOptions(backup, superOn(source), tar, {QStringLiteral("Sales")});
-    backup.btnNext->click();
+    backUp(tar, {QStringLiteral("Sales")});
 
     TFrestoreWizard restore;
     restoreUpToOptions(restore, superOn(source), tar, dir.filePath(QStringLiteral("r.txt")), existing, true);
