@@ -265,7 +265,7 @@ void TSqlTab::updateNavigator()
     navPrior->setEnabled(r > 1);
     navNext->setEnabled(rows > 0 && (r < rows || more));
     navLast->setEnabled(rows > 0 && (r < rows || more));
-    navRefresh->setEnabled(resultQuery->isOpen());
+    navRefresh->setEnabled(resultQuery->isOpen() && !resultQuery->sql.isEmpty());
 }
 
 void TSqlTab::AppendOutput(const QString& line)

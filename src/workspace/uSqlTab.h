@@ -104,7 +104,8 @@ public:
     bool resultVisible() const;
     void setResultVisible(bool shown);
 
-    // The rows of a run go to the grid (nullptr shows nothing).
+    // The rows of a run go to the grid (nullptr shows nothing); sql is what the navigator's
+    // refresh runs again, empty when the rows must not be asked for again.
     void AttachResult(std::unique_ptr<TResultCursor> rows, const QString& sql, const PgParams& params);
     void CloseResult();
 

@@ -721,6 +721,9 @@ bool TSqlTabs::eventFilter(QObject* watched, QEvent* event)
     if (isNavigationKey(key->key()))
         if (TSqlTab* tab = CurrentTab())
             updateCaretStatus(tab);
+    if (key->key() == Qt::Key_F4 && !key->isAutoRepeat())
+        if (TSqlTab* tab = CurrentTab())
+            emit openObjectAtCaret(tab);
     return QObject::eventFilter(watched, event);
 }
 
@@ -782,16 +785,19 @@ void TSqlTabs::ExecuteStatement(bool atCaret)
         warn(outcome.warning);
         return;
     }
-    if (kind == 1) {
-        tab->AttachResult(std::move(outcome.rows), text, values);
-        emit statusText(3, FormatFetchTime(outcome.fetchMs));
+    if (outcome.rows) {
+        // Only a query is read again by the navigator's refresh: other statements that
+        // answered with rows may have changed data on the way.
+        tab->AttachResult(std::move(outcome.rows), kind == 1 ? text : QString(), values);
+        if (kind == 1)
+            emit statusText(3, FormatFetchTime(outcome.fetchMs));
     }
     ShowStatementResult(tab, outcome);
 }
 
 void TSqlTabs::ShowStatementResult(TSqlTab* tab, TStatementRunner::Outcome& outcome)
 {
-    if (outcome.kind == 1) {
+    if (tab->resultQuery->isOpen()) {
         tab->rowStatus.setRowCount(tab->dataSource->rowCount());
         tab->ShowGridPage();
         ShowRowStatus(tab);
@@ -850,7 +856,7 @@ void TSqlTabs::readAllRows(TSqlTab* tab)
 
 void TSqlTabs::refreshResult(TSqlTab* tab)
 {
-    if (!tab->resultQuery->isOpen() || m_running)
+    if (!tab->resultQuery->isOpen() || tab->resultQuery->sql.isEmpty() || m_running)
         return;
     const QString sql = tab->resultQuery->sql;
     const PgParams params = tab->resultQuery->params;

@@ -107,6 +107,8 @@ signals:
     // Status bar sbSchema: 0 messages and row status, 1 caret position, 3 fetch time.
     void statusText(int panel, const QString& text);
     void currentTabChanged(TSqlTab* tab);
+    // F4 came up in an editor: the window opens the object named under the caret.
+    void openObjectAtCaret(TSqlTab* tab);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -143,12 +143,21 @@ void TRowStatus::Grow(TRowSource& source)
 
 namespace {
 
-// A text that a cursor can hold: without the final ";" and the blanks around it.
+// The text a cursor can hold: one query (SELECT, VALUES, TABLE, WITH) without its final ";";
+// empty for anything else (SHOW, EXPLAIN, several statements), which then runs plainly. A
+// cursor over the first of several statements would show rows of a statement that is not the
+// last one run.
 QString cursorBody(const QString& sql)
 {
-    QString body = sql.trimmed();
-    while (body.endsWith(QLatin1Char(';')))
-        body = body.chopped(1).trimmed();
+    const QList<SqlStatementText> pieces = splitSqlStatements(sql);
+    if (pieces.size() != 1)
+        return {};
+    const QString body = pieces.first().text;
+    const QStringList words = codeWords(body, 1);
+    static const QStringList queries = {QStringLiteral("select"), QStringLiteral("values"),
+                                        QStringLiteral("table"), QStringLiteral("with")};
+    if (words.isEmpty() || !queries.contains(words.first()))
+        return {};
     return body;
 }
 
@@ -170,9 +179,11 @@ std::unique_ptr<TResultCursor> TResultCursor::Open(PgConnection& connection, con
                                 .arg(quoteIdent(cursorName), body),
                             params, PgConnection::Mode::User);
             declared = true;
-        } catch (const PgError&) {
-            // Not a query a cursor can hold (SHOW, EXPLAIN, several statements, SELECT INTO...):
-            // the plain run below says what is wrong, if anything is.
+        } catch (const PgError& e) {
+            // Only a query that a cursor cannot hold (SELECT INTO, a data-changing WITH...) runs
+            // again plainly; any other error is the query's own.
+            if (e.sqlState != QLatin1String("0A000") && e.sqlState != QLatin1String("42601"))
+                throw;
         }
     }
     if (!declared)
@@ -363,6 +374,18 @@ PgResult TStatementRunner::runOne(const QString& text, const PgParams& params, i
     return m_connection.exec(text, params, PgConnection::Mode::User);
 }
 
+bool TStatementRunner::transactionHasWritten()
+{
+    if (!m_connection.inTransaction() || m_connection.transactionFailed())
+        return false;
+    try {
+        return m_connection.query(QStringLiteral("select txid_current_if_assigned() is not null")).value(0, 0)
+               == QLatin1String("t");
+    } catch (const PgError&) {
+        return true; // when in doubt, the window asks before it closes
+    }
+}
+
 void TStatementRunner::afterChange()
 {
     // The connection may hold the statement's work now; a statement that ended the transaction
@@ -385,6 +408,10 @@ TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kin
             o.rows = TResultCursor::Open(m_connection, text, params, cursorName, fetchLimit);
             o.fetchMs = clock.elapsed();
             o.affected = o.rows->recordCount();
+            // A query leaves nothing to commit unless it wrote on the way (SELECT INTO, a
+            // function that inserts): then closing the window must still ask.
+            if (transactionHasWritten())
+                SetNoPendingTransaction(false);
             return o;
         }
         bool refused = false;
@@ -395,6 +422,10 @@ TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kin
             return o;
         }
         o.affected = qMax(0LL, r.affectedRows());
+        // A statement no rule knows may still answer with rows (EXPLAIN, WITH, VALUES...):
+        // they are shown rather than dropped.
+        if (kind == 0 && r.hasRows() && r.columnCount() > 0)
+            o.rows = std::make_unique<TResultCursor>(r);
     } catch (const PgError& e) {
         o.status = Outcome::Failed;
         o.error = e;

@@ -51,7 +51,11 @@ public:
 class TRowStatus
 {
 public:
-    explicit TRowStatus(int step = 0) : m_step(qMax(0, step)), m_fetchLimit(m_step) {}
+    // The step when the editor's row limit is not set (0): the options' default. Reading every
+    // row of a result before showing the first would hold a large table in memory at once.
+    static constexpr int kDefaultStep = 500;
+
+    explicit TRowStatus(int step = 0) : m_step(step > 0 ? step : kDefaultStep), m_fetchLimit(m_step) {}
 
     int step() const { return m_step; }
     qint64 fetchLimit() const { return m_fetchLimit; }
@@ -150,7 +154,7 @@ public:
         QString message;   // the Output line (empty for kinds without one)
         QString warning;   // what to tell the user when it failed or was refused
         PgError error;
-        std::unique_ptr<TResultCursor> rows; // kind 1
+        std::unique_ptr<TResultCursor> rows; // kind 1, or kind 0 when the server sent rows
         qint64 fetchMs = 0;                  // kind 1: time to open and read the first rows
     };
 
@@ -185,6 +189,8 @@ signals:
 private:
     PgResult runOne(const QString& text, const PgParams& params, int kind, bool* refused);
     void afterChange();
+    // The open transaction holds changes (the server gave it a transaction id).
+    bool transactionHasWritten();
 
     PgConnection& m_connection;
     bool m_noPending = true;

@@ -268,3 +268,44 @@ TEST_F(StatementRunDb, ScriptRunsEveryPieceAndMarksTheWorkPending)
     runner->Commit();
     EXPECT_EQ(seen("select string_agg(id::text, ',') from $S.t where id in (71, 72)"), QStringLiteral("71"));
 }
+
+TEST_F(StatementRunDb, RowsShownAreThoseOfTheStatementThatRanLast)
+{
+    // Two queries in one text: the rows are the last one's, as the server answers.
+    TStatementRunner::Outcome two = run("select 1 as a; select 2 as b");
+    ASSERT_EQ(two.status, TStatementRunner::Outcome::Done) << two.warning.toStdString();
+    EXPECT_EQ(two.rows->columnNames(), QStringList({"b"}));
+    EXPECT_EQ(two.rows->value(0, 0), QStringLiteral("2"));
+
+    // A comment after the final ";" leaves one query, still read a step at a time.
+    TStatementRunner::Outcome commented = run("select g from generate_series(1, 1000) g; -- all of them", {}, 100);
+    ASSERT_EQ(commented.status, TStatementRunner::Outcome::Done) << commented.warning.toStdString();
+    EXPECT_TRUE(commented.rows->readsLazily());
+    EXPECT_EQ(commented.rows->recordCount(), 100);
+
+    // Statements no rule knows still show the rows the server sends.
+    TStatementRunner::Outcome plan = run("explain select * from $S.t");
+    ASSERT_EQ(plan.status, TStatementRunner::Outcome::Done) << plan.warning.toStdString();
+    EXPECT_EQ(plan.kind, 0);
+    ASSERT_TRUE(plan.rows);
+    EXPECT_EQ(plan.rows->columnNames(), QStringList({"QUERY PLAN"}));
+    TStatementRunner::Outcome with = run("with x as (select 5 as n) select n from x");
+    ASSERT_TRUE(with.rows);
+    EXPECT_EQ(with.rows->value(0, 0), QStringLiteral("5"));
+    TStatementRunner::Outcome command = run("create function $S.k() returns int language sql as 'select 1'");
+    EXPECT_FALSE(command.rows);
+    ASSERT_EQ(run("rollback").status, TStatementRunner::Outcome::Done);
+
+    // A query's own error is reported as it is, and a query that writes leaves work to commit.
+    TStatementRunner::Outcome missing = run("select * from $S.nowhere");
+    EXPECT_EQ(missing.status, TStatementRunner::Outcome::Failed);
+    EXPECT_EQ(missing.error.sqlState, QStringLiteral("42P01"));
+    EXPECT_TRUE(runner->NoPendingTransaction());
+    TStatementRunner::Outcome into = run("select id, v into $S.copy from $S.t");
+    ASSERT_EQ(into.status, TStatementRunner::Outcome::Done) << into.warning.toStdString();
+    EXPECT_EQ(into.kind, 1);
+    EXPECT_FALSE(runner->NoPendingTransaction());
+    EXPECT_EQ(seen("select to_regclass('$S.copy') is null"), QStringLiteral("t"));
+    ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
+    EXPECT_EQ(seen("select count(*) from $S.copy"), QStringLiteral("3"));
+}

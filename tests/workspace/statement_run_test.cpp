@@ -54,12 +54,11 @@ TEST(RowStatus, EmptyResultAndUnlimitedReads)
     FakeRows none(0, limited.fetchLimit());
     EXPECT_EQ(limited.Update(0, none), QStringLiteral("no rows returned"));
 
-    // A row limit of 0 reads every row at once; the status then never suggests more.
-    TRowStatus all(0);
-    FakeRows rows(1200, all.fetchLimit());
-    EXPECT_EQ(rows.recordCount(), 1200);
-    EXPECT_EQ(all.Update(1, rows), QStringLiteral("row 1 of the 1200"));
-    EXPECT_EQ(all.Update(1200, rows), QStringLiteral("row 1200 of the 1200"));
+    // A row limit that was never set reads in steps of the default rather than everything.
+    TRowStatus unset(0);
+    FakeRows rows(1200, unset.fetchLimit());
+    EXPECT_EQ(rows.recordCount(), 500);
+    EXPECT_EQ(unset.Update(1, rows), QStringLiteral("row 1 of the 500 (there may be more lines)"));
 
     // The limit is kept by the tab: a second, smaller result starts from it.
     TRowStatus kept(500);
