@@ -71,8 +71,11 @@ void RestoreParameters(QList<TQueryParameter>& parameters)
 
 void SaveParameters(const QList<TQueryParameter>& parameters)
 {
+    // A parameter the user never gave a value has nothing to remember: an empty item would
+    // come back as an empty text instead of no value.
     for (const TQueryParameter& p : parameters)
-        SaveParameterValue(p.value, FieldTypeToStr(p.dataType), p.name);
+        if (p.assigned)
+            SaveParameterValue(p.value, FieldTypeToStr(p.dataType), p.name);
 }
 
 bool NormalizeParameterValue(int dataType, const QString& text, QString* normalized)

@@ -46,7 +46,7 @@ QList<TQueryParameter> QueryParameters(const QString& sql);
 
 // Fills type and value of each parameter from the first item stored under its name.
 void RestoreParameters(QList<TQueryParameter>& parameters);
-// Stores the value and type of each parameter under its name.
+// Stores the value and type of each parameter that has a value under its name.
 void SaveParameters(const QList<TQueryParameter>& parameters);
 
 // The values as the connection sends them; an unassigned parameter is NULL. Throws PgError

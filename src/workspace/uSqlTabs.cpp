@@ -7,6 +7,7 @@
 
 #include "editors/uApi.h"
 #include "editors/uGoToLine.h"
+#include "shell/uExecuteStatement.h"
 #include "shell/uFuncoes.h"
 #include "shell/uParametros.h"
 
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -111,6 +113,52 @@ bool isNavigationKey(int key)
 }
 
 constexpr Qt::KeyboardModifiers kShiftCtrlAlt = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+// Reading every row of a large result takes many steps, each too short to bring up the
+// execute-statement window on its own: the whole read shows one window, and its Cancel ends
+// the read between two steps, keeping the rows read so far.
+class TLongRead
+{
+public:
+    explicit TLongRead(PgConnection& connection)
+        : m_connection(connection), m_observer(PgConnection::waitObserver())
+    {
+        PgConnection::setWaitObserver(nullptr);
+        m_clock.start();
+    }
+    ~TLongRead()
+    {
+        if (m_shown)
+            m_observer->waitFinished(m_connection);
+        PgConnection::setWaitObserver(m_observer);
+    }
+    TLongRead(const TLongRead&) = delete;
+    TLongRead& operator=(const TLongRead&) = delete;
+
+    // Between two steps: false when the user cancelled.
+    bool GoOn()
+    {
+        if (!m_observer)
+            return true;
+        if (!m_shown && m_clock.elapsed() >= kShowAfterMs) {
+            m_observer->waitStarted(m_connection, QString());
+            m_shown = true;
+            m_window = FexecuteStatement;
+        }
+        if (!m_shown)
+            return true;
+        QCoreApplication::processEvents();
+        return !(m_window && m_window->cancelRequested());
+    }
+
+private:
+    static constexpr int kShowAfterMs = 300;
+    PgConnection& m_connection;
+    PgWaitObserver* m_observer;
+    QElapsedTimer m_clock;
+    bool m_shown = false;
+    QPointer<TFexecuteStatement> m_window;
+};
 
 } // namespace
 
@@ -844,13 +892,22 @@ void TSqlTabs::growRows(TSqlTab* tab)
 void TSqlTabs::readAllRows(TSqlTab* tab)
 {
     TResultCursor* rows = tab->resultQuery->rows.get();
-    if (!rows || m_runner.connection().isBusy())
+    if (!rows || m_running || m_runner.connection().isBusy())
         return;
-    try {
-        rows->fetchTo(0);
-    } catch (const PgError& e) {
-        warn(e.text());
+    m_running = true;
+    QString failure;
+    {
+        TLongRead read(m_runner.connection());
+        try {
+            while (!rows->exhausted() && read.GoOn())
+                rows->fetchTo(rows->recordCount() + TResultCursor::kChunk);
+        } catch (const PgError& e) {
+            failure = e.text();
+        }
     }
+    m_running = false;
+    if (!failure.isEmpty())
+        warn(failure);
     tab->setCurrentRow(tab->dataSource->rowCount() - 1);
 }
 

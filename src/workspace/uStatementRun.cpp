@@ -118,6 +118,8 @@ QStringList ParameterNames(const QString& sql)
 QString TRowStatus::Update(qint64 r, TRowSource& source)
 {
     m_rowCount = source.recordCount();
+    // Reading to the last row reads past the limit: the next step starts from there.
+    m_fetchLimit = qMax(m_fetchLimit, m_rowCount);
     if (r >= m_rowCount) {
         m_fetchLimit += m_step;
         source.fetchTo(m_fetchLimit);
@@ -135,7 +137,7 @@ QString TRowStatus::Update(qint64 r, TRowSource& source)
 
 void TRowStatus::Grow(TRowSource& source)
 {
-    m_fetchLimit += m_step;
+    m_fetchLimit = qMax(m_fetchLimit, source.recordCount()) + m_step;
     source.fetchTo(m_fetchLimit);
 }
 

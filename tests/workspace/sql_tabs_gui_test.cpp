@@ -204,6 +204,38 @@ TEST(RunResults, RowStatusFollowsTheGridAndTheLastRowReadsEverything)
     EXPECT_EQ(win.w->statusPanel(0), QStringLiteral("no rows returned"));
 }
 
+TEST(RunResults, ReadingEveryRowCanBeCancelledAndKeepsTheRowsRead)
+{
+    InstallExecuteStatementWindow();
+    Window win;
+    ASSERT_TRUE(win.w);
+    TSqlTab* tab = win.tab();
+    win.editor()->setText(QStringLiteral("select g, repeat('x', 40) from generate_series(1, 3000000) g"));
+    win.tabs->ExecuteStatement(false);
+    ASSERT_EQ(tab->dataSource->rowCount(), 500);
+
+    bool shown = false;
+    whenModal([&](QWidget* modal) {
+        auto* window = qobject_cast<TFexecuteStatement*>(modal);
+        ASSERT_TRUE(window);
+        shown = true;
+        window->btnCancel->click();
+    });
+    tab->navLast->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(waitUntil([] { return FexecuteStatement.isNull(); }));
+    // The last row read is current, and its status read one step further, as any row does.
+    const qint64 record = tab->currentRecord();
+    EXPECT_GT(record, 500);
+    EXPECT_LT(record, 3000000);
+    EXPECT_EQ(tab->dataSource->rowCount(), record + 500);
+    // The rest is still there to be read.
+    EXPECT_TRUE(tab->navNext->isEnabled());
+    tab->setCurrentRow(record + 499);
+    EXPECT_EQ(tab->dataSource->rowCount(), record + 1000);
+    RemoveExecuteStatementWindow();
+}
+
 TEST(RunResults, AFailureKeepsTheWorkAndSaysSo)
 {
     freshTable();

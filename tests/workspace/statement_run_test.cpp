@@ -60,6 +60,14 @@ TEST(RowStatus, EmptyResultAndUnlimitedReads)
     EXPECT_EQ(rows.recordCount(), 500);
     EXPECT_EQ(unset.Update(1, rows), QStringLiteral("row 1 of the 500 (there may be more lines)"));
 
+    // Reading every row goes past the limit; the next step starts from the rows read.
+    TRowStatus past(500);
+    FakeRows partly(5000, past.fetchLimit());
+    partly.fetchTo(3000);
+    EXPECT_EQ(past.Update(3000, partly), QStringLiteral("row 3000 of the 3000"));
+    EXPECT_EQ(partly.recordCount(), 3500);
+    EXPECT_EQ(past.Update(3001, partly), QStringLiteral("row 3001 of the 3500 (there may be more lines)"));
+
     // The limit is kept by the tab: a second, smaller result starts from it.
     TRowStatus kept(500);
     FakeRows big(1200, kept.fetchLimit());

@@ -1,0 +1,262 @@
+// How fast the SQL tab's result grid shows a large result, next to psql in the same run.
+//
+//   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
+//   build/bin/bench_statement_fetch [--repeat R] [N ...]      (default N: 1000000 10000000)
+//
+// For each N it runs  select g, md5(g::text), now() from generate_series(1, N) g
+//   - with psql -X -c into /dev/null: wall time and peak resident memory of the psql process;
+//   - in a child copy of this program that opens an SQL tab offscreen, runs the statement with
+//     F9's routine and then moves to the last row with the navigator: the time until the first
+//     rows are painted in the grid, the time until every row has been read and the last row is
+//     current (both from the start of the run), and the peak resident memory of that process.
+// The server is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD (what
+// scripts/test-server prints); the database is KORVALDE_BENCH_DATABASE, else "postgres".
+
+#include "platform/pg/PgConnection.h"
+#include "platform/ui/Prompts.h"
+#include "shell/uParametros.h"
+#include "workspace/uSqlTab.h"
+#include "workspace/uSqlTabResultModel.h"
+#include "workspace/uSqlTabs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+QString statementFor(long long n)
+{
+    return QStringLiteral("select g, md5(g::text), now() from generate_series(1, %1) g").arg(n);
+}
+
+QString env(const char* name, const QString& fallback = {})
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
+}
+
+double nowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// A run must never wait on a message box nobody can answer: any prompt ends the measurement.
+class FailingPrompts : public Prompts
+{
+public:
+    void warning(const QString& text, QWidget*) override { fail(text); }
+    void information(const QString& text, QWidget*) override { fail(text); }
+    Answer question(const QString& text, QWidget*) override { return fail(text), No; }
+    Answer questionCancel(const QString& text, QWidget*) override { return fail(text), Cancel; }
+    QString openFileName(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&, QWidget*) override
+    {
+        return {};
+    }
+
+private:
+    [[noreturn]] static void fail(const QString& text)
+    {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+        std::_Exit(3);
+    }
+};
+
+// The child: one SQL tab, one run, then the last row. Prints "first_ms all_ms rows".
+int child(int argc, char** argv, long long n)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    FailingPrompts prompts;
+    Prompts::install(&prompts);
+
+    PgConnectionParams params;
+    params.host = env("KORVALDE_TEST_HOST");
+    params.port = env("KORVALDE_TEST_PORT").toInt();
+    params.user = env("KORVALDE_TEST_SUPERUSER");
+    params.password = env("KORVALDE_TEST_SUPERPASSWORD");
+    params.database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"));
+    PgConnection connection;
+    try {
+        connection.open(params);
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(e.text()));
+        return 2;
+    }
+
+    QWidget window;
+    auto* pcScript = new QTabWidget(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(pcScript);
+    TSqlTabs tabs(pcScript, connection, &window);
+    TSqlTab* tab = tabs.AddSqlTab();
+    window.resize(1400, 900);
+    window.show();
+    QApplication::processEvents();
+    tab->editor->setText(statementFor(n));
+
+    const double start = nowMs();
+    tabs.ExecuteStatement(false);
+    QApplication::processEvents();
+    tab->grid->viewport()->repaint();
+    const double first = nowMs() - start;
+    if (tab->dataSource->rowCount() == 0) {
+        std::fprintf(stderr, "no rows in the grid after the run\n");
+        return 2;
+    }
+
+    tab->navLast->trigger();
+    QApplication::processEvents();
+    tab->grid->viewport()->repaint();
+    const double all = nowMs() - start;
+    std::printf("%.1f %.1f %lld\n", first, all, static_cast<long long>(tab->currentRecord()));
+    std::fflush(stdout);
+    return tab->currentRecord() == n ? 0 : 2;
+}
+
+struct Measure
+{
+    double ms = 0;
+    long maxRssKb = 0;
+    bool ok = false;
+    std::string out;
+};
+
+// Runs a program with stdout to a pipe (or /dev/null), waits for it and takes its rusage.
+Measure runProcess(const std::vector<std::string>& args, bool captureOut, const char* password)
+{
+    Measure m;
+    int fds[2] = {-1, -1};
+    if (captureOut && pipe(fds) != 0)
+        return m;
+    const double start = nowMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (captureOut) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            close(fds[1]);
+        } else {
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            close(devnull);
+        }
+        if (password)
+            setenv("PGPASSWORD", password, 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    if (captureOut) {
+        close(fds[1]);
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+            m.out.append(buffer, size_t(got));
+        close(fds[0]);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    m.ms = nowMs() - start;
+    m.maxRssKb = usage.ru_maxrss;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--child")
+        return child(argc, argv, std::atoll(argv[2]));
+
+    int repeat = 1;
+    std::vector<long long> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--repeat" && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
+        else
+            sizes.push_back(std::atoll(argv[i]));
+    }
+    if (sizes.empty())
+        sizes = {1000000, 10000000};
+
+    const QString host = env("KORVALDE_TEST_HOST");
+    const QString port = env("KORVALDE_TEST_PORT");
+    const QString user = env("KORVALDE_TEST_SUPERUSER");
+    const QByteArray password = qgetenv("KORVALDE_TEST_SUPERPASSWORD");
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"));
+    if (host.isEmpty() || port.isEmpty() || user.isEmpty()) {
+        std::fprintf(stderr, "set KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD "
+                             "(scripts/test-server start prints them)\n");
+        return 2;
+    }
+    char self[4096] = {};
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string me = len > 0 ? std::string(self, size_t(len)) : std::string(argv[0]);
+
+    std::printf("%-10s %10s %10s | %10s %10s %10s | %9s %9s %9s\n", "rows", "psql ms", "psql MB", "first ms",
+                "all ms", "peak MB", "first/ps", "all/ps", "peak/ps");
+    bool met = true;
+    for (const long long n : sizes) {
+        std::vector<double> psqlMs, psqlKb, firstMs, allMs, peakKb;
+        for (int r = 0; r < repeat; ++r) {
+            const Measure p = runProcess({"psql", "-X", "-q", "-h", host.toStdString(), "-p", port.toStdString(), "-U",
+                                          user.toStdString(), "-d", database.toStdString(), "-c",
+                                          statementFor(n).toStdString()},
+                                         false, password.constData());
+            const Measure k = runProcess({me, "--child", std::to_string(n)}, true, nullptr);
+            double first = 0, all = 0;
+            long long last = 0;
+            if (!p.ok || !k.ok || std::sscanf(k.out.c_str(), "%lf %lf %lld", &first, &all, &last) != 3) {
+                std::fprintf(stderr, "run for %lld rows failed (psql %s, grid %s)\n", n, p.ok ? "ok" : "failed",
+                             k.ok ? "ok" : "failed");
+                return 1;
+            }
+            psqlMs.push_back(p.ms);
+            psqlKb.push_back(double(p.maxRssKb));
+            firstMs.push_back(first);
+            allMs.push_back(all);
+            peakKb.push_back(double(k.maxRssKb));
+        }
+        const double ps = median(psqlMs), pk = median(psqlKb), f = median(firstMs), a = median(allMs),
+                     k = median(peakKb);
+        std::printf("%-10lld %10.0f %10.1f | %10.1f %10.0f %10.1f | %9.4f %9.3f %9.3f\n", n, ps, pk / 1024, f, a,
+                    k / 1024, f / ps, a / ps, k / pk);
+        met = met && f / ps < 1.0 / 50 && a / ps <= 1.2 && k / pk <= 1.5;
+    }
+    std::printf("goals (first < 1/50, all <= 1.2, peak <= 1.5 of psql): %s\n", met ? "met" : "NOT met");
+    return 0;
+}
