@@ -283,15 +283,21 @@ TEST_F(StatementRunDb, RowsShownAreThoseOfTheStatementThatRanLast)
     EXPECT_TRUE(commented.rows->readsLazily());
     EXPECT_EQ(commented.rows->recordCount(), 100);
 
-    // Statements no rule knows still show the rows the server sends.
+    // A query a cursor cannot hold comes back whole.
     TStatementRunner::Outcome plan = run("explain select * from $S.t");
     ASSERT_EQ(plan.status, TStatementRunner::Outcome::Done) << plan.warning.toStdString();
-    EXPECT_EQ(plan.kind, 0);
     ASSERT_TRUE(plan.rows);
+    EXPECT_FALSE(plan.rows->readsLazily());
     EXPECT_EQ(plan.rows->columnNames(), QStringList({"QUERY PLAN"}));
-    TStatementRunner::Outcome with = run("with x as (select 5 as n) select n from x");
+
+    // A statement run as a command still shows the rows the server sends, and its change is
+    // pending work.
+    TStatementRunner::Outcome with = run("with x as (insert into $S.t values (5, 'w') returning id) select id from x");
+    ASSERT_EQ(with.status, TStatementRunner::Outcome::Done) << with.warning.toStdString();
+    EXPECT_EQ(with.kind, 0);
     ASSERT_TRUE(with.rows);
     EXPECT_EQ(with.rows->value(0, 0), QStringLiteral("5"));
+    EXPECT_FALSE(runner->NoPendingTransaction());
     TStatementRunner::Outcome command = run("create function $S.k() returns int language sql as 'select 1'");
     EXPECT_FALSE(command.rows);
     ASSERT_EQ(run("rollback").status, TStatementRunner::Outcome::Done);
