@@ -139,21 +139,6 @@ TFnewSchema::~TFnewSchema()
     ForgetActiveWorkspace(this);
 }
 
-void TFnewSchema::buildBrowser()
-{
-    pcBrowser = new QTabWidget;
-    pcBrowser->setObjectName(QStringLiteral("pcBrowser"));
-    pcBrowser->setTabPosition(QTabWidget::North);
-    pcBrowser->setUsesScrollButtons(true);
-    for (int k = 0; k < kSheetCount; ++k) {
-        auto* sheet = new QWidget;
-        sheet->setObjectName(QString::fromLatin1(BrowserSheets[k].name));
-        m_sheets[k] = sheet;
-        pcBrowser->addTab(sheet, QString::fromLatin1(BrowserSheets[k].caption));
-    }
-    connect(pcBrowser, &QTabWidget::currentChanged, this, [this] { pcBrowserChange(); });
-}
-
 void TFnewSchema::buildStatusBar()
 {
     sbSchema = new QStatusBar;
@@ -236,6 +221,7 @@ void TFnewSchema::ApplyPaneLayout()
     const int left = split_left_background > 0 ? split_left_background : kBrowserWidth;
     const int total = qMax(splBackground->width(), left + 200);
     splBackground->setSizes({left, total - left});
+    applyAssistantLayout();
 }
 
 void TFnewSchema::Connect(const QString& schema, const QString& database, const QString& host,
@@ -267,6 +253,7 @@ void TFnewSchema::Connect(const QString& schema, const QString& database, const 
         BackupSchemaName = QStringLiteral("backup_") + schema;
 
     m_functionNames.clear();
+    KeepListQueries();
 }
 
 void TFnewSchema::AddConnectionButton(const QString& schema, const QString& database)
@@ -350,8 +337,6 @@ void TFnewSchema::ApplyTabOrder()
     // One load of the first page, whether or not the current page changed.
     pcBrowserChange();
 }
-
-void TFnewSchema::pcBrowserChange() {}
 
 void TFnewSchema::SetSearchPath(const QString& schema)
 {

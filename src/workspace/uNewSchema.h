@@ -11,6 +11,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "shell/uCommands.h"
+#include "workspace/uBrowserLists.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -25,6 +26,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QsciScintilla;
+class TBrowserPage;
 class TSqlTabs;
 
 // The 17 browser sheets in their fixed kind order (the order ApplyTabOrder walks).
@@ -42,6 +44,16 @@ QList<int> BrowserSheetOrder(const QList<int>& positions);
 
 // "set search_path to <quoted schema>".
 QString SearchPathStatement(const QString& schema);
+
+// The object of the browser row selected last (name, kind word "table", "view"...,
+// code-control mark and the user who has it checked out).
+struct TCurrentObject
+{
+    QString name;
+    QString kind;
+    QString mark;
+    QString checkedUser;
+};
 
 class TFnewSchema : public QWidget, public TCommandTarget
 {
@@ -115,7 +127,65 @@ public:
     bool isRegistered() const { return m_registered; }
 
     // ---- Browser pages ----
+    QWidget* ActiveBrowserPage = nullptr; // the sheet shown last
+    TCurrentObject CurrentObject;
+    // While one is false, the reload of that list does nothing: a multi-object action walks it.
+    bool ReloadViewsAllowed = true;
+    bool ReloadTriggersAllowed = true;
+    bool ReloadTriggerFunctionsAllowed = true;
+    bool ReloadFunctionsAllowed = true;
+    QMenu* pmProperties = nullptr; // popup menu of every list
+
+    TBrowserPage* browserPage(TBrowserKind kind) const { return m_pages[kind]; }
+    // The kept list text of a page (the base of every reload); code control swaps four of them.
+    QString listSql(TBrowserKind kind) const { return m_listSql[kind]; }
+    void setListSql(TBrowserKind kind, const QString& sql) { m_listSql[kind] = sql; }
+    // Forgets that a page was loaded: its next showing loads it again.
+    void clearPageLoaded(TBrowserKind kind) { m_pageLoaded[kind] = false; }
+    bool isPageLoaded(TBrowserKind kind) const { return m_pageLoaded[kind]; }
+
+    void KeepListQueries();
     void pcBrowserChange();
+    void LoadTables();
+    void LoadViews();
+    void LoadTriggers();
+    void LoadTriggerFunctions();
+    void LoadFunctions();
+    void LoadPrimaryKeys();
+    void LoadForeignKeys();
+    void LoadIndexes();
+    void LoadChecks();
+    void LoadRules();
+    void LoadDomains();
+    void LoadSequences();
+    void LoadCompositeTypes();
+    void LoadRoles();
+    void LoadUsers();
+    void LoadSchemas();
+    void LoadLanguages();
+    // Reloads the active page when it is one of the eleven with a filter.
+    void ReloadActivePage();
+    // A list's kept text followed by its filter's conditions and order; each also shows the
+    // state of its kind's filter on the page's Filter button.
+    QString FilteredTablesSql();
+    QString FilteredTempTablesSql();
+    QString FilteredViewsSql();
+    QString FilteredTriggersSql();
+    QString FilteredTriggerFunctionsSql();
+    QString FilteredFunctionsSql();
+    QString FilteredPrimaryKeysSql();
+    QString FilteredForeignKeysSql();
+    QString FilteredIndexesSql();
+    QString FilteredChecksSql();
+    QString FilteredRulesSql();
+    QString FilteredDomainsSql();
+    // The filter dialog of a kind ("table", "view", "trigger", "tg_function", "function", "pk",
+    // "fk", "index", "check", "rule", "domain"), then the active page's reload.
+    void OpenFilter(const QString& kindWord);
+    // Shows the active page's items of pmProperties.
+    void pmPropertiesPopup();
+    // Fills the SQL-assistant pane of a page (index in BrowserSheets) for its current row.
+    void ShowAssistant(int sheetIndex);
 
 signals:
     // The window is going away (its close went ahead).
@@ -127,6 +197,12 @@ protected:
 private:
     void FormShow();
     void buildBrowser();
+    void buildPropertiesMenu();
+    void applyAssistantLayout();
+    bool reloadPage(TBrowserKind kind);
+    bool reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries);
+    QString filteredSql(TBrowserKind kind, const QString& base);
+    void browserRowChanged(TBrowserKind kind, int row);
     void buildStatusBar();
     void buildMenus();
     void applySearchPath(const QString& schema, bool swallowErrors);
@@ -134,6 +210,10 @@ private:
 
     PgConnection m_zconexao;
     QWidget* m_sheets[17] = {};
+    TBrowserPage* m_pages[BrowserKindCount] = {};
+    QString m_listSql[BrowserKindCount];
+    QString m_tempTableSql;
+    bool m_pageLoaded[BrowserKindCount] = {};
     QLabel* m_statusPanels[4] = {};
     QStringList m_statementList;  // the workspace statement list shared with the apply dialog
     QStringList m_functionNames;  // filled by completion

@@ -1,0 +1,466 @@
+#include "uBrowserPage.h"
+
+#include "shell/uParametros.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kIcon = 16;
+// A column wider than this many characters scrolls rather than push the name out of sight.
+constexpr int kMaxColumnChars = 40;
+
+QPixmap canvas()
+{
+    QPixmap pixmap(kIcon, kIcon);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QIcon toolIcon(TBrowserButton::Role role, bool active = false)
+{
+    QPixmap pixmap = canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (role) {
+    case TBrowserButton::New:
+        p.setPen(QPen(QColor(0, 140, 60), 3));
+        p.drawLine(8, 2, 8, 14);
+        p.drawLine(2, 8, 14, 8);
+        break;
+    case TBrowserButton::Edit: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 170, 30));
+        QPainterPath pencil;
+        pencil.moveTo(3, 13);
+        pencil.lineTo(4, 9);
+        pencil.lineTo(11, 2);
+        pencil.lineTo(14, 5);
+        pencil.lineTo(7, 12);
+        pencil.closeSubpath();
+        p.drawPath(pencil);
+        break;
+    }
+    case TBrowserButton::Drop:
+        p.setPen(QPen(QColor(200, 30, 30), 3));
+        p.drawLine(3, 3, 13, 13);
+        p.drawLine(13, 3, 3, 13);
+        break;
+    case TBrowserButton::Enable:
+        p.setPen(QPen(QColor(0, 140, 60), 3));
+        p.drawLine(2, 8, 6, 12);
+        p.drawLine(6, 12, 14, 3);
+        break;
+    case TBrowserButton::Disable:
+        p.setPen(QPen(QColor(200, 30, 30), 2));
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        p.drawLine(4, 12, 12, 4);
+        break;
+    case TBrowserButton::Filter: {
+        QPainterPath funnel;
+        funnel.moveTo(1.5, 2.5);
+        funnel.lineTo(14.5, 2.5);
+        funnel.lineTo(9.5, 8.5);
+        funnel.lineTo(9.5, 14);
+        funnel.lineTo(6.5, 12.5);
+        funnel.lineTo(6.5, 8.5);
+        funnel.closeSubpath();
+        p.setPen(QPen(active ? QColor(170, 90, 0) : QColor(90, 90, 90), 1));
+        p.setBrush(active ? QColor(250, 160, 20) : QColor(235, 235, 235));
+        p.drawPath(funnel);
+        break;
+    }
+    case TBrowserButton::Refresh: {
+        p.setPen(QPen(QColor(30, 100, 200), 2));
+        p.drawArc(QRectF(3, 3, 10, 10), 60 * 16, 280 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 100, 200));
+        QPainterPath head;
+        head.moveTo(9, 0.5);
+        head.lineTo(14, 4);
+        head.lineTo(8.5, 6.5);
+        head.closeSubpath();
+        p.drawPath(head);
+        break;
+    }
+    case TBrowserButton::Reindex:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(90, 110, 160));
+        p.drawRoundedRect(QRectF(0.5, 1.5, 15, 13), 3, 3);
+        p.setPen(Qt::white);
+        {
+            QFont f = p.font();
+            f.setPixelSize(10);
+            f.setBold(true);
+            p.setFont(f);
+        }
+        p.drawText(QRectF(0.5, 1.5, 15, 13), Qt::AlignCenter, QStringLiteral("R"));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+// The temporary-table mark.
+const QPixmap& temporaryMark()
+{
+    static const QPixmap mark = [] {
+        QPixmap pixmap = canvas();
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(150, 110, 0), 1.2));
+        p.setBrush(QColor(255, 215, 90));
+        p.drawEllipse(QRectF(1.5, 1.5, 12, 12));
+        p.drawLine(QPointF(7.5, 7.5), QPointF(7.5, 4));
+        p.drawLine(QPointF(7.5, 7.5), QPointF(10.5, 9));
+        return pixmap;
+    }();
+    return mark;
+}
+
+// Code-control marks: 0 checked out by another user, 1 checked out by this user, 2 free.
+QPixmap codeControlMark(int image)
+{
+    QPixmap pixmap = canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = image == 0 ? QColor(200, 30, 30) : image == 1 ? QColor(0, 140, 60) : QColor(120, 120, 120);
+    p.setPen(QPen(colour, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(4.5, 1.5, 7, 8), 0, 180 * 16);
+    p.drawLine(QPointF(4.5, 5.5), QPointF(4.5, 7));
+    p.drawLine(QPointF(11.5, 5.5), QPointF(11.5, 7));
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(2.5, 7, 11, 8), 1.5, 1.5);
+    return pixmap;
+}
+
+const QPixmap& codeControlImage(int image)
+{
+    static const QPixmap images[3] = {codeControlMark(0), codeControlMark(1), codeControlMark(2)};
+    return images[image];
+}
+
+// The image of a state mark, -1 for none.
+int codeControlImageIndex(const QString& state, const QString& user)
+{
+    if (state == QLatin1String("U"))
+        return 2;
+    if (state == QLatin1String("C"))
+        return user.trimmed() == CheckOutUser.trimmed() ? 1 : 0;
+    return -1;
+}
+
+} // namespace
+
+QString BrowserCountText(int count)
+{
+    return QString::number(count) + QStringLiteral(" object(s)");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBrowserListModel::TBrowserListModel(const TBrowserPageDef& def, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_def(def)
+    , m_rows(def.fields)
+{
+    setObjectName(def.store);
+    for (const TBrowserColumn& c : def.columns)
+        m_columnFields << def.fields.indexOf(c.field);
+    m_enabledField = def.fields.indexOf(QStringLiteral("enabled"));
+    m_userField = def.fields.indexOf(QStringLiteral("checked_user_sc"));
+}
+
+void TBrowserListModel::setRows(TBrowserRows rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_currentRow = -1;
+    endResetModel();
+}
+
+void TBrowserListModel::setCurrentRow(int row)
+{
+    const int previous = m_currentRow;
+    m_currentRow = row;
+    if (previous >= 0 && previous < rowCount())
+        emit headerDataChanged(Qt::Vertical, previous, previous);
+    if (row >= 0 && row < rowCount())
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+int TBrowserListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.rowCount();
+}
+
+int TBrowserListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columnFields.size());
+}
+
+QVariant TBrowserListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const int field = m_columnFields.value(index.column(), -1);
+    const bool markColumn = index.column() == 0 && m_def.mark != TBrowserMark::None;
+    switch (role) {
+    case Qt::DisplayRole:
+        // The mark column draws an image instead of its letter.
+        return markColumn ? QVariant() : QVariant(m_rows.value(row, field));
+    case Qt::DecorationRole:
+        if (!markColumn)
+            return {};
+        if (m_def.mark == TBrowserMark::Temporary)
+            return m_rows.value(row, field) != QLatin1String("N") ? QVariant(temporaryMark()) : QVariant();
+        if (const int image = codeControlImageIndex(m_rows.value(row, field), m_rows.value(row, m_userField));
+            image >= 0)
+            return codeControlImage(image);
+        return {};
+    case Qt::ForegroundRole:
+        if (m_enabledField >= 0 && m_rows.value(row, m_enabledField) == QLatin1String("false"))
+            return QColor(Qt::red);
+        return {};
+    case Qt::UserRole:
+        // The stored text, mark columns included.
+        return m_rows.value(row, field);
+    default:
+        return {};
+    }
+}
+
+QVariant TBrowserListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section == m_currentRow ? QStringLiteral("\u25B8") : QString();
+    return section >= 0 && section < m_def.columns.size() ? m_def.columns.at(section).title : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBrowserPage::TBrowserPage(const TBrowserPageDef& def, const QString& sheet, QMenu* popup, QWidget* parent)
+    : QWidget(parent)
+    , m_def(def)
+{
+    setObjectName(sheet);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(def.toolBar);
+    m_toolBar->setIconSize(QSize(kIcon, kIcon));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const TBrowserButton& b : def.buttons) {
+        auto* action = new QAction(toolIcon(b.role), b.hint, this);
+        action->setObjectName(b.name);
+        action->setToolTip(b.hint);
+        m_toolBar->addAction(action);
+        if (QWidget* button = m_toolBar->widgetForAction(action))
+            button->setObjectName(b.name);
+        switch (b.role) {
+        case TBrowserButton::Refresh:
+            connect(action, &QAction::triggered, this, &TBrowserPage::refreshRequested);
+            break;
+        case TBrowserButton::Filter:
+            m_filterAction = action;
+            action->setProperty("imageIndex", 0);
+            connect(action, &QAction::triggered, this, &TBrowserPage::filterRequested);
+            break;
+        default:
+            // Editors and object statements are not part of the workbench yet: their buttons
+            // stay disabled rather than do nothing when pressed.
+            action->setEnabled(false);
+            break;
+        }
+    }
+
+    m_store = new TBrowserListModel(def, this);
+    m_grid = new QTableView;
+    m_grid->setObjectName(def.grid());
+    m_grid->setModel(m_store);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setSortingEnabled(false);
+    m_grid->setWordWrap(false);
+    m_grid->setShowGrid(true);
+    m_grid->setIconSize(QSize(kIcon, kIcon));
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    const int rowHeight = qMax(m_grid->fontMetrics().height() + 4, kIcon + 2);
+    QHeaderView* rowsHeader = m_grid->verticalHeader();
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowsHeader->setDefaultSectionSize(rowHeight);
+    rowsHeader->setMinimumSectionSize(rowHeight);
+    rowsHeader->setFixedWidth(12);
+    rowsHeader->setDefaultAlignment(Qt::AlignCenter);
+    QHeaderView* titles = m_grid->horizontalHeader();
+    titles->setSectionsClickable(false);
+    titles->setHighlightSections(false);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(false);
+    const int charWidth = m_grid->fontMetrics().averageCharWidth();
+    for (int c = 0; c < def.columns.size(); ++c) {
+        const int chars = qMin(def.columns.at(c).chars, kMaxColumnChars);
+        const int minimum = def.mark != TBrowserMark::None && c == 0 ? kIcon + 6 : 0;
+        m_grid->setColumnWidth(c, qMax(minimum, chars * charWidth + 8));
+    }
+    m_grid->installEventFilter(this);
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit openRequested();
+    });
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& at) {
+        if (popup)
+            popup->popup(m_grid->viewport()->mapToGlobal(at));
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_filling)
+                    return;
+                m_store->setCurrentRow(current.isValid() ? current.row() : -1);
+                emit currentRowChanged(current.isValid() ? current.row() : -1);
+            });
+
+    m_assistantHost = new QWidget;
+    m_assistantHost->setObjectName(def.assistantHost());
+    auto* hostLayout = new QVBoxLayout(m_assistantHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->setSpacing(0);
+
+    m_splitter = new QSplitter(Qt::Vertical);
+    m_splitter->setObjectName(def.splitter());
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_grid);
+    m_splitter->addWidget(m_assistantHost);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 1);
+
+    m_countPanel = new QLabel(BrowserCountText(0));
+    m_countPanel->setObjectName(def.countPanel());
+    m_countPanel->setEnabled(false);
+    m_countPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_countPanel->setFrameShape(QFrame::StyledPanel);
+    m_countPanel->setContentsMargins(4, 1, 4, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_splitter, 1);
+    layout->addWidget(m_countPanel);
+}
+
+QAction* TBrowserPage::toolAction(const QString& name) const
+{
+    for (QAction* a : m_toolBar->actions())
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+void TBrowserPage::setRows(TBrowserRows rows)
+{
+    m_filling = true;
+    m_grid->setUpdatesEnabled(false);
+    m_store->setRows(std::move(rows));
+    m_grid->setUpdatesEnabled(true);
+    m_filling = false;
+    m_countPanel->setText(BrowserCountText(m_store->rowCount()));
+    if (m_store->rowCount() > 0) {
+        const int column = m_def.mark != TBrowserMark::None ? 1 : 0;
+        m_grid->selectionModel()->setCurrentIndex(m_store->index(0, column),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        m_store->setCurrentRow(-1);
+        emit currentRowChanged(-1);
+    }
+}
+
+int TBrowserPage::currentRow() const
+{
+    const QModelIndex current = m_grid->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+QString TBrowserPage::currentValue(const QString& field) const
+{
+    return rows().value(currentRow(), field);
+}
+
+QList<int> TBrowserPage::selectedRows() const
+{
+    QList<int> list;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
+        list << index.row();
+    return list;
+}
+
+void TBrowserPage::setFilterImage(int image)
+{
+    m_filterImage = image;
+    if (!m_filterAction)
+        return;
+    m_filterAction->setProperty("imageIndex", image);
+    m_filterAction->setIcon(toolIcon(TBrowserButton::Filter, image == 1));
+}
+
+bool TBrowserPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_grid)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
+        fitNameColumn();
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (currentRow() >= 0)
+                emit openRequested();
+            return true;
+        case Qt::Key_Delete:
+            emit deleteRequested();
+            return true;
+        case Qt::Key_F5:
+            if (QAction* refresh = toolAction(m_def.button(TBrowserButton::Refresh)))
+                refresh->trigger();
+            return true;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
+            m_grid->selectAll();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TBrowserPage::fitNameColumn()
+{
+    // The name column takes the width of the page, after the mark column.
+    const int nameColumn = m_def.mark != TBrowserMark::None ? 1 : 0;
+    int width = m_grid->width() - m_grid->verticalHeader()->width() - 2 * m_grid->frameWidth();
+    if (m_grid->verticalScrollBar()->isVisible())
+        width -= m_grid->verticalScrollBar()->width();
+    if (nameColumn == 1)
+        width -= m_grid->columnWidth(0);
+    m_grid->setColumnWidth(nameColumn, qMax(60, width));
+}
