@@ -312,13 +312,16 @@ TBrowserPage::TBrowserPage(const TBrowserPageDef& def, const QString& sheet, QMe
     titles->setSectionsClickable(false);
     titles->setHighlightSections(false);
     titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setStretchLastSection(false);
     const int charWidth = m_grid->fontMetrics().averageCharWidth();
-    for (int c = 0; c < def.columns.size(); ++c) {
+    // The last column fills the width that is left (the header remembers the width a stretched
+    // section had before, and never shrinks it below that: it starts narrow).
+    for (int c = 0; c + 1 < def.columns.size(); ++c) {
         const int chars = qMin(def.columns.at(c).chars, kMaxColumnChars);
         const int minimum = def.mark != TBrowserMark::None && c == 0 ? kIcon + 6 : 0;
         m_grid->setColumnWidth(c, qMax(minimum, chars * charWidth + 8));
     }
+    m_grid->setColumnWidth(int(def.columns.size()) - 1, 60);
+    titles->setStretchLastSection(true);
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
@@ -455,8 +458,11 @@ bool TBrowserPage::eventFilter(QObject* watched, QEvent* event)
 
 void TBrowserPage::fitNameColumn()
 {
-    // The name column takes the width of the page, after the mark column.
+    // The name column takes the width of the page, after the mark column; a column after it
+    // (the Functions' argument types) is reached by scrolling.
     const int nameColumn = m_def.mark != TBrowserMark::None ? 1 : 0;
+    if (nameColumn == m_def.columns.size() - 1)
+        return; // the header stretches it
     int width = m_grid->width() - m_grid->verticalHeader()->width() - 2 * m_grid->frameWidth();
     if (m_grid->verticalScrollBar()->isVisible())
         width -= m_grid->verticalScrollBar()->width();

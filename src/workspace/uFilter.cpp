@@ -499,8 +499,12 @@ void TFfilter::buildDomains()
 void TFfilter::Init(const QString& kindWord)
 {
     m_page = FilterKindOfWord(kindWord);
-    for (int i = 0; i < pcFilter->count(); ++i)
+    for (int i = 0; i < pcFilter->count(); ++i) {
         pcFilter->setTabVisible(i, i == m_page);
+        // The dialog takes the size of the one page it shows.
+        const auto policy = i == m_page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        pcFilter->widget(i)->setSizePolicy(policy, policy);
+    }
     if (m_page < 0)
         return;
     pcFilter->setCurrentIndex(m_page);

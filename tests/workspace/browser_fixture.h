@@ -9,6 +9,7 @@
 
 #include "platform/pg/PgQuote.h"
 #include "support/PgTestDatabase.h"
+#include "workspace/uBrowserLists.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -109,12 +110,39 @@ inline void drop()
 }
 
 // Every page's names in list order, for a session that has a temporary table my_temp of its
-// own (another session's other_temp is never listed). The four cluster-wide pages (Roles,
-// Users) are checked by what they must and must not hold.
+// own (another session's other_temp is never listed). The two cluster-wide pages (Roles, Users)
+// are checked by what they must and must not hold.
 inline QStringList tables()
 {
     return {QStringLiteral("Odd'Name"), QStringLiteral("customer"), QStringLiteral("measurement"),
             QStringLiteral("measurement_2024"), QStringLiteral("orders"), QStringLiteral("my_temp")};
+}
+
+struct ExpectedList
+{
+    TBrowserKind kind;
+    QStringList names;
+};
+
+inline QList<ExpectedList> expectedLists()
+{
+    return {
+        {bkTable, tables()},
+        {bkView, {"Odd'View", "customer_view"}},
+        {bkTrigger, {"trg_measurement", "trg_orders_ins", "trg_orders_upd"}},
+        {bkTgFunction, {"audit_fn", "audit_strict_fn"}},
+        {bkFunction, {"add_one", "gen_ids", "split_name"}},
+        {bkPrimaryKey, {"Odd'Name_pkey", "customer_pkey", "measurement_2024_pkey", "measurement_pkey", "orders_pkey"}},
+        {bkForeignKey, {"orders_customer_fk", "orders_owner_fk", "orders_thing_fk"}},
+        {bkIndex, {"orders_code_key", "orders_note_idx"}},
+        {bkCheck, {"measurement_v_check", "measurement_v_check", "orders_qty_check"}},
+        {bkRule, {"customer_view_ins", "odd_del", "orders_upd_notify"}},
+        {bkDomain, {"Odd'Domain", "email_text", "positive_int"}},
+        {bkSequence, {"invoice_seq", "orders_id_seq"}},
+        {bkCompType, {"address_t"}},
+        {bkSchema, {"Mixed'Case", "brw", "brw_other", "public"}},
+        {bkLanguage, {"c", "internal", "plpgsql", "sql"}},
+    };
 }
 
 } // namespace browser_fixture

@@ -62,28 +62,7 @@ PgConnection* BrowserLists::s_other = nullptr;
 
 TEST_P(BrowserLists, EveryPageListsTheSchemasObjectsInOrder)
 {
-    const struct
-    {
-        TBrowserKind kind;
-        QStringList names;
-    } cases[] = {
-        {bkTable, browser_fixture::tables()},
-        {bkView, {"Odd'View", "customer_view"}},
-        {bkTrigger, {"trg_measurement", "trg_orders_ins", "trg_orders_upd"}},
-        {bkTgFunction, {"audit_fn", "audit_strict_fn"}},
-        {bkFunction, {"add_one", "gen_ids", "split_name"}},
-        {bkPrimaryKey, {"Odd'Name_pkey", "customer_pkey", "measurement_2024_pkey", "measurement_pkey", "orders_pkey"}},
-        {bkForeignKey, {"orders_customer_fk", "orders_owner_fk", "orders_thing_fk"}},
-        {bkIndex, {"orders_code_key", "orders_note_idx"}},
-        {bkCheck, {"measurement_v_check", "measurement_v_check", "orders_qty_check"}},
-        {bkRule, {"customer_view_ins", "odd_del", "orders_upd_notify"}},
-        {bkDomain, {"Odd'Domain", "email_text", "positive_int"}},
-        {bkSequence, {"invoice_seq", "orders_id_seq"}},
-        {bkCompType, {"address_t"}},
-        {bkSchema, {"Mixed'Case", "brw", "brw_other", "public"}},
-        {bkLanguage, {"c", "internal", "plpgsql", "sql"}},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : browser_fixture::expectedLists())
         EXPECT_EQ(names(m_connection, c.kind), c.names) << BrowserPageDef(c.kind).store.toStdString();
 }
 
