@@ -293,8 +293,14 @@ void TSqlTab::AttachResult(std::unique_ptr<TResultCursor> rows, const QString& s
     dataSource->setCursor(resultQuery->rows.get());
     if (resultQuery->rows) {
         grid->resizeColumnsToContents();
-        for (int c = 0; c < dataSource->columnCount(); ++c)
-            grid->setColumnWidth(c, qMin(grid->columnWidth(c), 400));
+        // The widths come from the first rows; later rows of a number column have more digits.
+        const int numberWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("-00000000000")) + 12;
+        for (int c = 0; c < dataSource->columnCount(); ++c) {
+            int width = qMin(grid->columnWidth(c), 400);
+            if (dataSource->isNumericColumn(c))
+                width = qMax(width, numberWidth);
+            grid->setColumnWidth(c, width);
+        }
         if (dataSource->rowCount() > 0) {
             // The run shows the row status itself, once.
             m_attaching = true;

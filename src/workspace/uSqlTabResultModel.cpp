@@ -51,6 +51,11 @@ void TResultModel::rowsRead(qint64, qint64 count)
     endInsertRows();
 }
 
+bool TResultModel::isNumericColumn(int column) const
+{
+    return m_cursor && isNumericType(m_cursor->columnType(column));
+}
+
 int TResultModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !m_cursor ? 0 : m_rows;
@@ -72,7 +77,7 @@ QVariant TResultModel::data(const QModelIndex& index, int role) const
             return {};
         return m_cursor->value(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        if (isNumericType(m_cursor->columnType(index.column())))
+        if (isNumericColumn(index.column()))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:

@@ -19,6 +19,9 @@ public:
     void setCursor(TResultCursor* cursor);
     TResultCursor* cursor() const { return m_cursor; }
 
+    // Numbers stand right-aligned and need room for more digits than the first rows show.
+    bool isNumericColumn(int column) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -812,6 +812,8 @@ void TSqlTabs::ExecuteStatement(bool atCaret)
         parameters = QueryParameters(text);
     m_running = true;
     tab->CloseResult();
+    // The row status of the rows just closed would describe nothing on screen.
+    emit statusText(0, QString());
     PgParams values;
     if (!parameters.isEmpty()) {
         if (!AskParameterValues(parameters, m_window)) {
@@ -918,6 +920,7 @@ void TSqlTabs::refreshResult(TSqlTab* tab)
     const QString sql = tab->resultQuery->sql;
     const PgParams params = tab->resultQuery->params;
     tab->CloseResult();
+    emit statusText(0, QString());
     m_running = true;
     TStatementRunner::Outcome outcome =
         m_runner.Execute(sql, 1, params, tab->rowStatus.fetchLimit(), nextCursorName(tab));

@@ -98,6 +98,7 @@ TEST(ParameterDialog, AsksOnceRemembersByNameAndTypeAndCancelRunsNothing)
         });
         w->SqlTabs->ExecuteStatement(false);
         EXPECT_FALSE(tab->resultQuery->isOpen());
+        EXPECT_EQ(w->statusPanel(0), QString()) << "no row status for rows that are gone";
         EXPECT_EQ(GetParameterValues(QStringLiteral("a")), QStringList({"ftInteger", "41"}));
     }
 
