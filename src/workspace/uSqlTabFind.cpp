@@ -39,27 +39,23 @@ int FindFirst(const QString& text, const QString& what)
     return text.indexOf(what, 0, Qt::CaseSensitive);
 }
 
+QList<int> ReplaceAllOffsets(const QString& text, const QString& what)
+{
+    QList<int> offsets;
+    if (what.isEmpty())
+        return offsets;
+    for (int at = text.indexOf(what, 0, Qt::CaseSensitive); at >= 0;
+         at = text.indexOf(what, at + int(what.size()), Qt::CaseSensitive))
+        offsets << at;
+    return offsets;
+}
+
 int ReplaceAllIn(QString& text, const QString& what, const QString& with)
 {
-    if (what.isEmpty())
-        return 0;
-    int count = 0;
-    int from = 0;
-    QString out;
-    for (;;) {
-        const int at = text.indexOf(what, from, Qt::CaseSensitive);
-        if (at < 0)
-            break;
-        out += QStringView(text).mid(from, at - from);
-        out += with;
-        from = at + what.size();
-        ++count;
-    }
-    if (count) {
-        out += QStringView(text).mid(from);
-        text = out;
-    }
-    return count;
+    const QList<int> offsets = ReplaceAllOffsets(text, what);
+    for (int k = int(offsets.size()) - 1; k >= 0; --k)
+        text.replace(offsets.at(k), what.size(), with);
+    return int(offsets.size());
 }
 
 TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent)

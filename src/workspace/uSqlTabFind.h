@@ -3,6 +3,7 @@
 // Find and replace in an SQL tab: the search rules, apart from the editor, and the two dialogs.
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class QLineEdit;
@@ -32,8 +33,10 @@ private:
 
 // 0-based offset of the first occurrence (exact, case-sensitive), -1 when there is none.
 int FindFirst(const QString& text, const QString& what);
-// Every occurrence replaced once, left to right; the search resumes after each replacement,
-// so a replacement that contains the searched text ends too. Returns the count.
+// The 0-based offsets Replace All replaces: every occurrence once, left to right, the search
+// resuming after each one, so that a replacement holding the searched text cannot loop.
+QList<int> ReplaceAllOffsets(const QString& text, const QString& what);
+// The text after Replace All; returns the count.
 int ReplaceAllIn(QString& text, const QString& what, const QString& with);
 
 // The Find dialog of the workspace.

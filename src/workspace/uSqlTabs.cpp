@@ -655,24 +655,25 @@ void TSqlTabs::replaceDlgReplace(bool all)
     }
     // Every occurrence once, from the last to the first so that earlier offsets stay valid,
     // as one undoable edit.
-    QList<int> at;
-    for (int from = 0;;) {
-        const int i = FindFirst(QStringView(text).mid(from).toString(), what);
-        if (i < 0)
-            break;
-        at << from + i;
-        from += i + int(what.size());
-    }
+    const QList<int> at = ReplaceAllOffsets(text, what);
     if (at.isEmpty())
         return;
+    // The editor counts in UTF-8 bytes.
+    QList<long> bytes;
+    long byte = 0;
+    int previous = 0;
+    for (const int offset : at) {
+        byte += long(QStringView(text).mid(previous, offset - previous).toUtf8().size());
+        bytes << byte;
+        previous = offset;
+    }
+    const long whatBytes = long(what.toUtf8().size());
     const QByteArray replacement = with.toUtf8();
     QsciScintilla* e = tab->editor;
     e->beginUndoAction();
     for (int k = int(at.size()) - 1; k >= 0; --k) {
-        const long from = QStringView(text).left(at[k]).toUtf8().size();
-        const long to = from + what.toUtf8().size();
-        e->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, from);
-        e->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, to);
+        e->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, bytes.at(k));
+        e->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, bytes.at(k) + whatBytes);
         e->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, replacement.size(), replacement.constData());
     }
     e->endUndoAction();

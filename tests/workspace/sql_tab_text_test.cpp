@@ -62,6 +62,7 @@ TEST(Replace, AllEndsEvenWhenTheReplacementHoldsTheSearchedText)
         EXPECT_EQ(ReplaceAllIn(text, c.what, c.with), c.count) << c.text.toStdString();
         EXPECT_EQ(text, c.expected) << c.text.toStdString();
     }
+    EXPECT_EQ(ReplaceAllOffsets("aaaa", "aa"), QList<int>({0, 2}));
     EXPECT_EQ(FindFirst("select from", "from"), 7);
     EXPECT_EQ(FindFirst("select", "FROM"), -1);
 }

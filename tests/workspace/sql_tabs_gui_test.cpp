@@ -403,16 +403,17 @@ TEST(EditorCommands, FindReplaceGoToLineAndCase)
     EXPECT_EQ(editor->selectedText(), QStringLiteral("abc"));
 
     // Replace All ends even when the replacement holds the searched text, and undoes at once.
-    editor->setText(QStringLiteral("id, id, id"));
+    // (Accented letters take two bytes in the editor.)
+    editor->setText(QStringLiteral("id, ação id, é id"));
     tabs->ReplaceText();
     tabs->replaceDlg()->edtFind->setText(QStringLiteral("id"));
     tabs->replaceDlg()->edtReplace->setText(QStringLiteral("t.id"));
     tabs->replaceDlg()->btnReplaceAll->click();
-    EXPECT_EQ(editor->text(), QStringLiteral("t.id, t.id, t.id"));
+    EXPECT_EQ(editor->text(), QStringLiteral("t.id, ação t.id, é t.id"));
     editor->undo();
-    EXPECT_EQ(editor->text(), QStringLiteral("id, id, id"));
+    EXPECT_EQ(editor->text(), QStringLiteral("id, ação id, é id"));
     tabs->replaceDlg()->btnReplace->click();
-    EXPECT_EQ(editor->text(), QStringLiteral("t.id, id, id"));
+    EXPECT_EQ(editor->text(), QStringLiteral("t.id, ação id, é id"));
 
     // Go to line: the box shows the caret line; letters are dropped; OK moves the caret.
     QStringList lines;
