@@ -376,9 +376,22 @@ bool BrowserListHasSchemaParameter(TBrowserKind kind)
 
 QString TBrowserRows::value(int row, int field) const
 {
-    if (row < 0 || row >= rowCount() || field < 0 || field >= m_fields.size())
+    if (row < 0 || row >= m_rowCount || field < 0 || field >= m_fields.size())
         return {};
-    return m_values.at(qsizetype(row) * m_fields.size() + field);
+    // A list has one segment, the Tables list two: walking them is cheap.
+    for (qsizetype k = m_segments.size() - 1; k >= 0; --k) {
+        const Segment& s = m_segments.at(k);
+        if (row < s.firstRow)
+            continue;
+        const QString v = s.result.value(row - s.firstRow, s.source.at(field));
+        if (field != m_enabledField)
+            return v;
+        // A boolean column ("t"/"f") or the catalog's own letter ('D' disabled).
+        const bool on = v == QLatin1String("t") || v == QLatin1String("true")
+                        || (v.size() == 1 && v != QLatin1String("f") && IsTriggerEnabled(v));
+        return on ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return {};
 }
 
 QString TBrowserRows::value(int row, const QString& field) const
@@ -390,42 +403,22 @@ QStringList TBrowserRows::column(const QString& field) const
 {
     QStringList list;
     const int f = fieldIndex(field);
-    const int rows = rowCount();
-    list.reserve(rows);
-    for (int r = 0; r < rows; ++r)
+    list.reserve(m_rowCount);
+    for (int r = 0; r < m_rowCount; ++r)
         list << value(r, f);
     return list;
 }
 
 void TBrowserRows::append(const PgResult& result)
 {
-    const int fieldCount = m_fields.size();
-    QList<int> source(fieldCount, -1);
-    int enabledField = -1;
-    for (int f = 0; f < fieldCount; ++f) {
-        const QString& name = m_fields.at(f);
-        source[f] = result.columnIndex(name == QLatin1String("tmp") ? QStringLiteral("atemp") : name);
-        if (name == QLatin1String("enabled"))
-            enabledField = f;
-    }
-    const int rows = result.rowCount();
-    m_values.reserve(m_values.size() + qsizetype(rows) * fieldCount);
-    for (int r = 0; r < rows; ++r) {
-        for (int f = 0; f < fieldCount; ++f) {
-            if (source[f] < 0) {
-                m_values.append(QString());
-                continue;
-            }
-            QString v = result.value(r, source[f]);
-            if (f == enabledField) {
-                // A boolean column ("t"/"f") or the catalog's own letter ('D' disabled).
-                const bool on = v == QLatin1String("t") || v == QLatin1String("true")
-                                || (v.size() == 1 && v != QLatin1String("f") && IsTriggerEnabled(v));
-                v = on ? QStringLiteral("true") : QStringLiteral("false");
-            }
-            m_values.append(std::move(v));
-        }
-    }
+    Segment segment;
+    segment.result = result;
+    segment.firstRow = m_rowCount;
+    for (const QString& name : m_fields)
+        segment.source << result.columnIndex(name == QLatin1String("tmp") ? QStringLiteral("atemp") : name);
+    m_enabledField = fieldIndex(QStringLiteral("enabled"));
+    m_rowCount += result.rowCount();
+    m_segments << std::move(segment);
 }
 
 void LoadBrowserRows(PgConnection& connection, const QString& sql, const QString& schema, bool withSchema,

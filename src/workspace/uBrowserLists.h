@@ -4,12 +4,13 @@
 // holds and shows, the catalog query each list is read with, and the loader that turns a query
 // result into the rows of a store (connection -> rows).
 
+#include "platform/pg/PgResult.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class PgConnection;
-class PgResult;
 
 // The 17 kinds in the fixed kind order of the browser sheets (BrowserSheets in uNewSchema.h):
 // the value is the sheet's index there.
@@ -106,6 +107,8 @@ bool BrowserListHasSchemaParameter(TBrowserKind kind);
 
 // ---- Store ----------------------------------------------------------------------------------
 // The rows of one list: fixed fields, values as text. enabled (Triggers) is "true" or "false".
+// The store keeps the results it was filled from and turns a value into text only when it is
+// read, so that a long list costs the reload no more than the server's answer.
 class TBrowserRows
 {
 public:
@@ -114,19 +117,27 @@ public:
 
     const QStringList& fields() const { return m_fields; }
     int fieldIndex(const QString& field) const { return m_fields.indexOf(field); }
-    int rowCount() const { return m_fields.isEmpty() ? 0 : int(m_values.size() / m_fields.size()); }
+    int rowCount() const { return m_rowCount; }
     QString value(int row, int field) const;
     QString value(int row, const QString& field) const;
     // Every value of one field, in row order.
     QStringList column(const QString& field) const;
 
-    // Appends every row of a result, copying the fields from the result's columns of the same
-    // names (atemp fills tmp); a field the result lacks stays empty.
+    // Appends every row of a result: each field is read from the result's column of the same
+    // name (atemp fills tmp); a field the result lacks stays empty.
     void append(const PgResult& result);
 
 private:
+    struct Segment
+    {
+        PgResult result;
+        QList<int> source; // result column of each field, -1 when the result lacks it
+        int firstRow = 0;
+    };
     QStringList m_fields;
-    QList<QString> m_values; // row by row
+    QList<Segment> m_segments;
+    int m_rowCount = 0;
+    int m_enabledField = -1;
 };
 
 // Runs one list query (a catalog read: inside the user's open transaction it runs under a

@@ -378,10 +378,9 @@ QAction* TBrowserPage::toolAction(const QString& name) const
 
 void TBrowserPage::setRows(TBrowserRows rows)
 {
+    // One reset of the model for the whole list: the grid draws and previews nothing per row.
     m_filling = true;
-    m_grid->setUpdatesEnabled(false);
     m_store->setRows(std::move(rows));
-    m_grid->setUpdatesEnabled(true);
     m_filling = false;
     m_countPanel->setText(BrowserCountText(m_store->rowCount()));
     if (m_store->rowCount() > 0) {
@@ -415,9 +414,10 @@ QList<int> TBrowserPage::selectedRows() const
 
 void TBrowserPage::setFilterImage(int image)
 {
-    m_filterImage = image;
-    if (!m_filterAction)
+    // A new icon lays the tool bar out again: only when it changes.
+    if (image == m_filterImage || !m_filterAction)
         return;
+    m_filterImage = image;
     m_filterAction->setProperty("imageIndex", image);
     m_filterAction->setIcon(toolIcon(TBrowserButton::Filter, image == 1));
 }

@@ -1,0 +1,331 @@
+// How fast each browser page shows its list on a large schema, next to psql running the same
+// catalog query in the same run.
+//
+//   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
+//   build/bin/bench_browser_pages [--repeat R] [--rebuild]
+//
+// The first run creates the database korvalde_bench_browser (KORVALDE_BENCH_DATABASE names
+// another) with the schema "bench": 10,000 tables, each with a primary key, a check and two
+// more indexes (20,000 on the Indexes page), 2,000 functions (100 of them trigger functions),
+// 1,000 views, 1,000 triggers, 1,000 foreign keys, 200 rules, 200 domains, 1,000 sequences and
+// 200 composite types. Later runs reuse it; --rebuild makes it again.
+//
+// For every page, R times (default 5) and taking turns, so that the load of other programs
+// falls on each measure alike; each figure is the median:
+//   list  a workspace window (offscreen) reloads the page: from the reload's start until the
+//         list is painted;
+//   rows  the plain loader alone reads the same texts on the window's connection into a store;
+//   psql  psql -X runs the same texts (the schema as a literal) with \timing on, in a session
+//         of its own that has run them once before: the time psql reports from sending a
+//         query to having its whole result.
+// The Tables page runs two queries (the schema's tables and this session's temporary ones);
+// each figure is the sum of both.
+
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuote.h"
+#include "platform/ui/Prompts.h"
+#include "shell/uParametros.h"
+#include "workspace/uBrowserPage.h"
+#include "workspace/uNewSchema.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTableView>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString kSchema = QStringLiteral("bench");
+
+QString env(const char* name, const QString& fallback = {})
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A run must never wait on a message box nobody can answer: any prompt ends the measurement.
+class FailingPrompts : public Prompts
+{
+public:
+    void warning(const QString& text, QWidget*) override { fail(text); }
+    void information(const QString& text, QWidget*) override { fail(text); }
+    Answer question(const QString& text, QWidget*) override { return fail(text), No; }
+    Answer questionCancel(const QString& text, QWidget*) override { return fail(text), Cancel; }
+    QString openFileName(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&, QWidget*) override
+    {
+        return {};
+    }
+
+private:
+    [[noreturn]] static void fail(const QString& text)
+    {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+        std::_Exit(3);
+    }
+};
+
+PgConnectionParams serverParams(const QString& database)
+{
+    PgConnectionParams p;
+    p.host = env("KORVALDE_TEST_HOST");
+    p.port = env("KORVALDE_TEST_PORT").toInt();
+    p.user = env("KORVALDE_TEST_SUPERUSER");
+    p.password = env("KORVALDE_TEST_SUPERPASSWORD");
+    p.database = database;
+    return p;
+}
+
+// Runs one block per batch, each in its own transaction, so that no transaction holds the
+// locks of thousands of new relations.
+void batches(PgConnection& c, const char* what, int count, int batch, const QString& body)
+{
+    for (int from = 1; from <= count; from += batch) {
+        const int to = std::min(count, from + batch - 1);
+        c.exec(QStringLiteral("do $bench$ begin for i in %1..%2 loop %3 end loop; end $bench$").arg(from).arg(to).arg(body),
+               {}, PgConnection::Mode::Raw);
+        std::fprintf(stderr, "\r  %s: %d of %d", what, to, count);
+    }
+    std::fprintf(stderr, "\n");
+}
+
+void createSchema(PgConnection& c)
+{
+    c.exec(QStringLiteral("drop schema if exists bench cascade"), {}, PgConnection::Mode::Raw);
+    c.exec(QStringLiteral("create schema bench"), {}, PgConnection::Mode::Raw);
+    batches(c, "tables", 10000, 250,
+            QStringLiteral("execute format('create table bench.t%1$s (id int primary key, a int, b text, "
+                           "c int constraint t%1$s_c_check check (c >= 0))', i); "
+                           "execute format('create index t%1$s_a on bench.t%1$s (a)', i); "
+                           "execute format('create index t%1$s_b on bench.t%1$s (b)', i);"));
+    batches(c, "functions", 1900, 500,
+            QStringLiteral("execute format('create function bench.f%1$s(x int, y text default null) returns int "
+                           "language sql immutable as ''select x + %1$s''', i);"));
+    batches(c, "trigger functions", 100, 100,
+            QStringLiteral("execute format('create function bench.tf%1$s() returns trigger language plpgsql "
+                           "as ''begin return new; end''', i);"));
+    batches(c, "views", 1000, 250,
+            QStringLiteral("execute format('create view bench.v%1$s as select id, a from bench.t%1$s', i);"));
+    batches(c, "triggers", 1000, 250,
+            QStringLiteral("execute format('create trigger tr%1$s before insert on bench.t%1$s for each row "
+                           "execute function bench.tf%2$s()', i, 1 + i % 100);"));
+    batches(c, "foreign keys", 1000, 250,
+            QStringLiteral("execute format('alter table bench.t%1$s add constraint t%1$s_fk foreign key (a) "
+                           "references bench.t%2$s (id)', i + 1, i);"));
+    batches(c, "rules", 200, 200,
+            QStringLiteral("execute format('create rule r%1$s as on update to bench.t%1$s do also nothing', i);"));
+    batches(c, "domains", 200, 200,
+            QStringLiteral("execute format('create domain bench.d%1$s as integer check (value > 0)', i);"));
+    batches(c, "sequences", 1000, 500, QStringLiteral("execute format('create sequence bench.s%1$s', i);"));
+    batches(c, "composite types", 200, 200,
+            QStringLiteral("execute format('create type bench.ct%1$s as (a int, b text)', i);"));
+    c.exec(QStringLiteral("analyze"), {}, PgConnection::Mode::Raw);
+    c.exec(QStringLiteral("comment on schema bench is 'complete'"), {}, PgConnection::Mode::Raw);
+}
+
+// The database with the schema, made when missing or incomplete.
+bool prepare(const QString& database, bool rebuild)
+{
+    try {
+        PgConnection admin;
+        admin.open(serverParams(QStringLiteral("postgres")));
+        const bool exists = admin.query(QStringLiteral("select 1 from pg_database where datname = :d"),
+                                        {{QStringLiteral("d"), database}})
+                                .rowCount()
+                            > 0;
+        if (!exists)
+            admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
+                       PgConnection::Mode::OutsideTransaction);
+        PgConnection c;
+        c.open(serverParams(database));
+        const bool complete =
+            c.query(QStringLiteral("select obj_description(oid, 'pg_namespace') from pg_namespace where nspname = 'bench'"))
+                .value(0, 0)
+            == QLatin1String("complete");
+        if (rebuild || !complete) {
+            std::fprintf(stderr, "creating the schema bench in %s\n", qPrintable(database));
+            createSchema(c);
+        }
+        return true;
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "cannot prepare the database: %s\n", qPrintable(e.text()));
+        return false;
+    }
+}
+
+// psql's own timing of each text, in a session of its own: each text once to warm the
+// session's catalog caches, then once measured.
+std::vector<double> psqlTimes(const QString& database, const QStringList& texts)
+{
+    QString psql = QStringLiteral("psql");
+    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
+        psql = bin + QStringLiteral("/psql");
+    const PgConnectionParams p = serverParams(database);
+    QStringList args = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
+                        QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
+                        QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-c"),
+                        QStringLiteral("\\timing on")};
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QString& text : texts)
+            args << QStringLiteral("-c") << text;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
+    process.setProcessEnvironment(environment);
+    process.start(psql, args);
+    process.waitForFinished(-1);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QList<double> times;
+    const QRegularExpression line(QStringLiteral("Time: ([0-9.]+) ms"));
+    for (auto it = line.globalMatch(out); it.hasNext();)
+        times << it.next().captured(1).toDouble();
+    if (times.size() != 2 * texts.size()) {
+        std::fprintf(stderr, "psql gave %d timings, expected %d: %s\n", int(times.size()), int(2 * texts.size()),
+                     qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        std::exit(2);
+    }
+    return std::vector<double>(times.begin() + texts.size(), times.end());
+}
+
+QString withLiteralSchema(QString text)
+{
+    return text.replace(QStringLiteral(":asschema"), quoteLiteral(kSchema));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int repeat = 5;
+    bool rebuild = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--repeat") && i + 1 < argc)
+            repeat = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (a == QLatin1String("--rebuild"))
+            rebuild = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--repeat R] [--rebuild]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (env("KORVALDE_TEST_HOST").isEmpty()) {
+        std::fprintf(stderr, "KORVALDE_TEST_HOST and the other KORVALDE_TEST_* variables must name a server "
+                             "(scripts/test-server start DIR prints them)\n");
+        return 2;
+    }
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_browser"));
+    if (!prepare(database, rebuild))
+        return 2;
+
+    FailingPrompts prompts;
+    Prompts::install(&prompts);
+    FilterSettings = TFilterSettings{};
+    FilterSettings.TriggerAllEvent = true;
+    FilterSettings.RuleAllEvent = true;
+    sql_assistant = false;
+    Browser_Palette = true; // the pages are shown, and painted
+
+    const PgConnectionParams p = serverParams(database);
+    TFnewSchema window;
+    window.SchemaName = kSchema;
+    try {
+        window.Connect(kSchema, database, p.host, p.password, p.user, QStringLiteral("UTF8"), QString(), p.port);
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(e.text()));
+        return 2;
+    }
+    window.resize(1400, 900);
+    window.show();
+    QApplication::processEvents();
+
+    using Load = void (TFnewSchema::*)();
+    const Load loads[BrowserKindCount] = {
+        &TFnewSchema::LoadTables,       &TFnewSchema::LoadViews,          &TFnewSchema::LoadTriggers,
+        &TFnewSchema::LoadTriggerFunctions, &TFnewSchema::LoadFunctions,  &TFnewSchema::LoadPrimaryKeys,
+        &TFnewSchema::LoadForeignKeys,  &TFnewSchema::LoadIndexes,        &TFnewSchema::LoadChecks,
+        &TFnewSchema::LoadRules,        &TFnewSchema::LoadDomains,        &TFnewSchema::LoadSequences,
+        &TFnewSchema::LoadCompositeTypes, &TFnewSchema::LoadRoles,        &TFnewSchema::LoadSchemas,
+        &TFnewSchema::LoadLanguages,    &TFnewSchema::LoadUsers,
+    };
+    // The texts each page's reload sends, as psql gets them.
+    const auto textsOf = [&window](TBrowserKind kind) -> QStringList {
+        switch (kind) {
+        case bkTable: return {window.FilteredTablesSql(), window.FilteredTempTablesSql()};
+        case bkView: return {window.FilteredViewsSql()};
+        case bkTrigger: return {window.FilteredTriggersSql()};
+        case bkTgFunction: return {window.FilteredTriggerFunctionsSql()};
+        case bkFunction: return {window.FilteredFunctionsSql()};
+        case bkPrimaryKey: return {window.FilteredPrimaryKeysSql()};
+        case bkForeignKey: return {window.FilteredForeignKeysSql()};
+        case bkIndex: return {window.FilteredIndexesSql()};
+        case bkCheck: return {window.FilteredChecksSql()};
+        case bkRule: return {window.FilteredRulesSql()};
+        case bkDomain: return {window.FilteredDomainsSql()};
+        default: return {window.listSql(kind)};
+        }
+    };
+
+    std::printf("%-18s %8s %12s %12s %12s %7s\n", "page", "rows", "rows (ms)", "list (ms)", "psql (ms)", "ratio");
+    int within = 0;
+    for (int k = 0; k < BrowserKindCount; ++k) {
+        const TBrowserKind kind = TBrowserKind(k);
+        TBrowserPage* page = window.browserPage(kind);
+        window.pcBrowser->setCurrentWidget(page); // the first showing loads it: the warm-up
+        QApplication::processEvents();
+        const QStringList sent = textsOf(kind);
+        QStringList texts;
+        for (const QString& t : sent)
+            texts << withLiteralSchema(t);
+        // The three measures take turns, so that the load other programs put on the machine
+        // falls on all of them alike.
+        std::vector<double> ours;
+        std::vector<double> plain;
+        std::vector<double> psql;
+        for (int r = 0; r < repeat; ++r) {
+            QElapsedTimer clock;
+            clock.start();
+            (window.*loads[k])();
+            QApplication::processEvents(); // delivers the grid's paint
+            ours.push_back(clock.nsecsElapsed() / 1e6);
+
+            // The plain part alone: connection -> rows.
+            clock.restart();
+            TBrowserRows rows(page->def().fields);
+            for (int t = 0; t < sent.size(); ++t)
+                LoadBrowserRows(window.zconexao(), sent.at(t), kSchema,
+                                BrowserListHasSchemaParameter(kind) && !(kind == bkTable && t == 1), rows);
+            plain.push_back(clock.nsecsElapsed() / 1e6);
+
+            double raw = 0;
+            for (double t : psqlTimes(database, texts))
+                raw += t;
+            psql.push_back(raw);
+        }
+        const double raw = median(psql);
+        const double mine = median(ours);
+        const double ratio = raw > 0 ? mine / raw : 0;
+        within += ratio <= 1.2 ? 1 : 0;
+        std::printf("%-18s %8d %12.2f %12.2f %12.2f %7.2f\n", qPrintable(page->def().store), page->store()->rowCount(),
+                    median(plain), mine, raw, ratio);
+        std::fflush(stdout);
+    }
+    std::printf("%d of %d pages within 1.2 times psql\n", within, BrowserKindCount);
+    return 0;
+}
