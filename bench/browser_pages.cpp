@@ -23,6 +23,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
+#include "FailingPrompts.h"
 #include "platform/ui/Prompts.h"
 #include "shell/uParametros.h"
 #include "workspace/uBrowserPage.h"
@@ -55,28 +56,6 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
-
-// A run must never wait on a message box nobody can answer: any prompt ends the measurement.
-class FailingPrompts : public Prompts
-{
-public:
-    void warning(const QString& text, QWidget*) override { fail(text); }
-    void information(const QString& text, QWidget*) override { fail(text); }
-    Answer question(const QString& text, QWidget*) override { return fail(text), No; }
-    Answer questionCancel(const QString& text, QWidget*) override { return fail(text), Cancel; }
-    QString openFileName(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&, QWidget*) override
-    {
-        return {};
-    }
-
-private:
-    [[noreturn]] static void fail(const QString& text)
-    {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
-        std::_Exit(3);
-    }
-};
 
 PgConnectionParams serverParams(const QString& database)
 {

@@ -13,6 +13,7 @@
 // scripts/test-server prints); the database is KORVALDE_BENCH_DATABASE, else "postgres".
 
 #include "platform/pg/PgConnection.h"
+#include "FailingPrompts.h"
 #include "platform/ui/Prompts.h"
 #include "shell/uParametros.h"
 #include "workspace/uSqlTab.h"
@@ -59,28 +60,6 @@ double nowMs()
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
-
-// A run must never wait on a message box nobody can answer: any prompt ends the measurement.
-class FailingPrompts : public Prompts
-{
-public:
-    void warning(const QString& text, QWidget*) override { fail(text); }
-    void information(const QString& text, QWidget*) override { fail(text); }
-    Answer question(const QString& text, QWidget*) override { return fail(text), No; }
-    Answer questionCancel(const QString& text, QWidget*) override { return fail(text), Cancel; }
-    QString openFileName(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&, QWidget*) override
-    {
-        return {};
-    }
-
-private:
-    [[noreturn]] static void fail(const QString& text)
-    {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
-        std::_Exit(3);
-    }
-};
 
 // The child: one SQL tab, one run, then the last row. Prints "first_ms all_ms rows".
 int child(int argc, char** argv, long long n)
