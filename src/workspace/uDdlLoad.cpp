@@ -1,0 +1,201 @@
+// Loaders of the DDL texts.
+#include "uDdlLoad.h"
+
+#include "uDdlQueries.h"
+
+#include "platform/pg/PgConnection.h"
+
+namespace {
+
+QList<TCatalogRow> rows(PgConnection& connection, const QString& sql, const PgParams& params = {})
+{
+    return CatalogRows(connection.query(sql, params));
+}
+
+QList<TCatalogRow> rowsNamed(PgConnection& connection, const QString& sql, const char* parameter, const QString& name)
+{
+    return rows(connection, sql, {{QLatin1String(parameter), name}});
+}
+
+// The row of the wanted table when one is named (and found), else the first.
+const TCatalogRow* pick(const QList<TCatalogRow>& found, const char* tableColumn, const QString& table)
+{
+    if (found.isEmpty())
+        return nullptr;
+    if (!table.isEmpty())
+        for (const TCatalogRow& row : found)
+            if (row.value(QLatin1String(tableColumn)) == table)
+                return &row;
+    return &found.first();
+}
+
+QString routines(PgConnection& connection, const TDdlContext& ctx, const QString& sql, const QString& name,
+                 const QString& argumentTypes)
+{
+    QString out;
+    const QList<TCatalogRow> found = rowsNamed(connection, sql, "asFunction", name);
+    const QString wanted = argumentTypes.simplified();
+    bool matched = false;
+    for (const TCatalogRow& row : found)
+        if (!wanted.isEmpty() && row.value(QStringLiteral("argument_types_oids")).simplified() == wanted) {
+            out += DdlFunctionText(ctx, row);
+            matched = true;
+        }
+    if (!matched)
+        for (const TCatalogRow& row : found)
+            out += DdlFunctionText(ctx, row);
+    return out;
+}
+
+} // namespace
+
+const QStringList& DdlKindWords()
+{
+    static const QStringList words = {
+        QStringLiteral("table"),       QStringLiteral("view"),        QStringLiteral("trigger"),
+        QStringLiteral("trigger_function"), QStringLiteral("function"), QStringLiteral("primary_key"),
+        QStringLiteral("foreign_key"), QStringLiteral("index"),       QStringLiteral("check"),
+        QStringLiteral("rule"),        QStringLiteral("domain"),      QStringLiteral("sequence"),
+        QStringLiteral("composite_type"),
+    };
+    return words;
+}
+
+QString LoadObjectDdl(PgConnection& connection, const TDdlContext& ctx, const TDdlObject& object)
+{
+    const QString& k = object.kind;
+    if (k == QLatin1String("table"))
+        return LoadTableDdl(connection, ctx, object.name);
+    if (k == QLatin1String("view"))
+        return LoadViewDdl(connection, ctx, object.name);
+    if (k == QLatin1String("trigger"))
+        return LoadTriggerDdl(connection, ctx, object.name, object.table);
+    if (k == QLatin1String("trigger_function"))
+        return LoadTriggerFunctionDdl(connection, ctx, object.name, object.argumentTypes);
+    if (k == QLatin1String("function"))
+        return LoadFunctionDdl(connection, ctx, object.name, object.argumentTypes);
+    if (k == QLatin1String("primary_key"))
+        return LoadPrimaryKeyDdl(connection, ctx, object.name);
+    if (k == QLatin1String("foreign_key"))
+        return LoadForeignKeyDdl(connection, ctx, object.name, object.table);
+    if (k == QLatin1String("index"))
+        return LoadIndexDdl(connection, ctx, object.name);
+    if (k == QLatin1String("check"))
+        return LoadCheckDdl(connection, ctx, object.name, object.table);
+    if (k == QLatin1String("rule"))
+        return LoadRuleDdl(connection, ctx, object.name, object.table);
+    if (k == QLatin1String("domain"))
+        return LoadDomainDdl(connection, ctx, object.name);
+    if (k == QLatin1String("sequence"))
+        return LoadSequenceDdl(connection, ctx, object.name);
+    if (k == QLatin1String("composite_type"))
+        return LoadCompTypeDdl(connection, ctx, object.name);
+    return QString();
+}
+
+QString LoadTableDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name)
+{
+    const QList<TCatalogRow> table = rowsNamed(connection, BuildTableSql(ctx.schema()), "asTable", name);
+    if (table.isEmpty())
+        return QString();
+    return DdlTableText(ctx, table.first(), rows(connection, BuildTableColumnsSql(ctx.schema(), name)),
+                        rows(connection, BuildParentTablesSql(ctx.schema(), name)));
+}
+
+QString LoadViewDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name)
+{
+    const QList<TCatalogRow> view = rowsNamed(connection, BuildViewSql(ctx.schema()), "asView", name);
+    if (view.isEmpty())
+        return QString();
+    return DdlViewText(ctx, view.first(), rows(connection, BuildTableColumnsSql(ctx.schema(), name)));
+}
+
+QString LoadTriggerDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name, const QString& table)
+{
+    const QList<TCatalogRow> found = rowsNamed(connection, BuildTriggerSql(ctx.schema()), "asTrigger", name);
+    const TCatalogRow* row = pick(found, "table_name", table);
+    return row ? DdlTriggerText(ctx, *row) : QString();
+}
+
+QString LoadTriggerFunctionDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name,
+                               const QString& argumentTypes)
+{
+    return routines(connection, ctx, BuildTriggerFunctionSql(ctx.schema(), connection.serverVersion()), name,
+                    argumentTypes);
+}
+
+QString LoadFunctionDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name,
+                        const QString& argumentTypes)
+{
+    return routines(connection, ctx, BuildFunctionSql(ctx.schema(), connection.serverVersion()), name,
+                    argumentTypes);
+}
+
+QString LoadPrimaryKeyDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name)
+{
+    const QList<TCatalogRow> key = rowsNamed(connection, BuildPrimaryKeySql(ctx.schema()), "aspk", name);
+    if (key.isEmpty())
+        return QString();
+    const QString table = key.first().value(QStringLiteral("tablename"));
+    return DdlPrimaryKeyText(ctx, key.first(), rows(connection, BuildPKColumnsSql(ctx.schema(), table)));
+}
+
+QString LoadForeignKeyDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name, const QString& table)
+{
+    const QList<TCatalogRow> found = rowsNamed(connection, BuildForeignKeySql(ctx.schema()), "asFk", name);
+    const TCatalogRow* row = pick(found, "table_name", table);
+    if (!row)
+        return QString();
+    const QString owner = row->value(QStringLiteral("table_name"));
+    const QStringList columns = connection.query(BuildFKColumnsSql(ctx.schema(), name, owner)).column();
+    const QStringList referenced = connection.query(BuildFKRefColumnsSql(ctx.schema(), name, owner)).column();
+    return DdlForeignKeyText(ctx, *row, columns, referenced);
+}
+
+QString LoadIndexDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name)
+{
+    const QList<TCatalogRow> index = rowsNamed(connection, BuildIndexSql(ctx.schema()), "asIndex", name);
+    return index.isEmpty() ? QString() : DdlIndexText(ctx, index.first());
+}
+
+QString LoadCheckDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name, const QString& table)
+{
+    const QList<TCatalogRow> found = rowsNamed(connection, BuildTableCheckSql(ctx.schema()), "asCheck", name);
+    const TCatalogRow* row = pick(found, "table_name", table);
+    return row ? DdlCheckText(ctx, *row) : QString();
+}
+
+QString LoadRuleDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name, const QString& table)
+{
+    const QList<TCatalogRow> found = rowsNamed(connection, BuildRuleSql(ctx.schema()), "asRule", name);
+    const TCatalogRow* row = pick(found, "table_name", table);
+    return row ? DdlRuleText(ctx, *row) : QString();
+}
+
+QString LoadDomainDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name)
+{
+    const QList<TCatalogRow> domain = rowsNamed(connection, BuildDomainSql(ctx.schema()), "asDomain", name);
+    if (domain.isEmpty())
+        return QString();
+    return DdlDomainText(ctx, domain.first(), rowsNamed(connection, BuildDomainChecksSql(ctx.schema()), "asDomain", name));
+}
+
+QString LoadSequenceDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name)
+{
+    const QList<TCatalogRow> sequence = rowsNamed(connection, BuildSequenceSql(ctx.schema()), "asSequence", name);
+    if (sequence.isEmpty())
+        return QString();
+    // The position needs the right to read the sequence; without it the text leaves it out.
+    QList<TCatalogRow> values;
+    if (sequence.first().value(QStringLiteral("can_read")) == QLatin1String("t"))
+        values = rows(connection, BuildSequenceValuesSql(ctx.schema(), name));
+    return DdlSequenceText(ctx, sequence.first(), values.isEmpty() ? nullptr : &values.first());
+}
+
+QString LoadCompTypeDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name)
+{
+    const QList<TCatalogRow> type = rowsNamed(connection, BuildCompTypeSql(ctx.schema()), "asCompType", name);
+    if (type.isEmpty())
+        return QString();
+    return DdlCompTypeText(ctx, type.first(), rows(connection, BuildCompTypeAttrsSql(ctx.schema(), name)));
+}

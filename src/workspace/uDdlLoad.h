@@ -1,0 +1,51 @@
+#pragma once
+
+// Loaders: connection + schema + object -> DDL text. Each runs its kind's catalog queries
+// (uDdlQueries) on the connection, as catalog reads (inside the user's open transaction they
+// run under a savepoint), and writes the text (uDdlText). A missing object gives "".
+// Server errors come out as PgError.
+
+#include "uDdlText.h"
+
+#include <QString>
+#include <QStringList>
+
+class PgConnection;
+
+// The kind words of the browser lists that have a DDL text, in the order of the lists.
+const QStringList& DdlKindWords();
+
+// One object of a browser list. table narrows names that several tables may share
+// (foreign keys, checks, triggers, rules); argumentTypes (the function's argument type oids
+// separated by blanks, as the list holds them) picks one overload of a function name, which
+// otherwise gives every overload.
+struct TDdlObject
+{
+    QString kind;
+    QString name;
+    QString table;
+    QString argumentTypes;
+};
+
+// The text of the object; "" for an unknown kind word or a missing object.
+QString LoadObjectDdl(PgConnection& connection, const TDdlContext& ctx, const TDdlObject& object);
+
+QString LoadTableDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);
+QString LoadViewDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);
+QString LoadTriggerDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name,
+                       const QString& table = {});
+QString LoadTriggerFunctionDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name,
+                               const QString& argumentTypes = {});
+QString LoadFunctionDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name,
+                        const QString& argumentTypes = {});
+QString LoadPrimaryKeyDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);
+QString LoadForeignKeyDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name,
+                          const QString& table = {});
+QString LoadIndexDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);
+QString LoadCheckDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name,
+                     const QString& table = {});
+QString LoadRuleDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name,
+                    const QString& table = {});
+QString LoadDomainDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);
+QString LoadSequenceDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);
+QString LoadCompTypeDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);

@@ -1,0 +1,102 @@
+#pragma once
+
+// The DDL text of each object kind, written from the rows of its catalog queries (uDdlQueries).
+// Every text recreates the object as it is when it is run into an empty schema: names are
+// quoted, types of other schemas keep their schema, expressions are the server's own text.
+//
+// Statements are separated by one empty line ("\n\n" after each). The metadata extraction adds
+// its delimiter after each statement and may qualify the objects with another schema name, or
+// with none; Load in Editor writes no delimiter and qualifies with the workspace schema.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class PgResult;
+
+// One catalog row, read by column name; nulls read as "", Booleans as "t"/"f".
+using TCatalogRow = QHash<QString, QString>;
+QList<TCatalogRow> CatalogRows(const PgResult& result);
+
+struct TDdlOptions
+{
+    QString delimiter;         // written right after each statement
+    bool includeSchema = true; // qualify the objects of the schema
+    QString schemaName;        // the schema written in that qualification; empty: the catalog schema
+};
+
+// The schema the objects are read from and how their texts are written.
+class TDdlContext
+{
+public:
+    explicit TDdlContext(const QString& catalogSchema, const TDdlOptions& options = {});
+
+    const QString& schema() const { return m_schema; }
+    const TDdlOptions& options() const { return m_options; }
+
+    // The qualification of the schema's own objects: "\"schema\"." or "".
+    QString prefix() const;
+    // An object of schema objectSchema: the prefix for the catalog schema's own objects, its
+    // own quoted schema otherwise.
+    QString qualify(const QString& objectSchema, const QString& name) const;
+    // A finished statement: the text, the delimiter and one empty line.
+    QString statement(const QString& text) const;
+    // A text the server wrote (an expression, a query, a type list), with the catalog schema's
+    // qualifications turned into the prefix when the two differ.
+    QString server(const QString& text) const;
+
+private:
+    QString m_schema;
+    TDdlOptions m_options;
+};
+
+// "schema." (as the server writes a schema name: quoted only when it must be) replaced by
+// prefix wherever it qualifies a name in code; literals, bodies and comments are left alone.
+QString RequalifySchema(const QString& text, const QString& schema, const QString& prefix);
+
+// A pg_catalog type as the server writes it ("character varying(20)", "timestamp(3) with time
+// zone", "integer[]") in the short form of the type lists where that keeps its meaning
+// ("varchar(20)", "timestamptz(3)"); "bpchar" and unknown names stay as they are. dimensions
+// adds the array dimensions the server's text leaves out.
+QString CatalogTypeText(const QString& formatTypeText, int dimensions = 0);
+
+// The type of a column, attribute or domain from its type_* columns (uDdlQueries).
+QString DdlTypeText(const TDdlContext& ctx, const TCatalogRow& row, int dimensions = 0);
+
+// The parts of the server's rule text after "ON <event> TO <table>".
+struct TRuleParts
+{
+    bool ok = false;   // the text had the expected form
+    QString condition; // the WHERE expression, "" when the rule has none
+    QString actions;   // after DO [INSTEAD|ALSO], without the closing ";"
+    QString body;      // everything after the table: "WHERE ... DO ...", without the closing ";"
+};
+TRuleParts SplitRuleDefinition(const TCatalogRow& rule);
+
+// The WHEN expression of the server's CREATE TRIGGER text, "(...)" with its parentheses, or "".
+QString TriggerWhenClause(const QString& triggerDefinition);
+// The trigger's arguments from the hex text of their bytes, each as a string literal.
+QStringList TriggerArguments(const QString& hexBytes, int count);
+// "fillfactor=70, autovacuum_enabled=false" from the array text of a relation's options.
+QString StorageOptionsText(const QString& optionsArray);
+
+// ---- The texts, one per kind ----
+QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QList<TCatalogRow>& columns,
+                     const QList<TCatalogRow>& parents);
+QString DdlPrimaryKeyText(const TDdlContext& ctx, const TCatalogRow& key, const QList<TCatalogRow>& columns);
+QString DdlForeignKeyText(const TDdlContext& ctx, const TCatalogRow& key, const QStringList& columns,
+                          const QStringList& referencedColumns);
+QString DdlCheckText(const TDdlContext& ctx, const TCatalogRow& check);
+QString DdlIndexText(const TDdlContext& ctx, const TCatalogRow& index);
+// Functions, procedures and trigger functions.
+QString DdlFunctionText(const TDdlContext& ctx, const TCatalogRow& function);
+QString DdlTriggerText(const TDdlContext& ctx, const TCatalogRow& trigger);
+QString DdlRuleText(const TDdlContext& ctx, const TCatalogRow& rule);
+// columns: the view's column rows (for their comments).
+QString DdlViewText(const TDdlContext& ctx, const TCatalogRow& view, const QList<TCatalogRow>& columns);
+QString DdlDomainText(const TDdlContext& ctx, const TCatalogRow& domain, const QList<TCatalogRow>& checks);
+QString DdlCompTypeText(const TDdlContext& ctx, const TCatalogRow& type, const QList<TCatalogRow>& attributes);
+// sequence: the row of BuildSequenceSql; values: the row of BuildSequenceValuesSql, or null
+// when the login may not read the sequence (its position is then left as it starts).
+QString DdlSequenceText(const TDdlContext& ctx, const TCatalogRow& sequence, const TCatalogRow* values);

@@ -1,0 +1,469 @@
+// Queries and texts of the SQL assistant panes.
+#include "uSqlAssistant.h"
+
+#include "uDdlQueries.h"
+
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuote.h"
+#include "shell/uFuncoes.h"
+
+namespace {
+
+QString col(const TCatalogRow& row, const char* name)
+{
+    return row.value(QLatin1String(name));
+}
+
+bool flag(const TCatalogRow& row, const char* name)
+{
+    return row.value(QLatin1String(name)) == QLatin1String("t");
+}
+
+bool nonBlank(const QString& text)
+{
+    return !text.trimmed().isEmpty();
+}
+
+QString qualified(const QString& schema, const QString& name)
+{
+    return quoteQualified(schema, name);
+}
+
+// The comment block: an empty line, the marker and an empty line, then the two comment lines.
+QStringList commentBlock(const QString& target, const QString& description, bool semicolon = true)
+{
+    return {QStringLiteral(" "), QStringLiteral("--COMMENTS--"), QStringLiteral(" "),
+            QStringLiteral("comment on ") + target,
+            QStringLiteral("  is ") + quoteLiteral(description) + (semicolon ? QStringLiteral(";") : QString())};
+}
+
+QString lines(const QStringList& list)
+{
+    return list.join(QLatin1Char('\n'));
+}
+
+PgParams params(std::initializer_list<std::pair<const char*, QString>> values)
+{
+    PgParams out;
+    for (const auto& v : values)
+        out.append({QLatin1String(v.first), v.second});
+    return out;
+}
+
+QString typeOf(const QString& schema, const TCatalogRow& row)
+{
+    return DdlTypeText(TDdlContext(schema), row, row.value(QStringLiteral("qtde_array")).toInt());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString AssistantColumnsSql()
+{
+    return QStringLiteral(
+        "select a.attname as column_name, format_type(a.atttypid, a.atttypmod) as tipo_dado"
+        " from pg_attribute a"
+        " join pg_class c on c.oid = a.attrelid"
+        " join pg_namespace nc on nc.oid = c.relnamespace"
+        " where not pg_is_other_temp_schema(nc.oid) and a.attnum > 0 and not a.attisdropped"
+        " and c.relkind in ('r', 'p', 'v') and (nc.nspname = :asSchema or nc.nspname like 'pg\\_temp\\_%')"
+        " and c.relname = :asTable"
+        " order by nc.nspname = :asSchema desc, a.attnum");
+}
+
+QString AssistantTriggerSql()
+{
+    return DdlSql::trigger(QStringLiteral(":asSchema"), QStringLiteral(":asTrigger"));
+}
+
+QString AssistantFunctionSql(int serverVersion)
+{
+    return DdlSql::function(QStringLiteral(":asschema"), QStringLiteral(":asfunction"), serverVersion, false, true);
+}
+
+QString AssistantCheckSql()
+{
+    return DdlSql::tableCheck(QStringLiteral(":asSchema"), QStringLiteral(":asCheck"));
+}
+
+QString AssistantCompTypeSql()
+{
+    return QStringLiteral("select c.relname as comp_type, obj_description(t.oid, 'pg_type') as description"
+                          " from pg_class c"
+                          " join pg_namespace nc on nc.oid = c.relnamespace"
+                          " join pg_type t on t.oid = c.reltype"
+                          " where c.relkind = 'c' and nc.nspname = :asschema and c.relname = :asobject");
+}
+
+QString AssistantCompTypeAttrsSql()
+{
+    return DdlSql::compTypeAttrs(QStringLiteral(":asschema"), QStringLiteral(":ascompType"));
+}
+
+QString AssistantDomainSql()
+{
+    return DdlSql::domain(QStringLiteral(":asschema"), QStringLiteral(":asdomain"));
+}
+
+QString AssistantForeignKeySql()
+{
+    return DdlSql::foreignKey(QStringLiteral(":asschema"), QStringLiteral(":asconstraint"));
+}
+
+QString AssistantFKColumnsSql()
+{
+    return DdlSql::keyColumns(QStringLiteral(":asschema"), QStringLiteral(":asconstraint"), QString(), false);
+}
+
+QString AssistantFKRefColumnsSql()
+{
+    return DdlSql::keyColumns(QStringLiteral(":asschema"), QStringLiteral(":asconstraint"), QString(), true);
+}
+
+QString AssistantSchemaSql()
+{
+    // The name as it is: a schema with capitals is found too.
+    return QStringLiteral("select n.nspname as schema_name, pg_get_userbyid(n.nspowner) as schema_owner,"
+                          " obj_description(n.oid, 'pg_namespace') as description"
+                          " from pg_namespace n where n.nspname = :asschema");
+}
+
+QString AssistantSequenceSql(const QString& schema, const QString& sequenceName)
+{
+    return DdlSql::sequence(quoteLiteral(schema), quoteLiteral(sequenceName));
+}
+
+QString AssistantRuleSql()
+{
+    return DdlSql::rule(QStringLiteral(":asschema"), QStringLiteral(":asrule"));
+}
+
+QString AssistantRoleSql()
+{
+    return QStringLiteral("select rolname, rolsuper, rolinherit, rolcreaterole, rolcreatedb, rolcanlogin,"
+                          " rolconnlimit, rolpassword, rolvaliduntil, rolconfig, oid"
+                          " from pg_roles where rolname = :asrole");
+}
+
+QString AssistantPrimaryKeySql()
+{
+    return DdlSql::primaryKey(QStringLiteral(":asschema"), QStringLiteral(":aspk"));
+}
+
+QString AssistantPKColumnsSql()
+{
+    return DdlSql::pkColumns(QStringLiteral(":asschema"), QStringLiteral(":astable"));
+}
+
+QString AssistantLanguageSql()
+{
+    return QStringLiteral("select l.lanname as name_language, l.lanpltrusted, p.proname, v.proname as validator,"
+                          " obj_description(l.oid, 'pg_language') as description"
+                          " from pg_language l"
+                          " left join pg_proc p on p.oid = l.lanplcallfoid"
+                          " left join pg_proc v on v.oid = l.lanvalidator"
+                          " where l.lanname = :aslanguage");
+}
+
+QString AssistantIndexSql()
+{
+    return DdlSql::index(QStringLiteral(":asschema"), QStringLiteral(":asindex"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QList<QPair<QString, QString>> AssistantColumnFields(const QList<TCatalogRow>& columns)
+{
+    QList<QPair<QString, QString>> out;
+    for (const TCatalogRow& c : columns)
+        out.append({col(c, "column_name").left(40), col(c, "tipo_dado").left(40)});
+    return out;
+}
+
+QString AssistantCheckText(const QString& schema, const QString& name, const TCatalogRow& check)
+{
+    const QString table = qualified(schema, col(check, "table_name"));
+    QStringList out = {QStringLiteral("alter table ") + table, QStringLiteral("  add constraint ") + quoteIdent(name),
+                       QStringLiteral(" check ") + StripTypeCasts(col(check, "condition")) + QLatin1Char(';')};
+    if (nonBlank(col(check, "check_comment")))
+        out += commentBlock(QStringLiteral("constraint ") + quoteIdent(name) + QStringLiteral(" on ") + table,
+                            col(check, "check_comment"));
+    return lines(out);
+}
+
+QString AssistantCompTypeText(const QString& schema, const QString& name, const QList<TCatalogRow>& attributes)
+{
+    QStringList out = {QStringLiteral("create type ") + qualified(schema, name.trimmed()) + QStringLiteral(" as (")};
+    for (int i = 0; i < attributes.size(); ++i)
+        out.append(QLatin1Char(' ') + col(attributes.at(i), "attribute_name") + QLatin1Char(' ')
+                   + typeOf(schema, attributes.at(i)) + (i + 1 < attributes.size() ? QStringLiteral(",") : QStringLiteral(");")));
+    return lines(out);
+}
+
+QString AssistantDomainText(const QString& schema, const QString& name, const TCatalogRow& domain)
+{
+    QString type = QStringLiteral("  ") + typeOf(schema, domain);
+    if (nonBlank(col(domain, "domain_default")))
+        type += QStringLiteral(" default ") + col(domain, "domain_default").trimmed();
+    if (flag(domain, "not_null"))
+        type += QStringLiteral(" not null");
+    QStringList out = {QStringLiteral("create domain ") + qualified(schema, name.trimmed()) + QStringLiteral(" as "),
+                       type + QLatin1Char(';')};
+    if (nonBlank(col(domain, "description")))
+        out += commentBlock(QStringLiteral("domain ") + qualified(schema, name), col(domain, "description"), false);
+    return lines(out);
+}
+
+QString AssistantForeignKeyText(const QString& schema, const QString& name, const TCatalogRow& key,
+                                const QStringList& columns, const QStringList& referencedColumns)
+{
+    const QString table = qualified(schema, col(key, "table_name"));
+    QStringList out = {
+        QStringLiteral("alter table ") + table + QStringLiteral(" add constraint "),
+        QLatin1Char(' ') + quoteIdent(name) + QStringLiteral(" foreign key (") + columns.join(QLatin1Char(',')) + QLatin1Char(')'),
+        QStringLiteral("  references ") + qualified(col(key, "references_schema"), col(key, "references_table"))
+            + QStringLiteral(" (") + referencedColumns.join(QLatin1Char(',')) + QLatin1Char(')')};
+    if (col(key, "match_type") == QLatin1String("full"))
+        out.append(QStringLiteral("match full"));
+    out.append(QStringLiteral("on delete ") + col(key, "on_delete"));
+    out.append(QStringLiteral("on update ") + col(key, "on_update"));
+    if (col(key, "is_deferrable") != QLatin1String("S"))
+        out.append(QStringLiteral("not deferrable;"));
+    else
+        out.append(QStringLiteral("deferrable initially ")
+                   + (col(key, "is_deferred") == QLatin1String("I") ? QStringLiteral("immediate;") : QStringLiteral("deferred;")));
+    if (nonBlank(col(key, "description")))
+        out += commentBlock(QStringLiteral("constraint ") + quoteIdent(name) + QStringLiteral(" on ") + table,
+                            col(key, "description"));
+    return lines(out);
+}
+
+QString AssistantFunctionText(const QString& schema, const QString& name, const TCatalogRow& function,
+                              bool triggerFunction)
+{
+    const QString args = triggerFunction ? QStringLiteral("()")
+                                         : QLatin1Char('(') + col(function, "argument_list") + QLatin1Char(')');
+    const QString head = qualified(schema, name) + args + QLatin1Char(' ');
+    QStringList out = {QStringLiteral("create or replace function ") + head,
+                       QStringLiteral("returns ") + col(function, "result_type") + QStringLiteral(" as "),
+                       QStringLiteral("$body$")};
+    out += col(function, "body").split(QLatin1Char('\n'));
+    out += {QStringLiteral("$body$"), QStringLiteral("language ") + quoteLiteral(col(function, "language")),
+            col(function, "replace_multiple_call"),
+            flag(function, "return_null_input") ? QStringLiteral("returns null on null input")
+                                                : QStringLiteral("called on null input"),
+            flag(function, "execute_with_privilege") ? QStringLiteral("security definer;")
+                                                     : QStringLiteral("security invoker;")};
+    if (nonBlank(col(function, "description")))
+        out += commentBlock(QStringLiteral("function ") + head, col(function, "description"));
+    return lines(out);
+}
+
+QString AssistantIndexText(const QString& schema, const QString& name, const TCatalogRow& index)
+{
+    QStringList out = {col(index, "definition")};
+    if (nonBlank(col(index, "description")))
+        out += {QStringLiteral("comment on index ") + qualified(schema, name) + QLatin1Char(' '),
+                QStringLiteral("  is ") + quoteLiteral(col(index, "description"))};
+    return lines(out);
+}
+
+QString AssistantLanguageText(const QString& name, const TCatalogRow& language)
+{
+    QStringList out = {QStringLiteral("create ") + (flag(language, "lanpltrusted") ? QStringLiteral("trusted ") : QString())
+                       + QStringLiteral("procedural language ") + quoteIdent(name)};
+    if (nonBlank(col(language, "proname")))
+        out.append(QStringLiteral(" HANDLER ") + quoteIdent(col(language, "proname")));
+    if (nonBlank(col(language, "validator")))
+        out.append(QStringLiteral(" VALIDATOR ") + quoteIdent(col(language, "validator")));
+    if (nonBlank(col(language, "description")))
+        out += commentBlock(QStringLiteral("language ") + quoteIdent(name), col(language, "description"));
+    return lines(out);
+}
+
+QString AssistantPrimaryKeyText(const QString& schema, const QString& name, const TCatalogRow& key,
+                                const QStringList& columns)
+{
+    QString keyLine = QStringLiteral("primary key (") + columns.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString options = StorageOptionsText(col(key, "fill_factor"));
+    if (!options.isEmpty())
+        keyLine += QStringLiteral(" with (") + options + QLatin1Char(')');
+    QStringList out = {QStringLiteral("alter table ") + qualified(schema, col(key, "tablename")),
+                       QStringLiteral("  add constraint ") + quoteIdent(name), keyLine + QLatin1Char(';')};
+    if (nonBlank(col(key, "description")))
+        out += commentBlock(QStringLiteral("index ") + qualified(schema, name), col(key, "description"));
+    return lines(out);
+}
+
+QString AssistantRoleText(const QString& name, const TCatalogRow& role)
+{
+    QStringList out = {QStringLiteral("create role ") + quoteIdent(name) + QLatin1Char(' ')};
+    QString flags;
+    if (flag(role, "rolsuper"))
+        flags += QStringLiteral(" superuser");
+    if (flag(role, "rolcreatedb"))
+        flags += QStringLiteral(" createdb");
+    if (flag(role, "rolcreaterole"))
+        flags += QStringLiteral(" createrole");
+    if (!flag(role, "rolinherit"))
+        flags += QStringLiteral(" noinherit");
+    if (flag(role, "rolcanlogin"))
+        flags += QStringLiteral(" login");
+    if (nonBlank(flags))
+        out.append(flags);
+    bool ok = false;
+    const int limit = col(role, "rolconnlimit").toInt(&ok);
+    if (ok && limit >= 0)
+        out.append(QStringLiteral("connection limit ") + QString::number(limit));
+    return lines(out);
+}
+
+QString AssistantRuleText(const QString& schema, const QString& name, const TCatalogRow& rule)
+{
+    const QString table = qualified(schema, col(rule, "table_name"));
+    const TRuleParts parts = SplitRuleDefinition(rule);
+    QStringList out = {QStringLiteral("create rule ") + quoteIdent(name),
+                       QStringLiteral(" as on ") + col(rule, "event_type") + QStringLiteral(" to ") + table};
+    if (!parts.condition.isEmpty())
+        out.append(QStringLiteral("where ") + parts.condition);
+    out.append((flag(rule, "instead") ? QStringLiteral("  do instead ") : QStringLiteral("  do ")) + parts.actions
+               + QLatin1Char(';'));
+    if (nonBlank(col(rule, "description")))
+        out += commentBlock(QStringLiteral("rule ") + quoteIdent(name) + QStringLiteral(" on ") + table,
+                            col(rule, "description"));
+    return lines(out);
+}
+
+QString AssistantSchemaText(const QString& name, const TCatalogRow& schemaRow)
+{
+    QStringList out = {QStringLiteral("create schema ") + quoteIdent(name),
+                       QStringLiteral("authorization ") + quoteIdent(col(schemaRow, "schema_owner")) + QLatin1Char(';')};
+    if (nonBlank(col(schemaRow, "description")))
+        out += commentBlock(QStringLiteral("schema ") + quoteIdent(name), col(schemaRow, "description"));
+    return lines(out);
+}
+
+QString AssistantSequenceText(const QString& schema, const QString& name, const TCatalogRow& sequence)
+{
+    const QString seq = qualified(schema, name);
+    QStringList out = {
+        QStringLiteral("create sequence ") + seq,
+        QStringLiteral("  increment ") + col(sequence, "increment_by") + QStringLiteral(" minvalue ") + col(sequence, "min_value"),
+        QStringLiteral("  maxvalue ") + col(sequence, "max_value") + QStringLiteral(" start ") + col(sequence, "start_value"),
+        QStringLiteral("  cache ") + col(sequence, "cache_value") + (flag(sequence, "is_cycled") ? QStringLiteral(" cycle") : QString())
+            + QStringLiteral(";\n")};
+    if (nonBlank(col(sequence, "description")))
+        out += {QStringLiteral("--COMMENTS--"), QStringLiteral(" "), QStringLiteral("comment on sequence ") + seq,
+                QStringLiteral("  is ") + quoteLiteral(col(sequence, "description")) + QLatin1Char(';')};
+    return lines(out);
+}
+
+QString AssistantTriggerText(const QString& schema, const QString& name, const TCatalogRow& trigger)
+{
+    QStringList events;
+    if (flag(trigger, "on_insert"))
+        events.append(QStringLiteral("insert"));
+    if (flag(trigger, "on_update"))
+        events.append(QStringLiteral("update"));
+    if (flag(trigger, "on_delete"))
+        events.append(QStringLiteral("delete"));
+    if (flag(trigger, "on_truncate"))
+        events.append(QStringLiteral("truncate"));
+    const QString table = qualified(schema, col(trigger, "table_name"));
+    QStringList out = {
+        QStringLiteral("create trigger ") + quoteIdent(name) + QLatin1Char(' ') + col(trigger, "trigger_timing")
+            + QLatin1Char(' ') + events.join(QLatin1Char(',')),
+        QStringLiteral(" on ") + table + QStringLiteral(" for ") + col(trigger, "for_each"),
+        QStringLiteral("execute procedure ") + qualified(col(trigger, "schema_function"), col(trigger, "function_name"))
+            + QStringLiteral("();")};
+    if (nonBlank(col(trigger, "description")))
+        out += commentBlock(QStringLiteral("trigger ") + quoteIdent(name) + QStringLiteral(" on ") + table,
+                            col(trigger, "description"));
+    return lines(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& sheet, const QString& schema,
+                                       const QString& name)
+{
+    TAssistantContent content;
+    auto first = [&](const QString& sql, const PgParams& p) {
+        const QList<TCatalogRow> rows = CatalogRows(connection.query(sql, p));
+        return rows.isEmpty() ? TCatalogRow() : rows.first();
+    };
+    auto found = [](const TCatalogRow& row) { return !row.isEmpty(); };
+
+    if (sheet == QLatin1String("tsTable") || sheet == QLatin1String("tsView")) {
+        content.isGrid = true;
+        content.fields = AssistantColumnFields(
+            CatalogRows(connection.query(AssistantColumnsSql(), params({{"asSchema", schema}, {"asTable", name}}))));
+    } else if (sheet == QLatin1String("tsTrigger")) {
+        const TCatalogRow row = first(AssistantTriggerSql(), params({{"asSchema", schema}, {"asTrigger", name}}));
+        if (found(row))
+            content.text = AssistantTriggerText(schema, name, row);
+    } else if (sheet == QLatin1String("tsTgFunction") || sheet == QLatin1String("tsFunction")) {
+        const TCatalogRow row = first(AssistantFunctionSql(connection.serverVersion()),
+                                      params({{"asschema", schema}, {"asfunction", name}}));
+        if (found(row))
+            content.text = AssistantFunctionText(schema, name, row, sheet == QLatin1String("tsTgFunction"));
+    } else if (sheet == QLatin1String("tsPrimaryKey")) {
+        const TCatalogRow row = first(AssistantPrimaryKeySql(), params({{"asschema", schema}, {"aspk", name}}));
+        if (found(row)) {
+            QStringList columns;
+            for (const TCatalogRow& c : CatalogRows(connection.query(
+                     AssistantPKColumnsSql(), params({{"asschema", schema}, {"astable", row.value(QStringLiteral("tablename"))}}))))
+                if (!flag(c, "included"))
+                    columns.append(col(c, "column_name"));
+            content.text = AssistantPrimaryKeyText(schema, name, row, columns);
+        }
+    } else if (sheet == QLatin1String("tsForeignKey")) {
+        const PgParams p = params({{"asschema", schema}, {"asconstraint", name}});
+        const TCatalogRow row = first(AssistantForeignKeySql(), p);
+        if (found(row))
+            content.text = AssistantForeignKeyText(schema, name, row, connection.query(AssistantFKColumnsSql(), p).column(),
+                                                   connection.query(AssistantFKRefColumnsSql(), p).column());
+    } else if (sheet == QLatin1String("tsIndexes")) {
+        const TCatalogRow row = first(AssistantIndexSql(), params({{"asschema", schema}, {"asindex", name}}));
+        if (found(row))
+            content.text = AssistantIndexText(schema, name, row);
+    } else if (sheet == QLatin1String("tsCheck")) {
+        const TCatalogRow row = first(AssistantCheckSql(), params({{"asSchema", schema}, {"asCheck", name}}));
+        if (found(row))
+            content.text = AssistantCheckText(schema, name, row);
+    } else if (sheet == QLatin1String("tsRules")) {
+        const TCatalogRow row = first(AssistantRuleSql(), params({{"asschema", schema}, {"asrule", name}}));
+        if (found(row))
+            content.text = AssistantRuleText(schema, name, row);
+    } else if (sheet == QLatin1String("tsDomain")) {
+        const TCatalogRow row = first(AssistantDomainSql(), params({{"asschema", schema}, {"asdomain", name}}));
+        if (found(row))
+            content.text = AssistantDomainText(schema, name, row);
+    } else if (sheet == QLatin1String("tsSequences")) {
+        if (nonBlank(name)) {
+            const TCatalogRow row = first(AssistantSequenceSql(schema, name), {});
+            if (found(row))
+                content.text = AssistantSequenceText(schema, name, row);
+        }
+    } else if (sheet == QLatin1String("tsCompositeTypes")) {
+        const TCatalogRow row = first(AssistantCompTypeSql(), params({{"asschema", schema}, {"asobject", name}}));
+        if (found(row))
+            content.text = AssistantCompTypeText(
+                schema, name,
+                CatalogRows(connection.query(AssistantCompTypeAttrsSql(), params({{"asschema", schema}, {"ascompType", name}}))));
+    } else if (sheet == QLatin1String("tsRole") || sheet == QLatin1String("tsUser")) {
+        const TCatalogRow row = first(AssistantRoleSql(), params({{"asrole", name}}));
+        if (found(row))
+            content.text = AssistantRoleText(name, row);
+    } else if (sheet == QLatin1String("tsSchema")) {
+        const TCatalogRow row = first(AssistantSchemaSql(), params({{"asschema", name}}));
+        if (found(row))
+            content.text = AssistantSchemaText(name, row);
+    } else if (sheet == QLatin1String("tsLanguage")) {
+        const TCatalogRow row = first(AssistantLanguageSql(), params({{"aslanguage", name}}));
+        if (found(row))
+            content.text = AssistantLanguageText(name, row);
+    }
+    return content;
+}

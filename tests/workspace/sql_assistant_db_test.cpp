@@ -1,0 +1,127 @@
+// The SQL assistant's queries on the test server, as the superuser and as an ordinary login,
+// through the content every browser sheet's pane shows.
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuote.h"
+#include "support/PgTestDatabase.h"
+#include "workspace/uSqlAssistant.h"
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+PgTestDatabase& db() { return PgTestDatabase::instance(); }
+
+// Capitals and a blank: found only when the name is compared as it is.
+const QString S = QStringLiteral("Pane Schema");
+
+void createFixture()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    db().execSuper(QStringLiteral(R"(
+create schema "Pane Schema";
+comment on schema "Pane Schema" is 'the schema';
+set search_path to "Pane Schema";
+create table items (id serial constraint items_pk primary key, code varchar(20) unique, amount numeric(10,2),
+  constraint items_amount check (amount::numeric > 0));
+create table lines (item int, n int, constraint lines_item foreign key (item) references items (id));
+create view v_items as select id, code from items;
+create index items_amount_idx on items (amount);
+create function tf() returns trigger language plpgsql as 'begin return new; end';
+create trigger tg before insert or update on items for each row execute procedure tf();
+comment on trigger tg on items is '漢字';
+create function f(a int, out b text) language sql as 'select a::text';
+create rule r_nothing as on delete to lines do instead nothing;
+create domain money2 as numeric(10,2) default 0 not null;
+create sequence "Seq One" increment 5;
+create type pair as (a int, b varchar(10));
+)"));
+    db().grantUsage(S);
+}
+
+class SqlAssistantDb : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        createFixture();
+        m_connection = GetParam() ? db().connectSuper() : db().connectUser();
+    }
+    TAssistantContent pane(const char* sheet, const QString& name, const QString& schema = S)
+    {
+        return LoadAssistantContent(m_connection, QString::fromUtf8(sheet), schema, name);
+    }
+    PgConnection m_connection;
+};
+
+INSTANTIATE_TEST_SUITE_P(Roles, SqlAssistantDb, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Superuser" : "OrdinaryRole"; });
+
+} // namespace
+
+TEST_P(SqlAssistantDb, EverySheetShowsItsObject)
+{
+    const struct
+    {
+        const char* sheet;
+        const char* name;
+        const char* shows;
+    } cases[] = {
+        {"tsTrigger", "tg", "create trigger \"tg\" before insert,update\n on \"Pane Schema\".\"items\" for row"},
+        {"tsTgFunction", "tf", "create or replace function \"Pane Schema\".\"tf\"() \nreturns trigger as "},
+        {"tsFunction", "f", "create or replace function \"Pane Schema\".\"f\"(a integer, OUT b text) \nreturns text as "},
+        // the key's own column, not that of the unique constraint
+        {"tsPrimaryKey", "items_pk", "primary key (id);"},
+        {"tsForeignKey", "lines_item", " \"lines_item\" foreign key (item)\n  references \"Pane Schema\".\"items\" (id)"},
+        {"tsIndexes", "items_amount_idx", "CREATE INDEX items_amount_idx ON \"Pane Schema\".items USING btree (amount)"},
+        {"tsCheck", "items_amount", " check (((amount) > (0)));"},
+        {"tsRules", "r_nothing", "create rule \"r_nothing\"\n as on delete to \"Pane Schema\".\"lines\"\n  do instead NOTHING;"},
+        {"tsDomain", "money2", "  numeric(10,2) default 0 not null;"},
+        {"tsSequences", "Seq One", "create sequence \"Pane Schema\".\"Seq One\"\n  increment 5 minvalue 1"},
+        {"tsCompositeTypes", "pair", " a integer,\n b varchar(10));"},
+        {"tsSchema", "Pane Schema", "create schema \"Pane Schema\"\nauthorization "},
+        {"tsLanguage", "plpgsql", "create trusted procedural language \"plpgsql\""},
+        {"tsRole", "pg_monitor", "create role \"pg_monitor\" "},
+    };
+    for (const auto& c : cases) {
+        const TAssistantContent content = pane(c.sheet, QString::fromUtf8(c.name));
+        EXPECT_FALSE(content.isGrid);
+        EXPECT_TRUE(content.text.contains(QString::fromUtf8(c.shows))) << c.sheet << "\n" << content.text.toStdString();
+    }
+}
+
+TEST_P(SqlAssistantDb, TablesAndViewsShowTheirColumns)
+{
+    const TAssistantContent table = pane("tsTable", "items");
+    EXPECT_TRUE(table.isGrid);
+    ASSERT_EQ(table.fields.size(), 3);
+    EXPECT_EQ(table.fields.at(1), (QPair<QString, QString>("code", "character varying(20)")));
+    EXPECT_EQ(pane("tsView", "v_items").fields.size(), 2);
+}
+
+TEST_P(SqlAssistantDb, AMissingObjectLeavesThePaneEmpty)
+{
+    EXPECT_TRUE(pane("tsDomain", "nothing").text.isEmpty());
+    EXPECT_TRUE(pane("tsSequences", "").text.isEmpty());
+    EXPECT_TRUE(pane("tsSequences", "nothing").text.isEmpty());
+    EXPECT_TRUE(pane("tsTable", "nothing").fields.isEmpty());
+}
+
+TEST_P(SqlAssistantDb, AFailingPaneQueryLeavesTheOpenTransactionAsItWas)
+{
+    m_connection.setAutoCommit(false);
+    m_connection.exec(QStringLiteral("create temporary table pending (a int)"));
+    m_connection.exec(QStringLiteral("insert into pending values (1)"));
+    // The trigger's description cannot be sent in LATIN1: its pane query fails on the server.
+    m_connection.exec(QStringLiteral("set client_encoding to 'LATIN1'"));
+    EXPECT_THROW(pane("tsTrigger", "tg"), PgError);
+    m_connection.exec(QStringLiteral("set client_encoding to 'UTF8'"));
+    EXPECT_TRUE(m_connection.inTransaction());
+    EXPECT_FALSE(m_connection.transactionFailed());
+    EXPECT_EQ(m_connection.query(QStringLiteral("select count(*) from pending")).value(0, 0), "1");
+    m_connection.rollback();
+}
