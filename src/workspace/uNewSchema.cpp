@@ -98,6 +98,8 @@ TFnewSchema::TFnewSchema(QWidget* parent)
     pcScript->setObjectName(QStringLiteral("pcScript"));
     pcScript->setTabPosition(QTabWidget::North);
     SqlTabs = new TSqlTabs(pcScript, m_zconexao, this);
+    buildAssistantPanes();
+    wireLoadInEditor();
 
     splBackground = new QSplitter(Qt::Horizontal);
     splBackground->setObjectName(QStringLiteral("splBackground"));

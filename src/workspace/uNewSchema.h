@@ -28,6 +28,7 @@ class QToolButton;
 class QsciScintilla;
 class TBrowserPage;
 class TSqlTabs;
+struct TDdlObject;
 
 // The 17 browser sheets in their fixed kind order (the order ApplyTabOrder walks).
 struct TBrowserSheet
@@ -186,6 +187,11 @@ public:
     void pmPropertiesPopup();
     // Fills the SQL-assistant pane of a page (index in BrowserSheets) for its current row.
     void ShowAssistant(int sheetIndex);
+    // Load in Editor: the popup item, and a new SQL tab captioned with the object's name
+    // holding its DDL.
+    void LoadinEditor1Click();
+    void LoadInEditor(const QString& kind, const QString& name);
+    void LoadInEditor(const TDdlObject& object);
 
 signals:
     // The window is going away (its close went ahead).
@@ -199,6 +205,8 @@ private:
     void buildBrowser();
     void buildPropertiesMenu();
     void applyAssistantLayout();
+    void buildAssistantPanes();
+    void wireLoadInEditor();
     bool reloadPage(TBrowserKind kind);
     bool reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries);
     QString filteredSql(TBrowserKind kind, const QString& base);

@@ -1,0 +1,70 @@
+// Load in Editor: a new SQL tab, captioned with the object's name, holding its DDL.
+#include "uLoadInEditor.h"
+
+#include "uBrowserPage.h"
+#include "uNewSchema.h"
+#include "uSqlTab.h"
+#include "uSqlTabs.h"
+
+#include "platform/ui/Prompts.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <Qsci/qsciscintilla.h>
+
+TDdlObject LoadInEditorObject(const QString& kind, const QString& name, const TBrowserRows& rows, int row)
+{
+    TDdlObject object{kind, name, {}, {}};
+    if (row < 0 || row >= rows.rowCount())
+        return object;
+    for (const QString& field : {QStringLiteral("table_name"), QStringLiteral("tablename")})
+        if (rows.fieldIndex(field) >= 0 && kind != QLatin1String("table"))
+            object.table = rows.value(row, field);
+    if (rows.fieldIndex(QStringLiteral("argument_types_oids")) >= 0)
+        object.argumentTypes = rows.value(row, QStringLiteral("argument_types_oids"));
+    return object;
+}
+
+void TFnewSchema::wireLoadInEditor()
+{
+    if (QAction* item = pmProperties->findChild<QAction*>(QStringLiteral("LoadinEditor1"))) {
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, &TFnewSchema::LoadinEditor1Click);
+    }
+}
+
+void TFnewSchema::LoadinEditor1Click()
+{
+    // The list that moved last holds the object; its row tells overloads and tables apart.
+    TDdlObject object{CurrentObject.kind, CurrentObject.name, {}, {}};
+    for (TBrowserPage* page : m_pages) {
+        if (page && page->def().kindWord == CurrentObject.kind
+            && page->currentValue(page->def().nameField) == CurrentObject.name) {
+            object = LoadInEditorObject(CurrentObject.kind, CurrentObject.name, page->rows(), page->currentRow());
+            break;
+        }
+    }
+    LoadInEditor(object);
+    // The code-control follow-up (the check-out offer, the read-only tab of an object held by
+    // another user) belongs to code control, which this workbench does not have yet.
+}
+
+void TFnewSchema::LoadInEditor(const QString& kind, const QString& name)
+{
+    LoadInEditor(TDdlObject{kind, name, {}, {}});
+}
+
+void TFnewSchema::LoadInEditor(const TDdlObject& object)
+{
+    TSqlTab* tab = SqlTabs->AddSqlTab();
+    SqlTabs->SetTabCaption(tab, object.name);
+    try {
+        const QString text = LoadObjectDdl(m_zconexao, TDdlContext(SchemaName), object);
+        tab->editor->append(text);
+        tab->editor->setCursorPosition(0, 0);
+    } catch (const PgError& error) {
+        // The tab stays with its caption; the server's message says why it is empty.
+        prompts().warning(error.text(), this);
+    }
+}

@@ -1,0 +1,145 @@
+// Load in Editor from the browser's popup: a new SQL tab captioned with the object's name holding
+// the object's DDL, the overload or table of the selected row, and a load that fails.
+#include "platform/pg/PgQuote.h"
+#include "shell/uParametros.h"
+#include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+#include "support/Workbench.h"
+#include "workspace/uBrowserPage.h"
+#include "workspace/uLoadInEditor.h"
+#include "workspace/uNewSchema.h"
+#include "workspace/uSqlTab.h"
+#include "workspace/uSqlTabs.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QString S = QStringLiteral("lie");
+
+class LoadInEditor : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PgTestDatabase::instance().execSuper(QStringLiteral(R"(
+create schema lie;
+create table lie.items (id serial primary key, code varchar(20) not null);
+comment on table lie.items is 'items';
+create table lie.unsendable (a int);
+comment on table lie.unsendable is '漢字';
+create table lie.other (id int, constraint same_name check (id > 0));
+alter table lie.items add constraint same_name check (id > 0);
+create function lie.f(a integer) returns integer language sql as 'select a';
+create function lie.f(a text) returns text language sql as 'select a';
+)"));
+    }
+    void SetUp() override { sql_assistant = false; }
+
+    TFnewSchema* open()
+    {
+        TFnewSchema* w = m_bench.open(Workbench::superDetails(S));
+        if (w)
+            w->show();
+        return w;
+    }
+    static TBrowserPage* show(TFnewSchema* w, TBrowserKind kind)
+    {
+        w->pcBrowser->setCurrentWidget(w->browserPage(kind));
+        return w->browserPage(kind);
+    }
+    static void selectRow(TBrowserPage* page, int row)
+    {
+        const int column = page->def().mark != TBrowserMark::None ? 1 : 0;
+        page->grid()->selectionModel()->setCurrentIndex(page->grid()->model()->index(row, column),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // Chooses "Load in Editor" in the lists' popup menu.
+    static void loadInEditor(TFnewSchema* w)
+    {
+        auto* item = w->pmProperties->findChild<QAction*>(QStringLiteral("LoadinEditor1"));
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+    }
+    static QString expected(const TDdlObject& object)
+    {
+        PgConnection c = PgTestDatabase::instance().connectSuper();
+        return LoadObjectDdl(c, TDdlContext(S), object);
+    }
+
+    ScriptedPrompts m_prompts;
+    Workbench m_bench;
+};
+
+} // namespace
+
+TEST_F(LoadInEditor, TheObjectsTextGoesIntoANewTabNamedAfterIt)
+{
+    TFnewSchema* w = open();
+    ASSERT_TRUE(w);
+    TBrowserPage* tables = show(w, bkTable);
+    selectRow(tables, tables->rows().column(QStringLiteral("tablename")).indexOf(QStringLiteral("items")));
+    const int before = w->pcScript->count();
+    loadInEditor(w);
+    ASSERT_EQ(w->pcScript->count(), before + 1);
+    EXPECT_EQ(w->pcScript->currentIndex(), before);
+    EXPECT_EQ(w->pcScript->tabText(before), "items");
+    const QString text = w->SqlTabs->CurrentTab()->editor->text();
+    EXPECT_EQ(text, expected({QStringLiteral("table"), QStringLiteral("items"), {}, {}}));
+    EXPECT_TRUE(text.startsWith("create table \"lie\".\"items\" (\n  \"id\"  serial,")) << text.toStdString();
+    EXPECT_TRUE(m_prompts.shown().isEmpty());
+}
+
+TEST_F(LoadInEditor, TheSelectedRowPicksTheOverloadAndTheTable)
+{
+    TFnewSchema* w = open();
+    ASSERT_TRUE(w);
+    TBrowserPage* functions = show(w, bkFunction);
+    ASSERT_EQ(functions->rows().rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        selectRow(functions, row);
+        loadInEditor(w);
+        const QString types = functions->rows().value(row, QStringLiteral("argument_types_oids"));
+        EXPECT_EQ(w->SqlTabs->CurrentTab()->editor->text(),
+                  expected({QStringLiteral("function"), QStringLiteral("f"), {}, types}));
+        EXPECT_EQ(w->SqlTabs->CurrentTab()->editor->text().count("create or replace function"), 1);
+    }
+
+    TBrowserPage* checks = show(w, bkCheck);
+    ASSERT_EQ(checks->rows().rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        selectRow(checks, row);
+        loadInEditor(w);
+        const QString table = checks->rows().value(row, QStringLiteral("table_name"));
+        EXPECT_TRUE(w->SqlTabs->CurrentTab()->editor->text().startsWith("alter table \"lie\".\"" + table + "\"\n"))
+            << table.toStdString();
+    }
+}
+
+TEST_F(LoadInEditor, AFailedLoadWarnsAndLeavesTheTab)
+{
+    TFnewSchema* w = open();
+    ASSERT_TRUE(w);
+    TBrowserPage* tables = show(w, bkTable);
+    selectRow(tables, tables->rows().column(QStringLiteral("tablename")).indexOf(QStringLiteral("unsendable")));
+    // The table's description cannot be sent in LATIN1.
+    w->zconexao().exec(QStringLiteral("set client_encoding to 'LATIN1'"));
+    m_prompts.expect(ScriptedPrompts::Warning, QStringLiteral("LATIN1"));
+    const int before = w->pcScript->count();
+    loadInEditor(w);
+    w->zconexao().exec(QStringLiteral("set client_encoding to 'UTF8'"));
+    ASSERT_EQ(w->pcScript->count(), before + 1);
+    EXPECT_EQ(w->pcScript->tabText(before), "unsendable");
+    EXPECT_EQ(w->SqlTabs->CurrentTab()->editor->text(), "");
+}

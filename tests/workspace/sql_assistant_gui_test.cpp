@@ -1,0 +1,159 @@
+// The SQL assistant panes of a workspace window: moving the selection of a list fills its pane,
+// the setting turns them off, and a pane query that fails says so in the pane without a message
+// box and without touching the user's open transaction.
+#include "platform/pg/PgQuote.h"
+#include "shell/uParametros.h"
+#include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+#include "support/Workbench.h"
+#include "workspace/uBrowserPage.h"
+#include "workspace/uNewSchema.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QString S = QStringLiteral("asst");
+
+class SqlAssistantPanes : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PgTestDatabase::instance().execSuper(QStringLiteral(R"(
+create schema asst;
+create table asst.items (id int primary key, code varchar(20), amount numeric(10,2));
+create table asst.lines (item int, note text);
+create function asst.tf() returns trigger language plpgsql as 'begin return new; end';
+create trigger a_insert before insert on asst.items for each row execute procedure asst.tf();
+create trigger b_update after update on asst.items for each statement execute procedure asst.tf();
+create trigger c_unsendable after delete on asst.lines for each row execute procedure asst.tf();
+comment on trigger c_unsendable on asst.lines is '漢字';
+)"));
+    }
+    void SetUp() override { sql_assistant = true; }
+
+    TFnewSchema* open()
+    {
+        TFnewSchema* w = m_bench.open(Workbench::superDetails(S));
+        if (w)
+            w->show();
+        return w;
+    }
+    static TBrowserPage* show(TFnewSchema* w, TBrowserKind kind)
+    {
+        w->pcBrowser->setCurrentWidget(w->browserPage(kind));
+        return w->browserPage(kind);
+    }
+    // Moves the list's current row as a click would.
+    static void select(TBrowserPage* page, const QString& name)
+    {
+        const int row = page->rows().column(page->def().nameField).indexOf(name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        const int column = page->def().mark != TBrowserMark::None ? 1 : 0;
+        page->grid()->selectionModel()->setCurrentIndex(page->grid()->model()->index(row, column),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    static QString paneText(TFnewSchema* w, const char* pane)
+    {
+        auto* memo = w->findChild<QsciScintilla*>(QString::fromLatin1(pane));
+        return memo ? memo->text() : QStringLiteral("<no pane>");
+    }
+
+    ScriptedPrompts m_prompts;
+    Workbench m_bench;
+};
+
+} // namespace
+
+TEST_F(SqlAssistantPanes, EveryPageHasItsPaneInItsHost)
+{
+    TFnewSchema* w = open();
+    ASSERT_TRUE(w);
+    const char* const panes[BrowserKindCount] = {
+        "dbSqlAssistantTable", "dbSqlAssistantView", "dbSqlAssistantTrigger", "dbSqlAssistantTgFunction",
+        "dbSqlAssistantFunction", "dbSqlAssistantPK", "dbSqlAssistantFK", "dbSqlAssistantIndex",
+        "dbSqlAssistantCheck", "dbSqlAssistantRule", "dbSqlAssistantDomain", "dbSqlAssistantSequence",
+        "dbSqlAssistantCompType", "dbSqlAssistantRole", "dbSqlAssistantSchema", "dbSqlAssistantLanguage",
+        "dbSqlAssistantUser"};
+    for (int k = 0; k < BrowserKindCount; ++k) {
+        QWidget* host = w->browserPage(TBrowserKind(k))->assistantHost();
+        QWidget* pane = host->findChild<QWidget*>(QString::fromLatin1(panes[k]));
+        ASSERT_TRUE(pane) << panes[k];
+        if (k == bkTable || k == bkView) {
+            auto* grid = qobject_cast<QTableView*>(pane);
+            ASSERT_TRUE(grid);
+            EXPECT_EQ(grid->model()->objectName(), k == bkTable ? "cdsTableFieldAss" : "cdsViewFieldAss");
+        } else {
+            auto* memo = qobject_cast<QsciScintilla*>(pane);
+            ASSERT_TRUE(memo) << panes[k];
+            EXPECT_TRUE(memo->isReadOnly());
+        }
+    }
+}
+
+TEST_F(SqlAssistantPanes, MovingTheSelectionFillsThePane)
+{
+    TFnewSchema* w = open();
+    ASSERT_TRUE(w);
+    TBrowserPage* triggers = show(w, bkTrigger);
+    // The list's first row is shown once the list is full.
+    EXPECT_TRUE(paneText(w, "dbSqlAssistantTrigger").startsWith("create trigger \"a_insert\" before insert\n"));
+    select(triggers, QStringLiteral("b_update"));
+    EXPECT_EQ(paneText(w, "dbSqlAssistantTrigger"),
+              "create trigger \"b_update\" after update\n on \"asst\".\"items\" for statement\n"
+              "execute procedure \"asst\".\"tf\"();");
+
+    TBrowserPage* tables = show(w, bkTable);
+    select(tables, QStringLiteral("items"));
+    const QAbstractItemModel* columns = w->findChild<QTableView*>(QStringLiteral("dbSqlAssistantTable"))->model();
+    ASSERT_EQ(columns->rowCount(), 3);
+    EXPECT_EQ(columns->index(1, 0).data().toString(), "code");
+    EXPECT_EQ(columns->index(1, 1).data().toString(), "character varying(20)");
+    select(tables, QStringLiteral("lines"));
+    EXPECT_EQ(columns->rowCount(), 2);
+    EXPECT_EQ(columns->index(0, 0).data().toString(), "item");
+}
+
+TEST_F(SqlAssistantPanes, WithTheSettingOffThePanesAreHiddenAndLeftAlone)
+{
+    sql_assistant = false;
+    TFnewSchema* w = open();
+    ASSERT_TRUE(w);
+    TBrowserPage* triggers = show(w, bkTrigger);
+    EXPECT_FALSE(triggers->assistantHost()->isVisible());
+    select(triggers, QStringLiteral("b_update"));
+    EXPECT_EQ(paneText(w, "dbSqlAssistantTrigger"), "");
+}
+
+TEST_F(SqlAssistantPanes, AFailingPaneQueryShowsItsErrorAndKeepsTheTransaction)
+{
+    TFnewSchema* w = open();
+    ASSERT_TRUE(w);
+    PgConnection& c = w->zconexao();
+    c.setAutoCommit(false);
+    c.exec(QStringLiteral("insert into asst.lines values (1, 'pending')"));
+    ASSERT_TRUE(c.inTransaction());
+    TBrowserPage* triggers = show(w, bkTrigger);
+    // The description of this trigger cannot be sent in LATIN1: its pane query fails.
+    c.exec(QStringLiteral("set client_encoding to 'LATIN1'"));
+    select(triggers, QStringLiteral("c_unsendable"));
+    c.exec(QStringLiteral("set client_encoding to 'UTF8'"));
+    EXPECT_TRUE(paneText(w, "dbSqlAssistantTrigger").startsWith("-- ")) << paneText(w, "dbSqlAssistantTrigger").toStdString();
+    EXPECT_TRUE(m_prompts.shown().isEmpty());
+    EXPECT_TRUE(c.inTransaction());
+    EXPECT_FALSE(c.transactionFailed());
+    EXPECT_EQ(c.query(QStringLiteral("select count(*) from asst.lines where note = 'pending'")).value(0, 0), "1");
+    // The next row is shown again.
+    select(triggers, QStringLiteral("a_insert"));
+    EXPECT_TRUE(paneText(w, "dbSqlAssistantTrigger").startsWith("create trigger \"a_insert\""));
+    c.rollback();
+}
