@@ -49,6 +49,7 @@ void TFnewSchema::buildAssistantPanes()
             grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
             grid->setSelectionBehavior(QAbstractItemView::SelectRows);
             grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+            grid->verticalHeader()->hide();
             grid->horizontalHeader()->setStretchLastSection(true);
             pane = grid;
         } else {
@@ -96,6 +97,7 @@ void TFnewSchema::ShowAssistant(int sheetIndex)
         store->removeRows(0, store->rowCount());
         for (const auto& field : content.fields)
             store->appendRow({new QStandardItem(field.first), new QStandardItem(field.second)});
+        grid->resizeColumnToContents(0);
         if (store->rowCount() > 0)
             grid->setCurrentIndex(store->index(0, 0));
     } else if (auto* memo = qobject_cast<QsciScintilla*>(pane)) {
