@@ -44,6 +44,28 @@ QString collationColumns(const QString& alias)
     return QStringLiteral("%1.schema_name as collation_schema, %1.collation_name as collation_name").arg(alias);
 }
 
+// The type_* and collation_* columns of a column, attribute or domain, and the joins they need.
+struct TypeFragment
+{
+    QString columns;
+    QString joins;
+};
+
+TypeFragment typeAndCollation(const QString& typeOid, const QString& typmod, const QString& collation,
+                              const QString& typeCollation)
+{
+    return {typeRefColumns(QStringLiteral("ty")) + QStringLiteral(", ") + collationColumns(QStringLiteral("cl")),
+            typeRefJoin(typeOid, typmod, QStringLiteral("ty"))
+                + collationJoin(collation, typeCollation, QStringLiteral("cl"))};
+}
+
+// Of an attribute a of type t (a column or a composite type's attribute).
+TypeFragment attributeType()
+{
+    return typeAndCollation(QStringLiteral("a.atttypid"), QStringLiteral("a.atttypmod"), QStringLiteral("a.attcollation"),
+                            QStringLiteral("t.typcollation"));
+}
+
 // The sequence owned by a column (by serial or OWNED BY, or an identity column's), with the
 // column that owns it; condition ties pg_depend d to the column or to the sequence.
 QString ownershipJoin(const QString& condition, const QString& alias)
@@ -107,6 +129,8 @@ namespace DdlSql {
 
 QString domain(const QString& schemaExpr, const QString& nameExpr)
 {
+    const TypeFragment type = typeAndCollation(QStringLiteral("t.typbasetype"), QStringLiteral("t.typtypmod"),
+                                               QStringLiteral("t.typcollation"), QStringLiteral("bt.typcollation"));
     return QStringLiteral(
                "select t.typname as domain_name,"
                " case when nbt.nspname = 'pg_catalog'"
@@ -120,16 +144,14 @@ QString domain(const QString& schemaExpr, const QString& nameExpr)
                " t.typnotnull as not_null, t.typdefault as domain_default,"
                " obj_description(t.oid, 'pg_type') as description,"
                " case when bt.typcategory = 'A' and bt.typelem <> 0 then greatest(t.typndims, 1) else 0 end as qtde_array,"
-               " format_type(t.typbasetype, t.typtypmod) as tipo_dado, %3, %4"
+               " format_type(t.typbasetype, t.typtypmod) as tipo_dado, %3"
                " from pg_type t"
                " join pg_namespace nt on nt.oid = t.typnamespace"
                " join pg_type bt on bt.oid = t.typbasetype"
                " join pg_namespace nbt on nbt.oid = bt.typnamespace"
-               "%5%6"
+               "%4"
                " where t.typtype = 'd' and nt.nspname = %1 and t.typname = %2")
-        .arg(schemaExpr, nameExpr, typeRefColumns(QStringLiteral("ty")), collationColumns(QStringLiteral("cl")),
-             typeRefJoin(QStringLiteral("t.typbasetype"), QStringLiteral("t.typtypmod"), QStringLiteral("ty")),
-             collationJoin(QStringLiteral("t.typcollation"), QStringLiteral("bt.typcollation"), QStringLiteral("cl")));
+        .arg(schemaExpr, nameExpr, type.columns, type.joins);
 }
 
 QString compTypeAttrs(const QString& schemaExpr, const QString& nameExpr)
@@ -146,18 +168,16 @@ QString compTypeAttrs(const QString& schemaExpr, const QString& nameExpr)
                " when a.atttypmod > 4 then a.atttypmod - 4 end as size,"
                " information_schema._pg_numeric_scale(information_schema._pg_truetypid(a.*, t.*),"
                " information_schema._pg_truetypmod(a.*, t.*)) as numeric_scale,"
-               " col_description(c.oid, a.attnum) as attribute_comment, %3, %4"
+               " col_description(c.oid, a.attnum) as attribute_comment, %3"
                " from pg_attribute a"
                " join pg_class c on c.oid = a.attrelid"
                " join pg_namespace nc on nc.oid = c.relnamespace"
                " join pg_type t on t.oid = a.atttypid"
                " join pg_namespace nt on nt.oid = t.typnamespace"
-               "%5%6"
+               "%4"
                " where a.attnum > 0 and not a.attisdropped and c.relkind = 'c' and nc.nspname = %1 and c.relname = %2"
                " order by a.attnum")
-        .arg(schemaExpr, nameExpr, typeRefColumns(QStringLiteral("ty")), collationColumns(QStringLiteral("cl")),
-             typeRefJoin(QStringLiteral("a.atttypid"), QStringLiteral("a.atttypmod"), QStringLiteral("ty")),
-             collationJoin(QStringLiteral("a.attcollation"), QStringLiteral("t.typcollation"), QStringLiteral("cl")));
+        .arg(schemaExpr, nameExpr, attributeType().columns, attributeType().joins);
 }
 
 QString tableCheck(const QString& schemaExpr, const QString& nameExpr)
@@ -395,8 +415,8 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr)
                " a.attnotnull as column_not_null,"
                " pg_get_expr(ad.adbin, ad.adrelid) as column_default,"
                " col_description(a.attrelid, a.attnum) as column_comment,"
-               " a.attidentity as identity, a.attgenerated as generated, %3, %4,"
-               " %5 as serial_type, os.seq_name as owned_sequence, os.seqstart as seq_start,"
+               " a.attidentity as identity, a.attgenerated as generated, %3,"
+               " %4 as serial_type, os.seq_name as owned_sequence, os.seqstart as seq_start,"
                " os.seqincrement as seq_increment, os.seqmin as seq_min, os.seqmax as seq_max,"
                " os.seqcache as seq_cache, os.seqcycle as seq_cycle"
                " from pg_attribute a"
@@ -404,15 +424,12 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr)
                " join pg_namespace nc on nc.oid = c.relnamespace"
                " join pg_type t on t.oid = a.atttypid"
                " left join pg_attrdef ad on ad.adrelid = a.attrelid and ad.adnum = a.attnum"
-               "%6%7%8"
+               "%5%6"
                " where a.attnum > 0 and not a.attisdropped and a.attislocal"
                " and c.relkind in ('r', 'p', 'v') and not pg_is_other_temp_schema(nc.oid)"
                " and (nc.nspname = %1 or nc.nspname like 'pg\\_temp\\_%') and c.relname = %2"
                " order by nc.nspname = %1 desc, a.attnum")
-        .arg(schemaExpr, tableExpr, typeRefColumns(QStringLiteral("ty")), collationColumns(QStringLiteral("cl")),
-             serialCase(QStringLiteral("os")),
-             typeRefJoin(QStringLiteral("a.atttypid"), QStringLiteral("a.atttypmod"), QStringLiteral("ty")),
-             collationJoin(QStringLiteral("a.attcollation"), QStringLiteral("t.typcollation"), QStringLiteral("cl")),
+        .arg(schemaExpr, tableExpr, attributeType().columns, serialCase(QStringLiteral("os")), attributeType().joins,
              ownershipJoin(QStringLiteral("d.refobjid = a.attrelid and d.refobjsubid = a.attnum"),
                            QStringLiteral("os")));
 }
