@@ -145,6 +145,7 @@ TEST_F(BrowserPages, PagesListTheSchemaAsSuperuserAndAsOrdinaryRole)
 
 TEST_F(BrowserPages, AListIsReadOnItsFirstShowingAndOnRefresh)
 {
+    sql_assistant = false; // only the lists' own reads are counted
     StatementWatch watch;
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
@@ -269,7 +270,7 @@ TEST_F(BrowserPages, CtrlASelectsEveryRow)
     EXPECT_EQ(w->browserPage(bkTable)->selectedRows().size(), 3);
 }
 
-TEST_F(BrowserPages, ThePopupShowsThePagesItemsDisabled)
+TEST_F(BrowserPages, ThePopupShowsThePagesItemsWithOnlyLoadInEditorEnabled)
 {
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
@@ -282,7 +283,7 @@ TEST_F(BrowserPages, ThePopupShowsThePagesItemsDisabled)
         for (QAction* item : w->pmProperties->actions())
             if (!item->isSeparator() && item->isVisible()) {
                 shown << item->text();
-                EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+                EXPECT_EQ(item->isEnabled(), item->text() == QLatin1String("Load in Editor")) << item->text().toStdString();
                 EXPECT_EQ(item->objectName(), PropertiesItemName(item->text()));
             }
         EXPECT_EQ(shown, def.menuItems) << def.store.toStdString();
@@ -325,6 +326,7 @@ TEST_F(BrowserPages, AFailingListKeepsItsRowsAndTheUsersTransaction)
 
 TEST_F(BrowserPages, TheFilterDialogNarrowsThePageAndIsKept)
 {
+    sql_assistant = false; // only the lists' own reads are counted
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
     TBrowserPage* page = w->browserPage(bkTable);
