@@ -249,10 +249,11 @@ void restoreUpToOptions(TFrestoreWizard& w, const PgConnectionParams& who, const
     w.edtSourceDumpFile->setText(source);
     w.edtLogFile->setText(log);
     w.cbxCreateDatabase->setChecked(create);
+    // A new database is created from the one chosen in the list: the test's own, never another
+    // test program's, which may be dropped (and its sessions ended) meanwhile.
     if (create)
         w.edtDatabase->setText(database);
-    else
-        w.cbDatabase->setCurrentText(database);
+    w.cbDatabase->setCurrentText(create ? who.database : database);
     w.btnNext->click();
     ASSERT_EQ(w.Step, 3);
     EXPECT_EQ(w.btnNext->text(), QStringLiteral("&Finish"));
