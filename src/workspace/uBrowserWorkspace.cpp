@@ -70,13 +70,6 @@ void TFnewSchema::buildPropertiesMenu()
     connect(pmProperties, &QMenu::aboutToShow, this, &TFnewSchema::pmPropertiesPopup);
 }
 
-void TFnewSchema::applyAssistantLayout()
-{
-    for (TBrowserPage* page : m_pages)
-        if (page)
-            page->assistantHost()->setVisible(sql_assistant);
-}
-
 void TFnewSchema::KeepListQueries()
 {
     for (int k = 0; k < BrowserKindCount; ++k)

@@ -223,7 +223,6 @@ void TFnewSchema::ApplyPaneLayout()
     const int left = split_left_background > 0 ? split_left_background : kBrowserWidth;
     const int total = qMax(splBackground->width(), left + 200);
     splBackground->setSizes({left, total - left});
-    applyAssistantLayout();
 }
 
 void TFnewSchema::Connect(const QString& schema, const QString& database, const QString& host,

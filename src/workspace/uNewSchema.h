@@ -204,7 +204,6 @@ private:
     void FormShow();
     void buildBrowser();
     void buildPropertiesMenu();
-    void applyAssistantLayout();
     void buildAssistantPanes();
     void wireLoadInEditor();
     bool reloadPage(TBrowserKind kind);
