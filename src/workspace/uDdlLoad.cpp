@@ -162,6 +162,11 @@ QString LoadCheckDdl(PgConnection& connection, const TDdlContext& ctx, const QSt
 {
     const QList<TCatalogRow> found = rowsNamed(connection, BuildTableCheckSql(ctx.schema()), "asCheck", name);
     const TCatalogRow* row = pick(found, "table_name", table);
+    // A check a child only inherits is made by its parent's: that is the statement to write
+    // (the local ones come first).
+    if (row && row->value(QStringLiteral("is_local")) == QLatin1String("f")
+        && found.first().value(QStringLiteral("is_local")) == QLatin1String("t"))
+        row = &found.first();
     return row ? DdlCheckText(ctx, *row) : QString();
 }
 

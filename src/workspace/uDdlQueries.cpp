@@ -184,7 +184,8 @@ QString tableCheck(const QString& schemaExpr, const QString& nameExpr)
 {
     return QStringLiteral(
                "select c.relname as table_name, con.conname as check_name, %3 as condition,"
-               " obj_description(con.oid, 'pg_constraint') as check_comment, n.nspname as table_schema"
+               " obj_description(con.oid, 'pg_constraint') as check_comment, n.nspname as table_schema,"
+               " con.conislocal as is_local"
                " from pg_constraint con"
                " join pg_class c on c.oid = con.conrelid"
                " join pg_namespace n on n.oid = c.relnamespace"
@@ -277,7 +278,7 @@ QString index(const QString& schemaExpr, const QString& nameExpr)
                " case when con.oid is not null then pg_get_constraintdef(con.oid) end as constraint_definition,"
                " case when con.oid is not null then obj_description(con.oid, 'pg_constraint') end as constraint_description,"
                " array_to_string(c.reloptions, ',') as index_options, i.indisclustered as is_clustered,"
-               " i.indisunique as is_unique, t.relkind = 'p' as on_only"
+               " i.indisunique as is_unique"
                " from pg_class c"
                " join pg_namespace n on n.oid = c.relnamespace"
                " join pg_index i on i.indexrelid = c.oid"

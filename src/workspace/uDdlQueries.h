@@ -38,7 +38,7 @@ QString BuildSequenceSql(const QString& schema);
 // privilege on it. Extra column start_value.
 QString BuildSequenceValuesSql(const QString& schema, const QString& sequenceName);
 // Table check constraint (:asCheck); a constraint declared on the table itself comes before
-// copies that children inherit. condition as in BuildDomainChecksSql.
+// copies that children inherit (extra column is_local). condition as in BuildDomainChecksSql.
 QString BuildTableCheckSql(const QString& schema);
 // Foreign key of a table of the schema (:asFk); the referenced table may live in any schema.
 // Extra columns: references_schema, not_valid.

@@ -598,9 +598,10 @@ QString DdlIndexText(const TDdlContext& ctx, const TCatalogRow& index)
         const QString prefix = col(index, "index_prefix");
         QString text;
         if (!prefix.isEmpty() && definition.startsWith(prefix)) {
+            // Without the server's "only" on a partitioned table: the index then takes in the
+            // partitions' own indexes (and makes those that are missing), as it was made.
             text = QStringLiteral("create ") + (flag(index, "is_unique") ? QStringLiteral("unique ") : QString())
-                   + QStringLiteral("index ") + quoteIdent(name) + QStringLiteral(" on ")
-                   + (flag(index, "on_only") ? QStringLiteral("only ") : QString()) + table + QStringLiteral(" using ")
+                   + QStringLiteral("index ") + quoteIdent(name) + QStringLiteral(" on ") + table + QStringLiteral(" using ")
                    + ctx.server(definition.mid(prefix.size()));
         } else {
             text = ctx.server(definition);

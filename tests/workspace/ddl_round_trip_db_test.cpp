@@ -116,8 +116,10 @@ alter table t_dup add constraint "ck;dup" check (a <> 0) no inherit;
 create table t_ident (id int generated always as identity (sequence name seq_of_ident start with 7 cache 5), v text);
 create table t_owned (n int default nextval('seq_fresh'));
 alter sequence seq_fresh owned by t_owned.n;
-create table t_parts (k int, v text) partition by range (k);
+create table t_parts (k int, v text, constraint pk_parts primary key (k)) partition by range (k);
 create table t_parts_low partition of t_parts for values from (0) to (10);
+create index ix_parts_v on t_parts (v);
+alter table t_parts add constraint fk_parts foreign key (k) references aux.ref (id);
 create table sql_log (a int);
 create index ix_plain on t_main (name);
 create unique index ix_unique on t_main (lower(name::text)) where note <> ';';
@@ -198,11 +200,16 @@ const Entry Objects[] = {
     {"trigger", "trg_row"}, {"trigger", "trg_trunc"}, {"trigger", "trg_instead"}, {"trigger", "trg_off"},
     {"trigger", "trg_always"}, {"trigger", "trg_trans"}, {"trigger", "trg_tsv"}, {"trigger", "trg_con"},
     {"primary_key", "pk_main"}, {"primary_key", "pk \"q\""},
+    // A partition's key and index before its parent's, as the lists order them: the parent's
+    // then takes them in.
+    {"primary_key", "t_parts_low_pkey"}, {"primary_key", "pk_parts"},
     {"foreign_key", "fk_multi"}, {"foreign_key", "fk_ref"}, {"foreign_key", "fk_main"},
     {"foreign_key", "fk_dup", "t_detail"}, {"foreign_key", "fk_dup", "t_dup"},
+    {"foreign_key", "fk_parts", "t_parts_low"}, {"foreign_key", "fk_parts", "t_parts"},
     {"index", "ix_plain"}, {"index", "ix_unique"}, {"index", "ix_multi"}, {"index", "ix_gist"},
-    {"index", "uq_main"}, {"index", "ex_box"},
-    {"check", "ck_name"}, {"check", "ck_pid"}, {"check", "ck;dup"},
+    {"index", "uq_main"}, {"index", "ex_box"}, {"index", "t_parts_low_v_idx"}, {"index", "ix_parts_v"},
+    // The copy of ck_name that t_child inherits stands for its parent's.
+    {"check", "ck_name", "t_child"}, {"check", "ck_pid"}, {"check", "ck;dup"},
     {"rule", "r_where"}, {"rule", "r_multi"}, {"rule", "r_nothing"}, {"rule", "r \"q\""},
 };
 
