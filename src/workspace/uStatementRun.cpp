@@ -476,7 +476,11 @@ TStatementRunner::ScriptOutcome TStatementRunner::RunScript(const QString& text,
             break;
         }
         ++o.executed;
-        afterChange();
+        // As with F9: a query that wrote nothing leaves nothing to commit.
+        if (!m_connection.inTransaction())
+            SetNoPendingTransaction(true);
+        else if (GetStatementKind(piece.text) != 1 || transactionHasWritten())
+            SetNoPendingTransaction(false);
         if (afterEach)
             afterEach();
     }

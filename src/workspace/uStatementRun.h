@@ -171,7 +171,8 @@ public:
         PgError error;
     };
     // F5: cuts the text at each ";" in code and runs the pieces in the connection's commit mode;
-    // afterEach runs after every piece that ran. Stops at the first failure.
+    // afterEach runs after every piece that ran. Stops at the first failure. Work left in the
+    // transaction is pending, as after F9.
     ScriptOutcome RunScript(const QString& text, const std::function<void()>& afterEach = {});
 
     void Commit();   // throws PgError

@@ -267,6 +267,18 @@ TEST_F(StatementRunDb, ScriptRunsEveryPieceAndMarksTheWorkPending)
     EXPECT_TRUE(f.warning.contains(TStatementRunner::KeptWorkNote()));
     runner->Commit();
     EXPECT_EQ(seen("select string_agg(id::text, ',') from $S.t where id in (71, 72)"), QStringLiteral("71"));
+
+    // Queries alone leave nothing to commit; a query that writes does.
+    ASSERT_TRUE(runner->NoPendingTransaction());
+    QString reads = QStringLiteral("select 1; select count(*) from $S.t");
+    reads.replace(QStringLiteral("$S"), schema);
+    EXPECT_FALSE(runner->RunScript(reads).failed);
+    EXPECT_TRUE(connection.inTransaction());
+    EXPECT_TRUE(runner->NoPendingTransaction());
+    QString writes = QStringLiteral("select 1 as a into $S.made; select 2");
+    writes.replace(QStringLiteral("$S"), schema);
+    EXPECT_FALSE(runner->RunScript(writes).failed);
+    EXPECT_FALSE(runner->NoPendingTransaction());
 }
 
 TEST_F(StatementRunDb, RowsShownAreThoseOfTheStatementThatRanLast)
