@@ -424,8 +424,8 @@ TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kin
             return o;
         }
         o.affected = qMax(0LL, r.affectedRows());
-        // A statement no rule knows may still answer with rows (EXPLAIN, WITH, VALUES...):
-        // they are shown rather than dropped.
+        // A statement run as a command may still answer with rows (a WITH or EXPLAIN ANALYZE
+        // holding a data change, a CALL with output arguments): they are shown, not dropped.
         if (kind == 0 && r.hasRows() && r.columnCount() > 0)
             o.rows = std::make_unique<TResultCursor>(r);
     } catch (const PgError& e) {
