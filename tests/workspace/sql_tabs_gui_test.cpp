@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -447,4 +448,39 @@ TEST(EditorCommands, FindReplaceGoToLineAndCase)
     editor->selectAll();
     tabs->CapitalizeSelection();
     EXPECT_EQ(editor->text(), QStringLiteral("Hello   World"));
+
+    // Printing, here into a file.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("script.pdf"));
+    EXPECT_TRUE(tabs->PrintScript(pdf));
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5).startsWith("%PDF"));
+}
+
+TEST(Tabs, ResultPanelAndOutputPage)
+{
+    Window win;
+    ASSERT_TRUE(win.w);
+    TSqlTab* tab = win.tab();
+    win.w->show();
+    ASSERT_TRUE(tab->resultVisible());
+    EXPECT_TRUE(win.tabs->QueryResult1->isChecked());
+    win.tabs->QueryResult1->trigger();
+    EXPECT_FALSE(tab->resultVisible());
+    win.tabs->QueryResult1->trigger();
+    EXPECT_TRUE(tab->resultVisible());
+
+    // The program's own switch to the Output page keeps what it holds; the user's starts it afresh.
+    win.editor()->setText(QStringLiteral("set search_path to public"));
+    win.tabs->ExecuteStatement(false);
+    EXPECT_EQ(outputLines(tab), QStringList({"search path modified"}));
+    tab->ShowGridPage();
+    tab->ShowOutputPage();
+    EXPECT_EQ(outputLines(tab).size(), 1);
+    tab->ShowGridPage();
+    QTabBar* pages = tab->resultPages->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
+    EXPECT_EQ(tab->resultPages->currentIndex(), 1);
+    EXPECT_TRUE(outputLines(tab).isEmpty());
 }
