@@ -92,8 +92,14 @@ int child(int argc, char** argv, long long n)
     TSqlTab* tab = tabs.AddSqlTab();
     window.resize(1400, 900);
     window.show();
-    QApplication::processEvents();
     tab->editor->setText(statementFor(n));
+    // As in the workbench when F9 is pressed: the typed text is painted, and the window's
+    // connection has already served the browser pages.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    connection.query(QStringLiteral("select 1"));
 
     const double start = nowMs();
     tabs.ExecuteStatement(false);

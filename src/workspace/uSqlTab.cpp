@@ -180,7 +180,7 @@ TSqlTab::TSqlTab(int n, int fetchStep, QWidget* parent) : QWidget(parent), rowSt
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->horizontalHeader()->setSectionsClickable(true);
-    grid->horizontalHeader()->setResizeContentsPrecision(200);
+    grid->horizontalHeader()->setResizeContentsPrecision(60);
     auto* gridLayout = new QVBoxLayout(gridPage);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
