@@ -386,7 +386,7 @@ QString AssistantTriggerText(const QString& schema, const QString& name, const T
 // ---------------------------------------------------------------------------------------------
 
 TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& sheet, const QString& schema,
-                                       const QString& name)
+                                       const QString& name, const QString& argumentTypes)
 {
     TAssistantContent content;
     auto first = [&](const QString& sql, const PgParams& p) {
@@ -404,8 +404,12 @@ TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& 
         if (found(row))
             content.text = AssistantTriggerText(schema, name, row);
     } else if (sheet == QLatin1String("tsTgFunction") || sheet == QLatin1String("tsFunction")) {
-        const TCatalogRow row = first(AssistantFunctionSql(connection.serverVersion()),
-                                      params({{"asschema", schema}, {"asfunction", name}}));
+        const QList<TCatalogRow> overloads = CatalogRows(connection.query(
+            AssistantFunctionSql(connection.serverVersion()), params({{"asschema", schema}, {"asfunction", name}})));
+        TCatalogRow row = overloads.isEmpty() ? TCatalogRow() : overloads.first();
+        for (const TCatalogRow& overload : overloads)
+            if (!argumentTypes.isEmpty() && col(overload, "argument_types_oids").simplified() == argumentTypes.simplified())
+                row = overload;
         if (found(row))
             content.text = AssistantFunctionText(schema, name, row, sheet == QLatin1String("tsTgFunction"));
     } else if (sheet == QLatin1String("tsPrimaryKey")) {

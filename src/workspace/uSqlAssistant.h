@@ -64,5 +64,6 @@ struct TAssistantContent
     QList<QPair<QString, QString>> fields;
     bool isGrid = false;
 };
+// argumentTypes (the argument type oids of a function row) picks the overload shown.
 TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& sheet, const QString& schema,
-                                       const QString& name);
+                                       const QString& name, const QString& argumentTypes = {});

@@ -86,7 +86,7 @@ void TFnewSchema::ShowAssistant(int sheetIndex)
     if (!name.isEmpty()) {
         try {
             content = LoadAssistantContent(m_zconexao, QString::fromLatin1(BrowserSheets[sheetIndex].name), SchemaName,
-                                           name);
+                                           name, page->currentValue(QStringLiteral("argument_types_oids")));
         } catch (const PgError& error) {
             // A preview must not stop the user at every row: the pane tells what went wrong.
             failure = error.text();

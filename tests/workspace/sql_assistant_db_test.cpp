@@ -35,6 +35,8 @@ create function tf() returns trigger language plpgsql as 'begin return new; end'
 create trigger tg before insert or update on items for each row execute procedure tf();
 comment on trigger tg on items is '漢字';
 create function f(a int, out b text) language sql as 'select a::text';
+create function f2(a int) returns int language sql as 'select a';
+create function f2(a text, b int) returns int language sql as 'select b';
 create rule r_nothing as on delete to lines do instead nothing;
 create domain money2 as numeric(10,2) default 0 not null;
 create sequence "Seq One" increment 5;
@@ -92,6 +94,14 @@ TEST_P(SqlAssistantDb, EverySheetShowsItsObject)
         EXPECT_FALSE(content.isGrid);
         EXPECT_TRUE(content.text.contains(QString::fromUtf8(c.shows))) << c.sheet << "\n" << content.text.toStdString();
     }
+}
+
+TEST_P(SqlAssistantDb, TheListsArgumentTypesPickTheOverload)
+{
+    const QString types = m_connection.query(QStringLiteral("select proargtypes::text from pg_proc where proname = 'f2' "
+                                                            "and pronargs = 2")).value(0, 0);
+    EXPECT_TRUE(pane("tsFunction", "f2", S).text.contains("(a integer) "));
+    EXPECT_TRUE(LoadAssistantContent(m_connection, "tsFunction", S, "f2", types).text.contains("(a text, b integer) "));
 }
 
 TEST_P(SqlAssistantDb, TablesAndViewsShowTheirColumns)
