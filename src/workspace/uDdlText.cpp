@@ -75,18 +75,13 @@ QString withOptions(const QString& optionsArray)
     return options.isEmpty() ? QString() : QStringLiteral(" with (") + options + QLatin1Char(')');
 }
 
-// Sequence settings in the order CREATE SEQUENCE takes them.
-QString sequenceSettings(const QString& start, const QString& increment, const QString& minValue,
-                         const QString& maxValue, const QString& cache, bool cycle, bool sayNoCycle)
+// The settings of an identity column's sequence.
+QString identitySettings(const TCatalogRow& column)
 {
-    QString out = QStringLiteral("start with ") + start + QStringLiteral(" increment by ") + increment
-                  + QStringLiteral(" minvalue ") + minValue + QStringLiteral(" maxvalue ") + maxValue
-                  + QStringLiteral(" cache ") + cache;
-    if (cycle)
-        out += QStringLiteral(" cycle");
-    else if (sayNoCycle)
-        out += QStringLiteral(" no cycle");
-    return out;
+    return QStringLiteral("start with ") + col(column, "seq_start") + QStringLiteral(" increment by ")
+           + col(column, "seq_increment") + QStringLiteral(" minvalue ") + col(column, "seq_min")
+           + QStringLiteral(" maxvalue ") + col(column, "seq_max") + QStringLiteral(" cache ") + col(column, "seq_cache")
+           + (flag(column, "seq_cycle") ? QStringLiteral(" cycle") : QString());
 }
 
 // The end of the parenthesised list that starts at or after from, in code; -1 when unbalanced.
@@ -462,9 +457,7 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
                             + (identity == QLatin1String("a") ? QStringLiteral("always") : QStringLiteral("by default"))
                             + QStringLiteral(" as identity (sequence name ")
                             + ctx.qualify(ctx.schema(), col(c, "owned_sequence")) + QLatin1Char(' ')
-                            + sequenceSettings(col(c, "seq_start"), col(c, "seq_increment"), col(c, "seq_min"),
-                                               col(c, "seq_max"), col(c, "seq_cache"), flag(c, "seq_cycle"), false)
-                            + QLatin1Char(')');
+                            + identitySettings(c) + QLatin1Char(')');
                 } else if (generated == QLatin1String("s")) {
                     line += QStringLiteral(" generated always as (") + ctx.server(col(c, "column_default"))
                             + QStringLiteral(") stored");
