@@ -220,6 +220,10 @@ void TFnewSchema::ApplyPaneLayout()
     for (QWidget* panel : pcBrowser->findChildren<QWidget*>())
         if (panel->objectName().startsWith(QLatin1String("pSplit")))
             panel->setVisible(sql_assistant);
+    // Shown again, the active page's pane catches up with the row it was not told about.
+    for (int k = 0; sql_assistant && k < kSheetCount; ++k)
+        if (m_sheets[k] && m_sheets[k] == ActiveBrowserPage)
+            ShowAssistant(k);
     const int left = split_left_background > 0 ? split_left_background : kBrowserWidth;
     const int total = qMax(splBackground->width(), left + 200);
     splBackground->setSizes({left, total - left});

@@ -129,9 +129,14 @@ TEST_F(SqlAssistantPanes, WithTheSettingOffThePanesAreHiddenAndLeftAlone)
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
     TBrowserPage* triggers = show(w, bkTrigger);
-    EXPECT_FALSE(triggers->assistantHost()->isVisible());
+    EXPECT_TRUE(triggers->assistantHost()->isHidden());
     select(triggers, QStringLiteral("b_update"));
     EXPECT_EQ(paneText(w, "dbSqlAssistantTrigger"), "");
+    // Turned on again (View > SQL Assistant), the pane shows the current row.
+    sql_assistant = true;
+    w->ApplyPaneLayout();
+    EXPECT_FALSE(triggers->assistantHost()->isHidden());
+    EXPECT_TRUE(paneText(w, "dbSqlAssistantTrigger").startsWith("create trigger \"b_update\""));
 }
 
 TEST_F(SqlAssistantPanes, AFailingPaneQueryShowsItsErrorAndKeepsTheTransaction)
