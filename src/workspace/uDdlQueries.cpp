@@ -123,6 +123,16 @@ QString actionCase(const QString& column, bool capitalNoAction = false)
         .arg(column, capitalNoAction ? QStringLiteral("No Action") : QStringLiteral("no action"));
 }
 
+// The column list of ON DELETE SET NULL / SET DEFAULT when the key names one (from 15 on), as
+// the server writes it: "(a, b)", else null. Read from the server's text, which every version
+// has; the greedy start takes the last match, the clause itself, never a name that looks like it.
+QString deleteSetColumns(const QString& constraint)
+{
+    return QStringLiteral("substring(pg_get_constraintdef(%1.oid) from "
+                          "'.* ON DELETE SET (?:NULL|DEFAULT) (\\((?:[^)\"]|\"(?:[^\"]|\"\")*\")*\\))')")
+        .arg(constraint);
+}
+
 } // namespace
 
 namespace DdlSql {
@@ -200,7 +210,7 @@ QString foreignKey(const QString& schemaExpr, const QString& nameExpr)
                "select c.conname as constraint_name,"
                " case when c.condeferrable then 'S' else 'N' end as is_deferrable,"
                " case when c.condeferred then 'D' else 'I' end as is_deferred,"
-               " t.relname as table_name, %3 as on_update, %4 as on_delete,"
+               " t.relname as table_name, %3 as on_update, %4 || coalesce(' ' || %5, '') as on_delete,"
                " case c.confmatchtype when 'f' then 'full' when 'p' then 'partial' else 'simple' end as match_type,"
                " t2.relname as references_table, obj_description(c.oid, 'pg_constraint') as description,"
                " n.nspname as table_schema, n2.nspname as references_schema, not c.convalidated as not_valid"
@@ -212,7 +222,7 @@ QString foreignKey(const QString& schemaExpr, const QString& nameExpr)
                " where c.contype = 'f' and n.nspname = %1 and c.conname = %2"
                " order by c.conislocal desc, t.relname")
         .arg(schemaExpr, nameExpr, actionCase(QStringLiteral("c.confupdtype")),
-             actionCase(QStringLiteral("c.confdeltype")));
+             actionCase(QStringLiteral("c.confdeltype")), deleteSetColumns(QStringLiteral("c")));
 }
 
 QString keyColumns(const QString& schemaExpr, const QString& nameExpr, const QString& tableExpr, bool referenced)

@@ -107,6 +107,8 @@ create table t_detail (
   constraint ex_box exclude using gist (bx with &&)
 );
 alter table t_detail add constraint fk_main foreign key (c) references t_main (id) not valid;
+alter table t_detail add constraint fk_setnull foreign key (a, b) references "t""quote" ("x""y", "Mixed Col")
+  on delete set null (b);
 comment on constraint fk_main on t_detail is 'fk comment';
 create table t_dup (a int, b int);
 alter table t_detail add constraint fk_dup foreign key (k) references aux.ref (k);
@@ -203,7 +205,7 @@ const Entry Objects[] = {
     // A partition's key and index before its parent's, as the lists order them: the parent's
     // then takes them in.
     {"primary_key", "t_parts_low_pkey"}, {"primary_key", "pk_parts"},
-    {"foreign_key", "fk_multi"}, {"foreign_key", "fk_ref"}, {"foreign_key", "fk_main"},
+    {"foreign_key", "fk_multi"}, {"foreign_key", "fk_ref"}, {"foreign_key", "fk_main"}, {"foreign_key", "fk_setnull"},
     {"foreign_key", "fk_dup", "t_detail"}, {"foreign_key", "fk_dup", "t_dup"},
     {"foreign_key", "fk_parts", "t_parts_low"}, {"foreign_key", "fk_parts", "t_parts"},
     {"index", "ix_plain"}, {"index", "ix_unique"}, {"index", "ix_multi"}, {"index", "ix_gist"},
