@@ -337,7 +337,7 @@ QString BuildCCFunctionListSql(const QString& schema)
                "xx.state as state_sc, pr.proargtypes as argument_types_oids, xx.checked_user as checked_user_sc, "
                "pr.oid as function_oid, pg_get_function_identity_arguments(pr.oid) as identity_arguments "
                "from pg_proc pr, %1 xx "
-               "where pr.prokind = 'f' and pr.prorettype <> 'trigger'::regtype "
+               "where pr.prokind <> 'a' and pr.prorettype <> 'trigger'::regtype "
                "and pr.pronamespace in (select oid from pg_namespace where nspname = :asschema) "
                "and xx.schema_backup = %2 and xx.object_name = pr.proname and xx.object_type = 'function' "
                "and pr.proname not in %3")
@@ -379,6 +379,7 @@ QString BuildTriggerFuncListSql()
         "and pr.pronamespace in (select oid from pg_namespace where nspname = :asschema)");
 }
 
+// Procedures and window functions stand among the functions: every routine but an aggregate.
 QString BuildFunctionListSql()
 {
     return QStringLiteral(
@@ -387,7 +388,7 @@ QString BuildFunctionListSql()
                "pr.proargtypes as argument_types_oids, 'N' as state_sc, ' ' as checked_user_sc, "
                "pr.oid as function_oid, pg_get_function_identity_arguments(pr.oid) as identity_arguments "
                "from pg_proc pr "
-               "where pr.prokind = 'f' and pr.prorettype <> 'trigger'::regtype "
+               "where pr.prokind <> 'a' and pr.prorettype <> 'trigger'::regtype "
                "and pr.pronamespace in (select oid from pg_namespace where nspname = :asschema) "
                "and pr.proname not in %1")
         .arg(kExtensionFunctions);

@@ -231,14 +231,15 @@ TEST_P(FuncoesDb, FunctionListsAndTheirArgumentLists)
         EXPECT_EQ(r.value(i, QStringLiteral("state_sc")), QStringLiteral("N"));
     }
     const QString q = quoteIdent(S);
-    // Procedures, aggregates, trigger functions and the extension names are not listed; every
-    // mode, array and type of another schema is kept.
+    // Procedures are listed with the functions; aggregates, trigger functions and the extension
+    // names are not. Every mode, array and type of another schema is kept.
     EXPECT_EQ(lists, QStringList({
                          "f(\"a\" integer)",
                          "f(\"a\" text,\"b\" integer[])",
                          "f_out(\"a\" integer,out \"b\" integer,inout \"c\" text)",
                          "f_tab(\"p\" " + q + ".\"pair\",table \"x\" integer,table \"y\" " + q + ".\"posint\")",
                          "f_var(\"a\" integer,variadic \"rest\" integer[])",
+                         "p1(\"a\" integer)",
                      }));
     // Listed from the input types alone, the list is the function's identity.
     QStringList inputLists;

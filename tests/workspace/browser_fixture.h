@@ -3,9 +3,9 @@
 // One schema with at least one object of every kind the browser lists, and the cases that
 // catalogs of current servers make hard: a partitioned table with its partition, an identity
 // column, a deferrable unique constraint (the server adds a trigger for it), a disabled
-// trigger, a function with OUT parameters, an aggregate and a procedure (not functions of the
-// Functions page), a foreign key into another schema, names in mixed case with a quote, a
-// backup schema of code control and a control table.
+// trigger, a function with OUT parameters, a procedure (listed with the functions) and an
+// aggregate (not listed), a foreign key into another schema, names in mixed case with a quote,
+// a backup schema of code control and a control table.
 
 #include "platform/pg/PgQuote.h"
 #include "support/PgTestDatabase.h"
@@ -131,7 +131,7 @@ inline QList<ExpectedList> expectedLists()
         {bkView, {"Odd'View", "customer_view"}},
         {bkTrigger, {"trg_measurement", "trg_orders_ins", "trg_orders_upd"}},
         {bkTgFunction, {"audit_fn", "audit_strict_fn"}},
-        {bkFunction, {"add_one", "gen_ids", "split_name"}},
+        {bkFunction, {"add_one", "do_nothing", "gen_ids", "split_name"}},
         {bkPrimaryKey, {"Odd'Name_pkey", "customer_pkey", "measurement_2024_pkey", "measurement_pkey", "orders_pkey"}},
         {bkForeignKey, {"orders_customer_fk", "orders_owner_fk", "orders_thing_fk"}},
         {bkIndex, {"orders_code_key", "orders_note_idx"}},

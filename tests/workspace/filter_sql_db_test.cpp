@@ -293,17 +293,18 @@ TEST_F(FilterSql, Functions)
                {"add_one"}},
               {"immutable", [&](TFilterSettings& f) { on(f), f.FunctionReplace = 1; }, {"add_one"}},
               {"stable", [&](TFilterSettings& f) { on(f), f.FunctionReplace = 2; }, {"split_name"}},
-              {"volatile", [&](TFilterSettings& f) { on(f), f.FunctionReplace = 3; }, {"gen_ids"}},
-              {"single value", [&](TFilterSettings& f) { on(f), f.FunctionReturn = 1; }, {"add_one", "split_name"}},
+              {"volatile", [&](TFilterSettings& f) { on(f), f.FunctionReplace = 3; }, {"do_nothing", "gen_ids"}},
+              {"single value", [&](TFilterSettings& f) { on(f), f.FunctionReturn = 1; },
+               {"add_one", "do_nothing", "split_name"}},
               {"set of values", [&](TFilterSettings& f) { on(f), f.FunctionReturn = 2; }, {"gen_ids"}},
               {"returns null on null input", [&](TFilterSettings& f) { on(f), f.FunctionReturnNull = 1; }, {"add_one"}},
               {"called on null input", [&](TFilterSettings& f) { on(f), f.FunctionReturnNull = 2; },
-               {"gen_ids", "split_name"}},
+               {"do_nothing", "gen_ids", "split_name"}},
               {"security definer", [&](TFilterSettings& f) { on(f), f.FunctionExexWithPriv = 1; }, {"gen_ids"}},
               {"security invoker", [&](TFilterSettings& f) { on(f), f.FunctionExexWithPriv = 2; },
-               {"add_one", "split_name"}},
+               {"add_one", "do_nothing", "split_name"}},
               {"order desc", [&](TFilterSettings& f) { on(f), f.FunctionOrderBy = 1; },
-               {"split_name", "gen_ids", "add_one"}},
+               {"split_name", "gen_ids", "do_nothing", "add_one"}},
           });
 }
 
