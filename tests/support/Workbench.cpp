@@ -8,7 +8,12 @@
 #include "shell/uDmconexao.h"
 #include "shell/uKorvalde.h"
 #include "shell/uNewConnection.h"
+#include "workspace/uBrowserPage.h"
 #include "workspace/uNewSchema.h"
+
+#include <QItemSelectionModel>
+#include <QTabWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -76,4 +81,34 @@ TFnewSchema* Workbench::open(const TRecentConnection& d)
     TFnewSchema* w = OpenWorkspace(d);
     EXPECT_NE(w, nullptr) << "the workspace window did not open";
     return w;
+}
+
+TFnewSchema* Workbench::openShown(const TRecentConnection& d)
+{
+    TFnewSchema* w = open(d);
+    if (w)
+        w->show();
+    return w;
+}
+
+TBrowserPage* Workbench::showPage(TFnewSchema* window, TBrowserKind kind)
+{
+    window->pcBrowser->setCurrentWidget(window->browserPage(kind));
+    return window->browserPage(kind);
+}
+
+void Workbench::selectRow(TBrowserPage* page, int row)
+{
+    // The mark column, where a page has one, is not the one a user clicks.
+    const int column = page->def().mark != TBrowserMark::None ? 1 : 0;
+    page->grid()->selectionModel()->setCurrentIndex(page->grid()->model()->index(row, column),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void Workbench::selectRow(TBrowserPage* page, const QString& name)
+{
+    const int row = int(page->rows().column(page->def().nameField).indexOf(name));
+    EXPECT_GE(row, 0) << "no row " << name.toStdString() << " in " << page->def().store.toStdString();
+    if (row >= 0)
+        selectRow(page, row);
 }

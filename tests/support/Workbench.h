@@ -4,9 +4,11 @@
 // module), for tests that drive windows. Settings start empty for every instance.
 
 #include "shell/uRegistry.h"
+#include "workspace/uBrowserLists.h"
 
 #include <QString>
 
+class TBrowserPage;
 class TFkorvalde;
 class TFnewSchema;
 class TdmConexao;
@@ -36,6 +38,15 @@ public:
     // Opens a workspace window through the one road into the workspace; fails the test when
     // it does not open.
     TFnewSchema* open(const TRecentConnection& details);
+    // The same, and the window shown, as the user sees it.
+    TFnewSchema* openShown(const TRecentConnection& details);
+
+    // Brings a browser page of the window to the front (its list loads on its first showing).
+    static TBrowserPage* showPage(TFnewSchema* window, TBrowserKind kind);
+    // Moves the list's current row as a click would.
+    static void selectRow(TBrowserPage* page, int row);
+    // The same for the row that names the object; fails the test when the list has none.
+    static void selectRow(TBrowserPage* page, const QString& name);
 
     // Empties the settings file the test program uses.
     static void clearSettings();

@@ -12,10 +12,8 @@
 #include "workspace/uSqlTabs.h"
 
 #include <QAction>
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTableView>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -46,24 +44,7 @@ create function lie.f(a text) returns text language sql as 'select a';
     }
     void SetUp() override { sql_assistant = false; }
 
-    TFnewSchema* open()
-    {
-        TFnewSchema* w = m_bench.open(Workbench::superDetails(S));
-        if (w)
-            w->show();
-        return w;
-    }
-    static TBrowserPage* show(TFnewSchema* w, TBrowserKind kind)
-    {
-        w->pcBrowser->setCurrentWidget(w->browserPage(kind));
-        return w->browserPage(kind);
-    }
-    static void selectRow(TBrowserPage* page, int row)
-    {
-        const int column = page->def().mark != TBrowserMark::None ? 1 : 0;
-        page->grid()->selectionModel()->setCurrentIndex(page->grid()->model()->index(row, column),
-                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    TFnewSchema* open() { return m_bench.openShown(Workbench::superDetails(S)); }
     // Chooses "Load in Editor" in the lists' popup menu.
     static void loadInEditor(TFnewSchema* w)
     {
@@ -88,8 +69,8 @@ TEST_F(LoadInEditor, TheObjectsTextGoesIntoANewTabNamedAfterIt)
 {
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
-    TBrowserPage* tables = show(w, bkTable);
-    selectRow(tables, tables->rows().column(QStringLiteral("tablename")).indexOf(QStringLiteral("items")));
+    TBrowserPage* tables = Workbench::showPage(w, bkTable);
+    Workbench::selectRow(tables, QStringLiteral("items"));
     const int before = w->pcScript->count();
     loadInEditor(w);
     ASSERT_EQ(w->pcScript->count(), before + 1);
@@ -105,10 +86,10 @@ TEST_F(LoadInEditor, TheSelectedRowPicksTheOverloadAndTheTable)
 {
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
-    TBrowserPage* functions = show(w, bkFunction);
+    TBrowserPage* functions = Workbench::showPage(w, bkFunction);
     ASSERT_EQ(functions->rows().rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
-        selectRow(functions, row);
+        Workbench::selectRow(functions, row);
         loadInEditor(w);
         const QString types = functions->rows().value(row, QStringLiteral("argument_types_oids"));
         EXPECT_EQ(w->SqlTabs->CurrentTab()->editor->text(),
@@ -116,10 +97,10 @@ TEST_F(LoadInEditor, TheSelectedRowPicksTheOverloadAndTheTable)
         EXPECT_EQ(w->SqlTabs->CurrentTab()->editor->text().count("create or replace function"), 1);
     }
 
-    TBrowserPage* checks = show(w, bkCheck);
+    TBrowserPage* checks = Workbench::showPage(w, bkCheck);
     ASSERT_EQ(checks->rows().rowCount(), 2);
     for (int row = 0; row < 2; ++row) {
-        selectRow(checks, row);
+        Workbench::selectRow(checks, row);
         loadInEditor(w);
         const QString table = checks->rows().value(row, QStringLiteral("table_name"));
         EXPECT_TRUE(w->SqlTabs->CurrentTab()->editor->text().startsWith("alter table \"lie\".\"" + table + "\"\n"))
@@ -131,8 +112,8 @@ TEST_F(LoadInEditor, AFailedLoadWarnsAndLeavesTheTab)
 {
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
-    TBrowserPage* tables = show(w, bkTable);
-    selectRow(tables, tables->rows().column(QStringLiteral("tablename")).indexOf(QStringLiteral("unsendable")));
+    TBrowserPage* tables = Workbench::showPage(w, bkTable);
+    Workbench::selectRow(tables, QStringLiteral("unsendable"));
     // The table's description cannot be sent in LATIN1.
     w->zconexao().exec(QStringLiteral("set client_encoding to 'LATIN1'"));
     m_prompts.expect(ScriptedPrompts::Warning, QStringLiteral("LATIN1"));

@@ -10,7 +10,6 @@
 #include "workspace/uNewSchema.h"
 
 #include <QAbstractItemModel>
-#include <QItemSelectionModel>
 #include <QTableView>
 
 #include <Qsci/qsciscintilla.h>
@@ -41,27 +40,7 @@ comment on trigger c_unsendable on asst.lines is '漢字';
     }
     void SetUp() override { sql_assistant = true; }
 
-    TFnewSchema* open()
-    {
-        TFnewSchema* w = m_bench.open(Workbench::superDetails(S));
-        if (w)
-            w->show();
-        return w;
-    }
-    static TBrowserPage* show(TFnewSchema* w, TBrowserKind kind)
-    {
-        w->pcBrowser->setCurrentWidget(w->browserPage(kind));
-        return w->browserPage(kind);
-    }
-    // Moves the list's current row as a click would.
-    static void select(TBrowserPage* page, const QString& name)
-    {
-        const int row = page->rows().column(page->def().nameField).indexOf(name);
-        ASSERT_GE(row, 0) << name.toStdString();
-        const int column = page->def().mark != TBrowserMark::None ? 1 : 0;
-        page->grid()->selectionModel()->setCurrentIndex(page->grid()->model()->index(row, column),
-                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    TFnewSchema* open() { return m_bench.openShown(Workbench::superDetails(S)); }
     static QString paneText(TFnewSchema* w, const char* pane)
     {
         auto* memo = w->findChild<QsciScintilla*>(QString::fromLatin1(pane));
@@ -104,21 +83,21 @@ TEST_F(SqlAssistantPanes, MovingTheSelectionFillsThePane)
 {
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
-    TBrowserPage* triggers = show(w, bkTrigger);
+    TBrowserPage* triggers = Workbench::showPage(w, bkTrigger);
     // The list's first row is shown once the list is full.
     EXPECT_TRUE(paneText(w, "dbSqlAssistantTrigger").startsWith("create trigger \"a_insert\" before insert\n"));
-    select(triggers, QStringLiteral("b_update"));
+    Workbench::selectRow(triggers, QStringLiteral("b_update"));
     EXPECT_EQ(paneText(w, "dbSqlAssistantTrigger"),
               "create trigger \"b_update\" after update\n on \"asst\".\"items\" for statement\n"
               "execute procedure \"asst\".\"tf\"();");
 
-    TBrowserPage* tables = show(w, bkTable);
-    select(tables, QStringLiteral("items"));
+    TBrowserPage* tables = Workbench::showPage(w, bkTable);
+    Workbench::selectRow(tables, QStringLiteral("items"));
     const QAbstractItemModel* columns = w->findChild<QTableView*>(QStringLiteral("dbSqlAssistantTable"))->model();
     ASSERT_EQ(columns->rowCount(), 3);
     EXPECT_EQ(columns->index(1, 0).data().toString(), "code");
     EXPECT_EQ(columns->index(1, 1).data().toString(), "character varying(20)");
-    select(tables, QStringLiteral("lines"));
+    Workbench::selectRow(tables, QStringLiteral("lines"));
     EXPECT_EQ(columns->rowCount(), 2);
     EXPECT_EQ(columns->index(0, 0).data().toString(), "item");
 }
@@ -128,9 +107,9 @@ TEST_F(SqlAssistantPanes, WithTheSettingOffThePanesAreHiddenAndLeftAlone)
     sql_assistant = false;
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
-    TBrowserPage* triggers = show(w, bkTrigger);
+    TBrowserPage* triggers = Workbench::showPage(w, bkTrigger);
     EXPECT_TRUE(triggers->assistantHost()->isHidden());
-    select(triggers, QStringLiteral("b_update"));
+    Workbench::selectRow(triggers, QStringLiteral("b_update"));
     EXPECT_EQ(paneText(w, "dbSqlAssistantTrigger"), "");
     // Turned on again (View > SQL Assistant), the pane shows the current row.
     sql_assistant = true;
@@ -147,10 +126,10 @@ TEST_F(SqlAssistantPanes, AFailingPaneQueryShowsItsErrorAndKeepsTheTransaction)
     c.setAutoCommit(false);
     c.exec(QStringLiteral("insert into asst.lines values (1, 'pending')"));
     ASSERT_TRUE(c.inTransaction());
-    TBrowserPage* triggers = show(w, bkTrigger);
+    TBrowserPage* triggers = Workbench::showPage(w, bkTrigger);
     // The description of this trigger cannot be sent in LATIN1: its pane query fails.
     c.exec(QStringLiteral("set client_encoding to 'LATIN1'"));
-    select(triggers, QStringLiteral("c_unsendable"));
+    Workbench::selectRow(triggers, QStringLiteral("c_unsendable"));
     c.exec(QStringLiteral("set client_encoding to 'UTF8'"));
     EXPECT_TRUE(paneText(w, "dbSqlAssistantTrigger").startsWith("-- ")) << paneText(w, "dbSqlAssistantTrigger").toStdString();
     EXPECT_TRUE(m_prompts.shown().isEmpty());
@@ -158,7 +137,7 @@ TEST_F(SqlAssistantPanes, AFailingPaneQueryShowsItsErrorAndKeepsTheTransaction)
     EXPECT_FALSE(c.transactionFailed());
     EXPECT_EQ(c.query(QStringLiteral("select count(*) from asst.lines where note = 'pending'")).value(0, 0), "1");
     // The next row is shown again.
-    select(triggers, QStringLiteral("a_insert"));
+    Workbench::selectRow(triggers, QStringLiteral("a_insert"));
     EXPECT_TRUE(paneText(w, "dbSqlAssistantTrigger").startsWith("create trigger \"a_insert\""));
     c.rollback();
 }
