@@ -242,21 +242,40 @@ QString AssistantForeignKeyText(const QString& schema, const QString& name, cons
 QString AssistantFunctionText(const QString& schema, const QString& name, const TCatalogRow& function,
                               bool triggerFunction)
 {
+    // A procedure returns nothing and has no volatility or null-input behaviour to show.
+    const bool procedure = col(function, "prokind") == QLatin1String("p");
+    const QString word = procedure ? QStringLiteral("procedure ") : QStringLiteral("function ");
     const QString args = triggerFunction ? QStringLiteral("()")
                                          : QLatin1Char('(') + col(function, "argument_list") + QLatin1Char(')');
     const QString head = qualified(schema, name) + args + QLatin1Char(' ');
-    QStringList out = {QStringLiteral("create or replace function ") + head,
-                       QStringLiteral("returns ") + col(function, "result_type") + QStringLiteral(" as "),
-                       QStringLiteral("$body$")};
-    out += col(function, "body").split(QLatin1Char('\n'));
-    out += {QStringLiteral("$body$"), QStringLiteral("language ") + quoteLiteral(col(function, "language")),
-            col(function, "replace_multiple_call"),
-            flag(function, "return_null_input") ? QStringLiteral("returns null on null input")
-                                                : QStringLiteral("called on null input"),
-            flag(function, "execute_with_privilege") ? QStringLiteral("security definer;")
-                                                     : QStringLiteral("security invoker;")};
+    // A body in standard SQL (BEGIN ATOMIC, RETURN) is kept apart from the source text.
+    const QString sqlBody = col(function, "sql_body");
+    QStringList out = {QStringLiteral("create or replace ") + word + head};
+    const QString as = sqlBody.isEmpty() ? QStringLiteral("as ") : QString();
+    if (!procedure)
+        out.append(QStringLiteral("returns ") + col(function, "result_type") + QLatin1Char(' ') + as);
+    else if (!as.isEmpty())
+        out.append(as);
+    if (sqlBody.isEmpty()) {
+        out.append(QStringLiteral("$body$"));
+        out += col(function, "body").split(QLatin1Char('\n'));
+        out.append(QStringLiteral("$body$"));
+    }
+    out.append(QStringLiteral("language ") + quoteLiteral(col(function, "language")));
+    if (!procedure)
+        out += {col(function, "replace_multiple_call"),
+                flag(function, "return_null_input") ? QStringLiteral("returns null on null input")
+                                                    : QStringLiteral("called on null input")};
+    if (sqlBody.isEmpty()) {
+        out.append(flag(function, "execute_with_privilege") ? QStringLiteral("security definer;")
+                                                            : QStringLiteral("security invoker;"));
+    } else {
+        out.append(flag(function, "execute_with_privilege") ? QStringLiteral("security definer")
+                                                            : QStringLiteral("security invoker"));
+        out += (sqlBody + QLatin1Char(';')).split(QLatin1Char('\n'));
+    }
     if (nonBlank(col(function, "description")))
-        out += commentBlock(QStringLiteral("function ") + head, col(function, "description"));
+        out += commentBlock(word + head, col(function, "description"));
     return lines(out);
 }
 

@@ -53,6 +53,20 @@ TEST(SqlAssistantText, EachKindFromItsRows)
          std::string("create or replace function \"Sch\".\"f\"(a integer, OUT b text) \nreturns SETOF record as \n$body$\n"
                      "begin\nend\n$body$\nlanguage 'plpgsql'\nstable\nreturns null on null input\nsecurity definer;")
              + Comment + "comment on function \"Sch\".\"f\"(a integer, OUT b text) \n  is 'd';"},
+        {"procedure", [] { return AssistantFunctionText(S, "p", {{"prokind", "p"}, {"argument_list", "IN a integer, INOUT b integer"},
+                                                                 {"result_type", "record"}, {"body", "begin b := a; end"},
+                                                                 {"language", "plpgsql"}, {"replace_multiple_call", "volatile"},
+                                                                 {"description", "d"}}, false); },
+         std::string("create or replace procedure \"Sch\".\"p\"(IN a integer, INOUT b integer) \nas \n$body$\n"
+                     "begin b := a; end\n$body$\nlanguage 'plpgsql'\nsecurity invoker;")
+             + Comment + "comment on procedure \"Sch\".\"p\"(IN a integer, INOUT b integer) \n  is 'd';"},
+        {"function with a standard SQL body", [] { return AssistantFunctionText(S, "f", {{"argument_list", "a integer"},
+                                                                 {"result_type", "integer"}, {"body", ""},
+                                                                 {"sql_body", "BEGIN ATOMIC\n SELECT (a + 1);\nEND"},
+                                                                 {"language", "sql"}, {"replace_multiple_call", "immutable"}},
+                                                                 false); },
+         "create or replace function \"Sch\".\"f\"(a integer) \nreturns integer \nlanguage 'sql'\nimmutable\n"
+         "called on null input\nsecurity invoker\nBEGIN ATOMIC\n SELECT (a + 1);\nEND;"},
         {"trigger function", [] { return AssistantFunctionText(S, "tf", {{"argument_list", ""}, {"result_type", "trigger"},
                                                                          {"body", "begin return new; end"}, {"language", "plpgsql"},
                                                                          {"replace_multiple_call", "volatile"}}, true); },
