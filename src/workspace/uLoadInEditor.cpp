@@ -36,14 +36,15 @@ void TFnewSchema::wireLoadInEditor()
 
 void TFnewSchema::LoadinEditor1Click()
 {
-    // The list that moved last holds the object; its row tells overloads and tables apart.
+    // The popup belongs to the page shown: its current row is the object, even when another
+    // list moved last (showing a page moves no row). Its row tells overloads and tables apart.
+    // An empty list has nothing to load.
     TDdlObject object{CurrentObject.kind, CurrentObject.name, {}, {}};
-    for (TBrowserPage* page : m_pages) {
-        if (page && page->def().kindWord == CurrentObject.kind
-            && page->currentValue(page->def().nameField) == CurrentObject.name) {
-            object = LoadInEditorObject(CurrentObject.kind, CurrentObject.name, page->rows(), page->currentRow());
-            break;
-        }
+    if (auto* page = qobject_cast<TBrowserPage*>(ActiveBrowserPage)) {
+        if (page->def().kindWord.isEmpty() || page->currentRow() < 0)
+            return;
+        object = LoadInEditorObject(page->def().kindWord, page->currentValue(page->def().nameField), page->rows(),
+                                    page->currentRow());
     }
     LoadInEditor(object);
     // The code-control follow-up (the check-out offer, the read-only tab of an object held by

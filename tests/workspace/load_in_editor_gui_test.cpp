@@ -108,6 +108,26 @@ TEST_F(LoadInEditor, TheSelectedRowPicksTheOverloadAndTheTable)
     }
 }
 
+TEST_F(LoadInEditor, ThePageShownGivesTheObjectThoughAnotherListMovedLast)
+{
+    TFnewSchema* w = open();
+    ASSERT_TRUE(w);
+    Workbench::selectRow(Workbench::showPage(w, bkTable), QStringLiteral("items"));
+    // The Functions list loads on its first showing and moves to its first row; back on the
+    // Tables page, the row under the popup is the one still current there.
+    Workbench::showPage(w, bkFunction);
+    Workbench::showPage(w, bkTable);
+    loadInEditor(w);
+    EXPECT_EQ(w->pcScript->tabText(w->pcScript->currentIndex()), "items");
+    EXPECT_EQ(w->SqlTabs->CurrentTab()->editor->text(), expected({QStringLiteral("table"), QStringLiteral("items"), {}, {}}));
+
+    // A page with nothing listed loads nothing, whatever moved before.
+    ASSERT_EQ(Workbench::showPage(w, bkDomain)->rows().rowCount(), 0);
+    const int tabs = w->pcScript->count();
+    loadInEditor(w);
+    EXPECT_EQ(w->pcScript->count(), tabs);
+}
+
 TEST_F(LoadInEditor, AFailedLoadWarnsAndLeavesTheTab)
 {
     TFnewSchema* w = open();
