@@ -76,7 +76,7 @@ QString BuildTriggerFunctionSql(const QString& schema, int serverVersion);
 // constraint_table, trigger_definition (the server's CREATE TRIGGER text).
 QString BuildTriggerSql(const QString& schema);
 // Ordinary or partitioned table (:asTable). Extra columns: relkind, relpersistence,
-// partition_key, partition_bound.
+// partition_key, partition_bound, of_type_schema and of_type_name (the type of a typed table).
 QString BuildTableSql(const QString& schema);
 // The table's parents in inheritance order, with their schema (table_schema).
 QString BuildParentTablesSql(const QString& schema, const QString& tableName);

@@ -439,6 +439,23 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
         const TCatalogRow& parent = parents.first();
         text = head + QStringLiteral(" partition of ")
                + ctx.qualify(col(parent, "table_schema"), col(parent, "tablename")) + NL + ctx.server(bound);
+    } else if (!col(table, "of_type_name").isEmpty()) {
+        // A typed table takes its columns from its type and stays bound to it; its columns add
+        // only their defaults and NOT NULL.
+        QStringList options;
+        for (const TCatalogRow& c : columns) {
+            QString option;
+            if (nonBlank(col(c, "column_default")))
+                option += QStringLiteral(" default ") + ctx.server(col(c, "column_default"));
+            if (flag(c, "column_not_null"))
+                option += QStringLiteral(" not null");
+            if (!option.isEmpty())
+                options.append(QStringLiteral("  ") + quoteIdent(col(c, "column_name")) + QStringLiteral(" with options")
+                               + option);
+        }
+        text = head + QStringLiteral(" of ") + ctx.qualify(col(table, "of_type_schema"), col(table, "of_type_name"));
+        if (!options.isEmpty())
+            text += QStringLiteral(" (") + NL + options.join(QStringLiteral(",") + NL) + QLatin1Char(')');
     } else {
         QStringList lines;
         for (const TCatalogRow& c : columns) {
@@ -775,6 +792,12 @@ QString DdlViewText(const TDdlContext& ctx, const TCatalogRow& view, const QList
     if (!col(view, "check_option").isEmpty())
         text += NL + QStringLiteral(" with ") + col(view, "check_option") + QStringLiteral(" check option");
     QString out = ctx.statement(text);
+    // A view's column may have a default of its own, for the rows written through the view.
+    for (const TCatalogRow& c : columns)
+        if (nonBlank(col(c, "column_default")))
+            out += ctx.statement(QStringLiteral("alter view ") + name + QStringLiteral(" alter column ")
+                                 + quoteIdent(col(c, "column_name")) + QStringLiteral(" set default ")
+                                 + ctx.server(col(c, "column_default")));
     if (nonBlank(col(view, "description")))
         out += comment(ctx, QStringLiteral("view ") + name, col(view, "description"));
     for (const TCatalogRow& c : columns)

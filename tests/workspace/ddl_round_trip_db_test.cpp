@@ -132,6 +132,7 @@ alter table t_main cluster on ix_plain;
 create view v_main as select id, name, 'a;b'::text as lit from t_main where name <> ';';
 comment on view v_main is 'main view';
 comment on column v_main.lit is 'literal';
+alter view v_main alter column lit set default 'x;y';
 create view v_barrier with (security_barrier = true) as select id from t_main;
 create view v_check as select id, name from t_main where id > 0 with local check option;
 create view v_other as select r.id, r.k from aux.ref r;
@@ -153,6 +154,7 @@ create procedure p_proc(a int, inout b int) language plpgsql as $$begin b := a; 
 create function tf_audit() returns trigger language plpgsql security definer as $$begin return new; end$$;
 comment on function tf_audit() is 'audit';
 create table t_doc (id int, body text, tsv tsvector);
+create table t_typed of ct_pair (a with options not null, b default 'b', constraint pk_typed primary key (a));
 create trigger trg_row before insert or update of name, amount on t_main for each row
   when (new.amount > 0) execute procedure tf_audit('arg1', 'it''s', 'back\slash');
 comment on trigger trg_row on t_main is 'row trigger';
@@ -192,7 +194,7 @@ const Entry Objects[] = {
     {"table", "t_parent"}, {"table", "t_main"}, {"table", "t_child"}, {"table", "t\"quote"},
     {"table", "t_unlogged"}, {"table", "t_detail"}, {"table", "t_dup"}, {"table", "t_ident"},
     {"table", "t_owned"}, {"table", "t_parts"}, {"table", "t_parts_low"}, {"table", "sql_log"},
-    {"table", "t_doc"},
+    {"table", "t_doc"}, {"table", "t_typed"},
     {"sequence", "t_main_id_seq"}, {"sequence", "t\"quote_id2_seq"}, {"sequence", "t\"quote_id3_seq"},
     {"sequence", "t_main_ident_seq"}, {"sequence", "seq_of_ident"},
     {"function", "f_plain"}, {"function", "f_modes"}, {"function", "f_setof"}, {"function", "f_table"},
@@ -201,7 +203,7 @@ const Entry Objects[] = {
     {"trigger_function", "tf_audit"},
     {"trigger", "trg_row"}, {"trigger", "trg_trunc"}, {"trigger", "trg_instead"}, {"trigger", "trg_off"},
     {"trigger", "trg_always"}, {"trigger", "trg_trans"}, {"trigger", "trg_tsv"}, {"trigger", "trg_con"},
-    {"primary_key", "pk_main"}, {"primary_key", "pk \"q\""},
+    {"primary_key", "pk_main"}, {"primary_key", "pk \"q\""}, {"primary_key", "pk_typed"},
     // A partition's key and index before its parent's, as the lists order them: the parent's
     // then takes them in.
     {"primary_key", "t_parts_low_pkey"}, {"primary_key", "pk_parts"},
