@@ -113,12 +113,14 @@ QString AssistantForeignKeySql()
 
 QString AssistantFKColumnsSql()
 {
-    return DdlSql::keyColumns(QStringLiteral(":asschema"), QStringLiteral(":asconstraint"), QString(), false);
+    return DdlSql::keyColumns(QStringLiteral(":asschema"), QStringLiteral(":asconstraint"), QStringLiteral(":astable"),
+                              false);
 }
 
 QString AssistantFKRefColumnsSql()
 {
-    return DdlSql::keyColumns(QStringLiteral(":asschema"), QStringLiteral(":asconstraint"), QString(), true);
+    return DdlSql::keyColumns(QStringLiteral(":asschema"), QStringLiteral(":asconstraint"), QStringLiteral(":astable"),
+                              true);
 }
 
 QString AssistantSchemaSql()
@@ -405,11 +407,15 @@ QString AssistantTriggerText(const QString& schema, const QString& name, const T
 // ---------------------------------------------------------------------------------------------
 
 TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& sheet, const QString& schema,
-                                       const QString& name, const QString& argumentTypes)
+                                       const QString& name, const QString& argumentTypes, const QString& table)
 {
     TAssistantContent content;
+    // The row of the list's table when several tables have an object of that name, else the first.
     auto first = [&](const QString& sql, const PgParams& p) {
         const QList<TCatalogRow> rows = CatalogRows(connection.query(sql, p));
+        for (const TCatalogRow& row : rows)
+            if (!table.isEmpty() && col(row, "table_name") == table)
+                return row;
         return rows.isEmpty() ? TCatalogRow() : rows.first();
     };
     auto found = [](const TCatalogRow& row) { return !row.isEmpty(); };
@@ -442,11 +448,12 @@ TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& 
             content.text = AssistantPrimaryKeyText(schema, name, row, columns);
         }
     } else if (sheet == QLatin1String("tsForeignKey")) {
-        const PgParams p = params({{"asschema", schema}, {"asconstraint", name}});
-        const TCatalogRow row = first(AssistantForeignKeySql(), p);
-        if (found(row))
+        const TCatalogRow row = first(AssistantForeignKeySql(), params({{"asschema", schema}, {"asconstraint", name}}));
+        if (found(row)) {
+            const PgParams p = params({{"asschema", schema}, {"asconstraint", name}, {"astable", col(row, "table_name")}});
             content.text = AssistantForeignKeyText(schema, name, row, connection.query(AssistantFKColumnsSql(), p).column(),
                                                    connection.query(AssistantFKRefColumnsSql(), p).column());
+        }
     } else if (sheet == QLatin1String("tsIndexes")) {
         const TCatalogRow row = first(AssistantIndexSql(), params({{"asschema", schema}, {"asindex", name}}));
         if (found(row))

@@ -22,8 +22,8 @@ QString AssistantCompTypeSql();                 // :asschema, :asobject
 QString AssistantCompTypeAttrsSql();            // :asschema, :ascompType
 QString AssistantDomainSql();                   // :asschema, :asdomain
 QString AssistantForeignKeySql();               // :asschema, :asconstraint
-QString AssistantFKColumnsSql();                // :asschema, :asconstraint
-QString AssistantFKRefColumnsSql();             // :asschema, :asconstraint
+QString AssistantFKColumnsSql();                // :asschema, :asconstraint, :astable
+QString AssistantFKRefColumnsSql();             // :asschema, :asconstraint, :astable
 QString AssistantSchemaSql();                   // :asschema, the exact name
 QString AssistantSequenceSql(const QString& schema, const QString& sequenceName);
 QString AssistantRuleSql();                     // :asschema, :asrule
@@ -64,6 +64,8 @@ struct TAssistantContent
     QList<QPair<QString, QString>> fields;
     bool isGrid = false;
 };
-// argumentTypes (the argument type oids of a function row) picks the overload shown.
+// argumentTypes (the argument type oids of a function row) picks the overload shown, table (of
+// a trigger, check, rule or foreign key row) the object of that table among those of one name.
 TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& sheet, const QString& schema,
-                                       const QString& name, const QString& argumentTypes = {});
+                                       const QString& name, const QString& argumentTypes = {},
+                                       const QString& table = {});

@@ -2,6 +2,7 @@
 #include "uNewSchema.h"
 
 #include "uBrowserPage.h"
+#include "uLoadInEditor.h"
 #include "uSqlAssistant.h"
 #include "uSqlTabs.h"
 
@@ -84,9 +85,11 @@ void TFnewSchema::ShowAssistant(int sheetIndex)
     TAssistantContent content;
     QString failure;
     if (!name.isEmpty()) {
+        // The row tells overloads, and objects of one name on several tables, apart.
+        const TDdlObject object = LoadInEditorObject(page->def().kindWord, name, page->rows(), row);
         try {
             content = LoadAssistantContent(m_zconexao, QString::fromLatin1(BrowserSheets[sheetIndex].name), SchemaName,
-                                           name, page->currentValue(QStringLiteral("argument_types_oids")));
+                                           name, object.argumentTypes, object.table);
         } catch (const PgError& error) {
             // A preview must not stop the user at every row: the pane tells what went wrong.
             failure = error.text();

@@ -26,7 +26,7 @@ void createFixture()
 create schema "Pane Schema";
 comment on schema "Pane Schema" is 'the schema';
 set search_path to "Pane Schema";
-create table items (id serial constraint items_pk primary key, code varchar(20) unique, amount numeric(10,2),
+create table items (id serial constraint items_pk primary key, code varchar(20) unique, amount numeric(10,2) unique,
   constraint items_amount check (amount::numeric > 0));
 create table lines (item int, n int, constraint lines_item foreign key (item) references items (id));
 create view v_items as select id, code from items;
@@ -41,6 +41,10 @@ create rule r_nothing as on delete to lines do instead nothing;
 create domain money2 as numeric(10,2) default 0 not null;
 create sequence "Seq One" increment 5;
 create type pair as (a int, b varchar(10));
+create table other_items (id int, amount numeric, constraint items_amount check (amount > 1),
+  constraint lines_item foreign key (amount) references items (amount));
+create trigger tg after delete on other_items for each statement execute procedure tf();
+create rule r_nothing as on delete to other_items do instead nothing;
 )"));
     db().grantUsage(S);
 }
@@ -102,6 +106,29 @@ TEST_P(SqlAssistantDb, TheListsArgumentTypesPickTheOverload)
                                                             "and pronargs = 2")).value(0, 0);
     EXPECT_TRUE(pane("tsFunction", "f2", S).text.contains("(a integer) "));
     EXPECT_TRUE(LoadAssistantContent(m_connection, "tsFunction", S, "f2", types).text.contains("(a text, b integer) "));
+}
+
+TEST_P(SqlAssistantDb, TheListsTableNamesTheObjectOfThatTable)
+{
+    // Triggers, checks, rules and foreign keys of other tables may share a name.
+    const struct
+    {
+        const char* sheet;
+        const char* name;
+        const char* shows;
+    } cases[] = {
+        {"tsTrigger", "tg", "create trigger \"tg\" after delete\n on \"Pane Schema\".\"other_items\" for statement"},
+        {"tsCheck", "items_amount", "alter table \"Pane Schema\".\"other_items\"\n  add constraint \"items_amount\"\n"},
+        {"tsRules", "r_nothing", " as on delete to \"Pane Schema\".\"other_items\"\n"},
+        {"tsForeignKey", "lines_item", "alter table \"Pane Schema\".\"other_items\" add constraint \n \"lines_item\" foreign key (amount)\n"
+                                       "  references \"Pane Schema\".\"items\" (amount)"},
+    };
+    for (const auto& c : cases) {
+        const QString text = LoadAssistantContent(m_connection, QString::fromUtf8(c.sheet), S, QString::fromUtf8(c.name),
+                                                  {}, QStringLiteral("other_items"))
+                                 .text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.shows))) << c.sheet << "\n" << text.toStdString();
+    }
 }
 
 TEST_P(SqlAssistantDb, TablesAndViewsShowTheirColumns)

@@ -36,6 +36,7 @@ create trigger a_insert before insert on asst.items for each row execute procedu
 create trigger b_update after update on asst.items for each statement execute procedure asst.tf();
 create trigger c_unsendable after delete on asst.lines for each row execute procedure asst.tf();
 comment on trigger c_unsendable on asst.lines is '漢字';
+create trigger a_insert after insert on asst.lines for each statement execute procedure asst.tf();
 )"));
     }
     void SetUp() override { sql_assistant = true; }
@@ -90,6 +91,18 @@ TEST_F(SqlAssistantPanes, MovingTheSelectionFillsThePane)
     EXPECT_EQ(paneText(w, "dbSqlAssistantTrigger"),
               "create trigger \"b_update\" after update\n on \"asst\".\"items\" for statement\n"
               "execute procedure \"asst\".\"tf\"();");
+
+    // Two tables have a trigger of that name: the row's own table is shown.
+    for (const QString table : {QStringLiteral("lines"), QStringLiteral("items")}) {
+        int row = 0;
+        while (row < triggers->rows().rowCount()
+               && (triggers->rows().value(row, QStringLiteral("trigger_name")) != QLatin1String("a_insert")
+                   || triggers->rows().value(row, QStringLiteral("table_name")) != table))
+            ++row;
+        Workbench::selectRow(triggers, row);
+        EXPECT_TRUE(paneText(w, "dbSqlAssistantTrigger").contains(" on \"asst\".\"" + table + "\" for "))
+            << paneText(w, "dbSqlAssistantTrigger").toStdString();
+    }
 
     TBrowserPage* tables = Workbench::showPage(w, bkTable);
     Workbench::selectRow(tables, QStringLiteral("items"));
