@@ -433,6 +433,13 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
 
     QString text;
     QString after; // statements that follow the table: comments, sequence ownership
+    auto ownership = [&](const TCatalogRow& c) {
+        const QString owned = col(c, "owned_sequence");
+        if (!owned.isEmpty() && col(c, "identity").isEmpty())
+            after += ctx.statement(QStringLiteral("alter sequence ") + ctx.qualify(ctx.schema(), owned)
+                                   + QStringLiteral(" owned by ") + qualified + QLatin1Char('.')
+                                   + quoteIdent(col(c, "column_name")));
+    };
     const QString bound = col(table, "partition_bound");
     if (!bound.isEmpty() && !parents.isEmpty()) {
         // A partition takes its columns from its parent.
@@ -441,9 +448,10 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
                + ctx.qualify(col(parent, "table_schema"), col(parent, "tablename")) + NL + ctx.server(bound);
     } else if (!col(table, "of_type_name").isEmpty()) {
         // A typed table takes its columns from its type and stays bound to it; its columns add
-        // only their defaults and NOT NULL.
+        // only their defaults and NOT NULL (the server allows no identity or generated column).
         QStringList options;
         for (const TCatalogRow& c : columns) {
+            ownership(c);
             QString option;
             if (nonBlank(col(c, "column_default")))
                 option += QStringLiteral(" default ") + ctx.server(col(c, "column_default"));
@@ -483,11 +491,7 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
                 }
                 if (flag(c, "column_not_null") && identity.isEmpty())
                     line += QStringLiteral(" not null");
-                const QString owned = col(c, "owned_sequence");
-                if (!owned.isEmpty() && identity.isEmpty())
-                    after += ctx.statement(QStringLiteral("alter sequence ") + ctx.qualify(ctx.schema(), owned)
-                                           + QStringLiteral(" owned by ") + qualified + QLatin1Char('.')
-                                           + quoteIdent(column));
+                ownership(c);
             }
             lines.append(line);
         }

@@ -155,6 +155,8 @@ create function tf_audit() returns trigger language plpgsql security definer as 
 comment on function tf_audit() is 'audit';
 create table t_doc (id int, body text, tsv tsvector);
 create table t_typed of ct_pair (a with options not null, b default 'b', constraint pk_typed primary key (a));
+create sequence seq_typed owned by t_typed.a;
+alter table t_typed alter column a set default nextval('seq_typed');
 create trigger trg_row before insert or update of name, amount on t_main for each row
   when (new.amount > 0) execute procedure tf_audit('arg1', 'it''s', 'back\slash');
 comment on trigger trg_row on t_main is 'row trigger';
@@ -190,7 +192,7 @@ const Entry Objects[] = {
     {"domain", "d_ts"}, {"domain", "d_kind"}, {"domain", "d_codes"}, {"domain", "d\"quoted"},
     {"composite_type", "ct_pair"},
     {"sequence", "seq_plain"}, {"sequence", "seq_fresh"}, {"sequence", "seq_int"},
-    {"sequence", "seq_restarted"}, {"sequence", "seq_shared"}, {"sequence", "seq_big"},
+    {"sequence", "seq_restarted"}, {"sequence", "seq_shared"}, {"sequence", "seq_big"}, {"sequence", "seq_typed"},
     {"table", "t_parent"}, {"table", "t_main"}, {"table", "t_child"}, {"table", "t\"quote"},
     {"table", "t_unlogged"}, {"table", "t_detail"}, {"table", "t_dup"}, {"table", "t_ident"},
     {"table", "t_owned"}, {"table", "t_parts"}, {"table", "t_parts_low"}, {"table", "sql_log"},
