@@ -57,11 +57,19 @@ protected:
         createFixture();
         m_connection = GetParam() ? db().connectSuper() : db().connectUser();
     }
-    TAssistantContent pane(const char* sheet, const QString& name, const QString& schema = S)
+    TAssistantContent pane(const char* sheet, const QString& name, const QString& schema = S, const QString& table = {})
     {
-        return LoadAssistantContent(m_connection, QString::fromUtf8(sheet), schema, name);
+        return LoadAssistantContent(m_connection, QString::fromUtf8(sheet), schema, name, {}, table);
     }
     PgConnection m_connection;
+};
+
+// A pane of a sheet for one name, and a piece of text it must show.
+struct PaneCase
+{
+    const char* sheet;
+    const char* name;
+    const char* shows;
 };
 
 INSTANTIATE_TEST_SUITE_P(Roles, SqlAssistantDb, ::testing::Values(true, false),
@@ -71,12 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, SqlAssistantDb, ::testing::Values(true, false),
 
 TEST_P(SqlAssistantDb, EverySheetShowsItsObject)
 {
-    const struct
-    {
-        const char* sheet;
-        const char* name;
-        const char* shows;
-    } cases[] = {
+    const PaneCase cases[] = {
         {"tsTrigger", "tg", "create trigger \"tg\" before insert,update\n on \"Pane Schema\".\"items\" for row"},
         {"tsTgFunction", "tf", "create or replace function \"Pane Schema\".\"tf\"() \nreturns trigger as "},
         {"tsFunction", "f", "create or replace function \"Pane Schema\".\"f\"(a integer, OUT b text) \nreturns text as "},
@@ -111,12 +114,7 @@ TEST_P(SqlAssistantDb, TheListsArgumentTypesPickTheOverload)
 TEST_P(SqlAssistantDb, TheListsTableNamesTheObjectOfThatTable)
 {
     // Triggers, checks, rules and foreign keys of other tables may share a name.
-    const struct
-    {
-        const char* sheet;
-        const char* name;
-        const char* shows;
-    } cases[] = {
+    const PaneCase cases[] = {
         {"tsTrigger", "tg", "create trigger \"tg\" after delete\n on \"Pane Schema\".\"other_items\" for statement"},
         {"tsCheck", "items_amount", "alter table \"Pane Schema\".\"other_items\"\n  add constraint \"items_amount\"\n"},
         {"tsRules", "r_nothing", " as on delete to \"Pane Schema\".\"other_items\"\n"},
@@ -124,9 +122,7 @@ TEST_P(SqlAssistantDb, TheListsTableNamesTheObjectOfThatTable)
                                        "  references \"Pane Schema\".\"items\" (amount)"},
     };
     for (const auto& c : cases) {
-        const QString text = LoadAssistantContent(m_connection, QString::fromUtf8(c.sheet), S, QString::fromUtf8(c.name),
-                                                  {}, QStringLiteral("other_items"))
-                                 .text;
+        const QString text = pane(c.sheet, QString::fromUtf8(c.name), S, QStringLiteral("other_items")).text;
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.shows))) << c.sheet << "\n" << text.toStdString();
     }
 }
