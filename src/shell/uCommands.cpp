@@ -139,7 +139,7 @@ const QList<TDirectCommand> directCommands = {
     {"miEditor", false},
     {"miReorderTabs", false},
     {"miGeneral", false},
-    {"miPrinterSetup", false},
+    {"miPrinterSetup", true},
     {"miExit", true},
     {"miAbout", false},
     {"miTipOfTheDay", true},

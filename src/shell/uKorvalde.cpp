@@ -1,5 +1,6 @@
 #include "uKorvalde.h"
 
+#include "PrinterSetup.h"
 #include "TipOfTheDay.h"
 #include "platform/ui/Prompts.h"
 #include "shell/uCommands.h"
@@ -212,6 +213,7 @@ void TFkorvalde::buildActions()
             dmConexao->LoadRecentConnections();
         TFnewConnection::Open();
     });
+    connect(miPrinterSetup, &QAction::triggered, this, [this] { RunPrinterSetup(this); });
     connect(miExit, &QAction::triggered, this, &TFkorvalde::exitProgram);
     connect(miTipOfTheDay, &QAction::triggered, this, [this] {
         m_tipShown = false;

@@ -7,6 +7,7 @@
 
 #include "editors/uApi.h"
 #include "editors/uGoToLine.h"
+#include "shell/PrinterSetup.h"
 #include "shell/uExecuteStatement.h"
 #include "shell/uFuncoes.h"
 #include "shell/uParametros.h"
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTabBar>
@@ -518,13 +518,13 @@ bool TSqlTabs::PrintScript(const QString& pdfFile)
     if (!pdfFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfFile);
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        warn(QStringLiteral("There is no printer installed."));
+    } else if (!PrinterAvailable()) {
+        warn(NoPrinterMessage());
         return false;
     }
+    ApplyPrinterSetup(printer);
     printer.setDocName(TabCaption(tab));
     printer.setCopyCount(1);
-    printer.setPageMargins(QMarginsF(25, 25, 15, 25), QPageLayout::Millimeter);
     printer.setWrapMode(QsciScintilla::WrapWord);
     const long mode = tab->editor->SendScintilla(QsciScintillaBase::SCI_GETPRINTCOLOURMODE);
     tab->editor->SendScintilla(QsciScintillaBase::SCI_SETPRINTCOLOURMODE, QsciScintillaBase::SC_PRINT_COLOURONWHITE);
