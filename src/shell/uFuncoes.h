@@ -185,10 +185,16 @@ struct EditorStyleSettings
     QString activeLineColor;
     QString backgroundColor;
     QString fontColor;
+    QString fontName;
     int fontSize = 0;
     EditorTokenStyle comment, adComment, dataType, delId, exept, function, identifier, key, number,
         plsql, symbol, table;
 };
+
+// The face of the SQL editors and memos: fontName when it names an installed font, else the
+// system's fixed-pitch font (SQL is read in columns); pointSize above 0 sets the size, 0 keeps
+// base's.
+QFont SqlEditorFont(const QFont& base, const QString& fontName, int pointSize);
 
 // Empty values leave what the editor and the highlighter have; "clNone" gives back their own
 // colours (and hides the active line). plain: only the comment kinds are set and the

@@ -6,6 +6,7 @@
 #include "platform/pg/PgConnection.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QHash>
 #include <Qsci/qsciscintilla.h>
 
@@ -278,6 +279,22 @@ QColor ColorFromSettingText(const QString& text)
     return c.isValid() ? c : QColor();
 }
 
+QFont SqlEditorFont(const QFont& base, const QString& fontName, int pointSize)
+{
+    QFont f = base;
+    const QString name = fontName.trimmed();
+    if (!name.isEmpty() && QFontDatabase::hasFamily(name)) {
+        f.setFamily(name);
+    } else {
+        f.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        f.setStyleHint(QFont::Monospace);
+        f.setFixedPitch(true);
+    }
+    if (pointSize > 0)
+        f.setPointSize(pointSize);
+    return f;
+}
+
 void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, bool plain,
                          const EditorStyleSettings& settings)
 {
@@ -301,11 +318,7 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
             editor->setColor(fontColor);
         else if (noFontColor)
             editor->setColor(QApplication::palette(editor).color(QPalette::Text));
-        if (settings.fontSize > 0) {
-            QFont f = editor->font();
-            f.setPointSize(settings.fontSize);
-            editor->setFont(f);
-        }
+        editor->setFont(SqlEditorFont(editor->font(), settings.fontName, settings.fontSize));
     }
     if (!highlighter)
         return;
@@ -350,6 +363,7 @@ EditorStyleSettings CurrentEditorStyleSettings()
     s.activeLineColor = EditorOptions.ActiveLineColor;
     s.backgroundColor = EditorOptions.BackgroundColor;
     s.fontColor = EditorOptions.FontColor;
+    s.fontName = EditorOptions.FontName;
     s.fontSize = EditorOptions.FontSize;
     s.comment = {c.CommentBackColor, c.CommentForeColor, c.CommentStyle};
     s.adComment = {c.AdCommentBackColor, c.AdCommentForeColor, c.AdCommentStyle};

@@ -326,7 +326,7 @@ TSqlTab* TSqlTabs::AddSqlTab()
         m_pcScript->setCurrentIndex(index);
     }
     tab->setResultVisible(true);
-    ApplyEditorSettings(tab->editor, sSqlSyn, false);
+    styleTab(tab);
     tab->editor->setFocus();
     pcScriptChange();
     return tab;
@@ -720,11 +720,18 @@ void TSqlTabs::CapitalizeSelection()
         tab->editor->replaceSelectedText(CapitalizeText(tab->editor->selectedText()));
 }
 
+void TSqlTabs::styleTab(TSqlTab* tab)
+{
+    ApplyEditorSettings(tab->editor, sSqlSyn, false);
+    // The Output memo shows statements and their messages: in the editor's face.
+    tab->output->setFont(SqlEditorFont(tab->output->font(), EditorOptions.FontName, EditorOptions.FontSize));
+}
+
 void TSqlTabs::RestyleEditors()
 {
     for (const auto& tab : m_tabs)
         if (tab)
-            ApplyEditorSettings(tab->editor, sSqlSyn, false);
+            styleTab(tab);
 }
 
 void TSqlTabs::ClearOutput()

@@ -121,6 +121,7 @@ private:
     enum class CloseAnswer { Free, Keep, Stop };
     CloseAnswer askToClose(TSqlTab* tab, const QString& question);
     void ensureOneTab();
+    void styleTab(TSqlTab* tab);
     void updateCaretStatus(TSqlTab* tab);
     void tseChange(TSqlTab* tab);
     void ShowStatementResult(TSqlTab* tab, TStatementRunner::Outcome& outcome);

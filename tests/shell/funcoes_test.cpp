@@ -1,6 +1,9 @@
 #include "shell/uFuncoes.h"
 #include "shell/uParametros.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QSet>
 #include <Qsci/qsciscintilla.h>
 
@@ -9,6 +12,13 @@
 
 namespace {
 std::string s(const QString& text) { return text.toStdString(); }
+
+// Every glyph as wide as any other, as the screen draws them.
+bool drawsFixedPitch(const QFont& font)
+{
+    const QFontMetrics m(font);
+    return m.horizontalAdvance(QStringLiteral("iiiiii")) == m.horizontalAdvance(QStringLiteral("MMMMMM"));
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -574,6 +584,47 @@ TEST(EditorStyling, KindsReachTheirStyles)
     EXPECT_FALSE(seen.contains(QsciLexerSQL::SingleQuotedString));
 }
 
+TEST(EditorStyling, SqlEditorsShowAFixedPitchFace)
+{
+    // An installed face that is not fixed-pitch: what a user may name on purpose.
+    QString proportional;
+    for (const QString& family : QFontDatabase::families())
+        if (!QFontDatabase::isFixedPitch(family) && QFontInfo(QFont(family)).family() == family) {
+            proportional = family;
+            break;
+        }
+    ASSERT_FALSE(proportional.isEmpty());
+    const QFont base(proportional, 11);
+    const struct
+    {
+        const char* name;
+        QString fontName;
+        int size;
+        bool fixed;
+        int expectedSize;
+    } cases[] = {
+        {"no face named", QString(), 0, true, 11},
+        {"a face that is not installed", QStringLiteral("No Such Face 7"), 14, true, 14},
+        {"an installed face", proportional, 0, false, 11},
+    };
+    for (const auto& c : cases) {
+        const QFont font = SqlEditorFont(base, c.fontName, c.size);
+        const QFontInfo info(font);
+        EXPECT_EQ(drawsFixedPitch(font), c.fixed) << c.name << ": " << s(info.family());
+        EXPECT_EQ(info.pointSize(), c.expectedSize) << c.name;
+        if (!c.fixed)
+            EXPECT_EQ(info.family(), proportional) << c.name;
+    }
+
+    // What the editor shows is drawn by the highlighter's styles.
+    QsciScintilla editor;
+    editor.setFont(base);
+    SqlHighlighter highlighter;
+    ApplyEditorSettings(&editor, &highlighter, false, EditorStyleSettings());
+    for (int style : {int(QsciLexerSQL::Default), int(QsciLexerSQL::Keyword), int(QsciLexerSQL::Comment)})
+        EXPECT_TRUE(drawsFixedPitch(highlighter.font(style))) << style;
+}
+
 TEST(EditorStyling, EmptySettingsAndThePlainFlag)
 {
     {
@@ -698,13 +749,12 @@ TEST(EditorStyling, ReadsTheProgramSettings)
     EditorOptions.FontSize = 13;
     EditorOptions.FontName = QStringLiteral("Some Font That Is Not Used");
     QsciScintilla editor;
-    const QString family = editor.font().family();
     SqlHighlighter highlighter;
     ApplyEditorSettings(&editor, &highlighter, false);
     EXPECT_EQ(highlighter.color(QsciLexerSQL::Number), QColor(128, 0, 0));
     EXPECT_TRUE(highlighter.font(SqlHighlighter::TableName).underline());
     EXPECT_EQ(highlighter.font(QsciLexerSQL::Number).pointSize(), 13);
-    EXPECT_EQ(editor.font().family(), family);
+    EXPECT_TRUE(drawsFixedPitch(editor.font())) << "a face that is not installed gives the fixed-pitch one";
     EditorColorSettings = savedColors;
     EditorOptions = savedOptions;
 }

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -464,6 +465,9 @@ TEST(Tabs, ResultPanelAndOutputPage)
     ASSERT_TRUE(win.w);
     TSqlTab* tab = win.tab();
     win.w->show();
+    const QFontMetrics output(tab->output->font());
+    EXPECT_EQ(output.horizontalAdvance(QStringLiteral("iiii")), output.horizontalAdvance(QStringLiteral("MMMM")))
+        << "the Output memo shows SQL in columns";
     ASSERT_TRUE(tab->resultVisible());
     EXPECT_TRUE(win.tabs->QueryResult1->isChecked());
     win.tabs->QueryResult1->trigger();
