@@ -10,6 +10,7 @@
 #include "shell/uParametros.h"
 #include "shell/uStartWizard.h"
 #include "workspace/uNewSchema.h"
+#include "workspace/uSqlTabs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -628,12 +629,14 @@ void TFkorvalde::OpenScript()
         QStringLiteral("Open script"), Prompts::qtFilter(QStringLiteral("SQL Files|*.sql|Text Files|*.txt")), {}, this);
     if (fileName.isEmpty() || !alive)
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompts().warning(file.errorString(), this);
+    // Older scripts are often Latin-1 or carry a byte-order mark: read as they are meant.
+    QString text;
+    QString error;
+    if (!LoadScriptFile(fileName, &text, &error)) {
+        prompts().warning(error, this);
         return;
     }
-    ScriptToOpen = QString::fromUtf8(file.readAll());
+    ScriptToOpen = text;
     SendCommand(Cmd::OpenScript, target);
     ScriptToOpen.clear();
 }

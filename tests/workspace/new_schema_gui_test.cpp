@@ -412,10 +412,33 @@ TEST(Workspace, EditorCommandsFromTheMainWindowActOnTheCurrentTab)
     EXPECT_EQ(editor()->text(), QStringLiteral("select 'from the file';\n"));
     EXPECT_TRUE(ScriptToOpen.isEmpty());
 
+    // Scripts written elsewhere read as they were meant: Latin-1, a byte-order mark, CR LF.
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } files[] = {
+        {"latin1.sql", QByteArray("select 'a\xe7\xe3o';\n"), QStringLiteral("select 'a\u00e7\u00e3o';\n")},
+        {"bom.sql", QByteArray("\xef\xbb\xbfselect 1;\r\nselect 2;\r\n"), QStringLiteral("select 1;\nselect 2;\n")},
+    };
+    int tabs = 3;
+    for (const auto& f : files) {
+        const QString name = folder.filePath(QString::fromLatin1(f.name));
+        QFile other(name);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(f.bytes);
+        other.close();
+        prompts.expectFile(ScriptedPrompts::OpenFile, name);
+        Fkorvalde->actOpenScript->trigger();
+        ASSERT_EQ(w->pcScript->count(), ++tabs) << f.name;
+        EXPECT_EQ(editor()->text(), f.text) << f.name;
+    }
+
     // Cancelling the file dialog opens nothing.
     prompts.expectFile(ScriptedPrompts::OpenFile, QString());
     Fkorvalde->actOpenScript->trigger();
-    EXPECT_EQ(w->pcScript->count(), 3);
+    EXPECT_EQ(w->pcScript->count(), tabs);
     EXPECT_EQ(PendingCommand, 0);
 }
 
