@@ -58,7 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"create function f() returns int as $$ begin return 1; end $$ language plpgsql", "select f()"}},
         SplitCase{"-- only a comment; here\n", {}},
         SplitCase{"select 1; -- trailing; comment\n", {"select 1"}},
-        SplitCase{"/* a; /* nested; */ b; */ select 3", {"/* a; /* nested; */ b; */ select 3"}}));
+        SplitCase{"/* a; /* nested; */ b; */ select 3", {"/* a; /* nested; */ b; */ select 3"}},
+        // A rule's actions in parentheses, and a function body in BEGIN ATOMIC ... END.
+        SplitCase{"create rule r as on insert to t do also (insert into a values (1); delete from b); select 4",
+                  {"create rule r as on insert to t do also (insert into a values (1); delete from b)", "select 4"}},
+        SplitCase{"CREATE OR REPLACE FUNCTION f(x int) RETURNS int LANGUAGE sql\nBEGIN ATOMIC\n"
+                  "  SELECT CASE WHEN x > 0 THEN 1 ELSE 0 END;\n  SELECT 2;\nEND;\nselect f(1);",
+                  {"CREATE OR REPLACE FUNCTION f(x int) RETURNS int LANGUAGE sql\nBEGIN ATOMIC\n"
+                   "  SELECT CASE WHEN x > 0 THEN 1 ELSE 0 END;\n  SELECT 2;\nEND",
+                   "select f(1)"}},
+        SplitCase{"create procedure p() begin atomic insert into t values (1); end; call p()",
+                  {"create procedure p() begin atomic insert into t values (1); end", "call p()"}},
+        // BEGIN and CASE elsewhere end nothing.
+        SplitCase{"begin; select case when true then 1 end; end; commit",
+                  {"begin", "select case when true then 1 end", "end", "commit"}}));
 
 TEST(HidePasswordLiterals, OnlyTheLiteralAfterPassword)
 {

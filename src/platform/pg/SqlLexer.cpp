@@ -153,11 +153,50 @@ QList<SqlStatementText> splitSqlStatements(const QString& sql)
             --b;
         out.append({a, sql.mid(a, b - a)});
     };
+    // A ";" inside parentheses (a rule's list of actions) or inside the BEGIN ATOMIC ... END
+    // body of a function or procedure belongs to the statement, as psql reads it. The body is
+    // recognised by the statement's first words: CREATE [OR REPLACE] FUNCTION|PROCEDURE.
     int from = 0;
+    int parens = 0;
+    int blocks = 0;
+    int words = 0;
+    QString head; // first letters of create, or, replace, function, procedure among the first words
     for (int i = 0; i < sql.size(); ++i) {
-        if (code[i] && sql.at(i) == QLatin1Char(';')) {
+        if (!code[i])
+            continue;
+        const QChar c = sql.at(i);
+        if (isIdentStart(c) && (i == 0 || !code[i - 1] || !isIdentChar(sql.at(i - 1)))) {
+            int j = i + 1;
+            while (j < sql.size() && code[j] && isIdentChar(sql.at(j)))
+                ++j;
+            const QString word = sql.mid(i, j - i).toLower();
+            static const QStringList heads = {QStringLiteral("create"), QStringLiteral("or"), QStringLiteral("replace"),
+                                              QStringLiteral("function"), QStringLiteral("procedure")};
+            if (words < 4)
+                head += heads.contains(word) ? word.at(0) : QLatin1Char(' ');
+            ++words;
+            const bool routine = head.startsWith(QLatin1String("cf")) || head.startsWith(QLatin1String("cp"))
+                || head.startsWith(QLatin1String("corf")) || head.startsWith(QLatin1String("corp"));
+            if (routine && parens == 0) {
+                if (word == QLatin1String("begin"))
+                    ++blocks;
+                else if (word == QLatin1String("case") && blocks > 0)
+                    ++blocks; // CASE ends with END too
+                else if (word == QLatin1String("end") && blocks > 0)
+                    --blocks;
+            }
+            i = j - 1;
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++parens;
+        else if (c == QLatin1Char(')'))
+            parens = qMax(0, parens - 1);
+        else if (c == QLatin1Char(';') && parens == 0 && blocks == 0) {
             take(from, i);
             from = i + 1;
+            words = 0;
+            head.clear();
         }
     }
     take(from, sql.size());
