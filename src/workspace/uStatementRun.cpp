@@ -369,6 +369,12 @@ PgResult TStatementRunner::runOne(const QString& text, const PgParams& params, i
         return m_connection.exec(text, params, PgConnection::Mode::OutsideTransaction);
     }
     if (kind == 21 || kind == 22 || IsTransactionControl(text)) {
+        // A savepoint needs a transaction: with manual commit the first statement begins one,
+        // and SAVEPOINT is such a first statement as much as any other.
+        const QStringList first = codeWords(text, 1);
+        if (!first.isEmpty() && first.first() == QLatin1String("savepoint") && !m_connection.inTransaction()
+            && !m_connection.autoCommit())
+            return m_connection.exec(text, params, PgConnection::Mode::User);
         // The user's own BEGIN, COMMIT, ROLLBACK or savepoints act on the transaction itself: a
         // guard savepoint around them would undo what they mean. Raw tells the listeners.
         return m_connection.exec(text, params, PgConnection::Mode::Raw);

@@ -141,6 +141,15 @@ TEST_F(StatementRunDb, UserSavepointsAndAFailedTransactionAreTheUsersOwn)
     ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
     EXPECT_EQ(seen("select string_agg(v, ',' order by id) from $S.t where id >= 30"), QStringLiteral("before"));
 
+    // A savepoint as the first statement after a commit begins the transaction it marks.
+    ASSERT_FALSE(connection.inTransaction());
+    TStatementRunner::Outcome first = run("savepoint first");
+    ASSERT_EQ(first.status, TStatementRunner::Outcome::Done) << first.warning.toStdString();
+    ASSERT_EQ(run("insert into $S.t values (33, 'undone')").status, TStatementRunner::Outcome::Done);
+    ASSERT_EQ(run("rollback to savepoint first").status, TStatementRunner::Outcome::Done);
+    ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
+    EXPECT_EQ(seen("select count(*) from $S.t where id = 33"), QStringLiteral("0"));
+
     // Releasing a savepoint that does not exist fails the user's transaction itself: the
     // message must not claim that the work is kept.
     ASSERT_EQ(run("insert into $S.t values (32, 'lost')").status, TStatementRunner::Outcome::Done);
