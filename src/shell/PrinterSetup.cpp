@@ -18,6 +18,12 @@ void dropSessionPrinter()
     g_printer = nullptr;
 }
 
+// Without a printer a QPrinter says it writes PDF, but with no file it writes nowhere.
+bool writesFile(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
 } // namespace
 
 QString NoPrinterMessage()
@@ -34,16 +40,6 @@ QPrinter& SessionPrinter()
     }
     return *g_printer;
 }
-
-namespace {
-
-// Without a printer a QPrinter says it writes PDF, but with no file it writes nowhere.
-bool writesFile(const QPrinter& printer)
-{
-    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-}
-
-} // namespace
 
 bool PrinterAvailable()
 {
