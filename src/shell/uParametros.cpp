@@ -2,7 +2,9 @@
 
 #include <QFont>
 
-bool Browser_Palette = false;
+// A first start, with no settings yet, shows the object browser: without it a new user sees no
+// objects at all. A stored value always wins.
+bool Browser_Palette = true;
 bool sql_assistant = false;
 bool tip_day = false;
 int split_left_background = 0;

@@ -26,7 +26,7 @@ TSqlTabAutoCorrect::TSqlTabAutoCorrect(QObject* parent) : QObject(parent) {}
 const QList<QPair<QString, QString>>& TSqlTabAutoCorrect::Pairs()
 {
     static const QList<QPair<QString, QString>> pairs = {
-        {QStringLiteral("form"), QStringLiteral("from")},   {QStringLiteral("selec"), QStringLiteral("select")},
+        {QStringLiteral("selec"), QStringLiteral("select")},
         {QStringLiteral("selecs"), QStringLiteral("select")}, {QStringLiteral("wher"), QStringLiteral("where")},
         {QStringLiteral("unio"), QStringLiteral("union")},  {QStringLiteral("grou"), QStringLiteral("group")},
         {QStringLiteral("grop"), QStringLiteral("group")},

@@ -28,8 +28,8 @@ class TSqlTabAutoCorrect : public QObject
 public:
     explicit TSqlTabAutoCorrect(QObject* parent = nullptr);
 
-    // The pairs of every SQL tab ("form" -> "from"...). A word a user may type on purpose
-    // ("al" as an alias) is not among them.
+    // The pairs of every SQL tab ("wher" -> "where"...). A word a user may type on purpose
+    // ("al" as an alias, "form" as a table or column) is not among them.
     static const QList<QPair<QString, QString>>& Pairs();
     // The replacement of a whole word, or an empty text.
     static QString Correction(const QString& word);

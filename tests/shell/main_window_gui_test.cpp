@@ -95,6 +95,7 @@ TEST(MainWindow, FirstStartWithEmptySettings)
     for (QAction* a : {m->actNewConnection, m->actBackup, m->actRestore, m->miExit, m->miTipOfTheDay})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(m->tipDay()) << "tip_day is off at a first start";
+    EXPECT_TRUE(m->miBrowserPalette->isChecked()) << "the object browser shows at a first start";
     EXPECT_EQ(SchemaWindowCount, 0);
     EXPECT_EQ(PendingCommand, 0);
 }

@@ -86,10 +86,11 @@ TEST(CaseChange, CapitaliseTrimsAndStartsWordsOnlyAfterBlanks)
 
 TEST(AutoCorrect, FixesTyposButNotWordsTypedOnPurpose)
 {
-    EXPECT_EQ(TSqlTabAutoCorrect::Correction("form"), QStringLiteral("from"));
+    EXPECT_EQ(TSqlTabAutoCorrect::Correction("wher"), QStringLiteral("where"));
     EXPECT_EQ(TSqlTabAutoCorrect::Correction("selecs"), QStringLiteral("select"));
     EXPECT_EQ(TSqlTabAutoCorrect::Correction("grop"), QStringLiteral("group"));
-    // "al" is a common alias.
+    // "al" is a common alias, "form" a common table or column name.
     EXPECT_EQ(TSqlTabAutoCorrect::Correction("al"), QString());
+    EXPECT_EQ(TSqlTabAutoCorrect::Correction("form"), QString());
     EXPECT_EQ(TSqlTabAutoCorrect::Correction("from"), QString());
 }
