@@ -15,7 +15,7 @@ class FailingPrompts : public Prompts
 public:
     void warning(const QString& text, QWidget*) override { fail(text); }
     void information(const QString& text, QWidget*) override { fail(text); }
-    Answer question(const QString& text, QWidget*) override { return fail(text), No; }
+    Answer question(const QString& text, QWidget*, Answer) override { return fail(text), No; }
     Answer questionCancel(const QString& text, QWidget*) override { return fail(text), Cancel; }
     QString openFileName(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&, const QString&, QWidget*) override

@@ -128,9 +128,9 @@ const QList<TCommandSender> senders = {
 // built: false while the window the control opens belongs to a later part of the workbench.
 const QList<TDirectCommand> directCommands = {
     {"actNewConnection", true},
-    {"actCloseConnection", false},
-    {"actCreateDatabase", false},
-    {"actDropDatabase", false},
+    {"actCloseConnection", true},
+    {"actCreateDatabase", true},
+    {"actDropDatabase", true},
     {"actBackup", true},
     {"actRestore", true},
     {"miExportTableData", false},

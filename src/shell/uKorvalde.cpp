@@ -3,8 +3,11 @@
 #include "PrinterSetup.h"
 #include "TipOfTheDay.h"
 #include "platform/ui/Prompts.h"
+#include "shell/uCloseConnection.h"
 #include "shell/uCommands.h"
+#include "shell/uCreateDatabase.h"
 #include "shell/uDmconexao.h"
+#include "shell/uDropDatabase.h"
 #include "shell/uFuncoes.h"
 #include "shell/uNewConnection.h"
 #include "shell/uParametros.h"
@@ -214,6 +217,9 @@ void TFkorvalde::buildActions()
             dmConexao->LoadRecentConnections();
         TFnewConnection::Open();
     });
+    connect(actCloseConnection, &QAction::triggered, this, [] { TFcloseConnection::Open(); });
+    connect(actCreateDatabase, &QAction::triggered, this, [] { TFcreateDatabase::Open(); });
+    connect(actDropDatabase, &QAction::triggered, this, [] { TFdropDatabase::Open(); });
     connect(miPrinterSetup, &QAction::triggered, this, [this] { RunPrinterSetup(this); });
     connect(miExit, &QAction::triggered, this, &TFkorvalde::exitProgram);
     connect(miTipOfTheDay, &QAction::triggered, this, [this] {
@@ -401,8 +407,8 @@ void TFkorvalde::buildToolBars()
     tbbCloseConnection->setToolTip(QStringLiteral("Close Recent Connection"));
     tbbCloseConnection->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     tbbCloseConnection->setMenu(pmClose);
-    // Until the close-connection dialog exists, a click opens the menu of open connections.
-    tbbCloseConnection->setPopupMode(QToolButton::InstantPopup);
+    tbbCloseConnection->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(tbbCloseConnection, &QToolButton::clicked, actCloseConnection, &QAction::trigger);
     tbTools->addWidget(tbbCloseConnection);
 
     tbEdits = addToolBar(QStringLiteral("Edits"));

@@ -1,6 +1,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlTrace.h"
+#include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 
 #include <QElapsedTimer>
@@ -240,4 +241,43 @@ TEST(PgConnection, NoticesAreCollected)
     const QStringList notices = c.takeNotices();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(QStringLiteral("hello 1")));
+}
+
+TEST(PgConnection, AsyncTextsAnswerFromTheEventLoop)
+{
+    PgConnection c = db().connectUser();
+    QObject context;
+    int calls = 0;
+    QString value;
+    QString error;
+    const auto done = [&](const PgResult& r, const PgError* e) {
+        ++calls;
+        if (e)
+            error = e->message;
+        else
+            value = r.value(0, 0);
+    };
+    c.execAsync(QStringLiteral("select :a::int + 1"), {{QStringLiteral("a"), 41}}, &context, done);
+    EXPECT_TRUE(c.isBusy());
+    EXPECT_THROW(c.query(QStringLiteral("select 1")), PgError) << "a busy connection refuses a second text";
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }, 10000));
+    EXPECT_EQ(value, QStringLiteral("42"));
+    EXPECT_FALSE(c.isBusy());
+
+    c.execAsync(QStringLiteral("select 1/0"), {}, &context, done);
+    ASSERT_TRUE(waitUntil([&] { return calls == 2; }, 10000));
+    EXPECT_TRUE(error.contains(QStringLiteral("division by zero")));
+    EXPECT_EQ(c.query(QStringLiteral("select 'still usable'")).value(0, 0), QStringLiteral("still usable"));
+
+    // Closed or without its context, nobody is called back.
+    c.execAsync(QStringLiteral("select pg_sleep(0.2)"), {}, &context, done);
+    c.close();
+    {
+        PgConnection d = db().connectUser();
+        auto* gone = new QObject;
+        d.execAsync(QStringLiteral("select 1"), {}, gone, done);
+        delete gone;
+        ASSERT_TRUE(waitUntil([&] { return !d.isBusy(); })) << "the answer is still read";
+    }
+    EXPECT_EQ(calls, 2);
 }

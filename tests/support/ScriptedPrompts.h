@@ -36,7 +36,7 @@ public:
 
     void warning(const QString& text, QWidget* parent) override;
     void information(const QString& text, QWidget* parent) override;
-    Answer question(const QString& text, QWidget* parent) override;
+    Answer question(const QString& text, QWidget* parent, Answer preselected) override;
     Answer questionCancel(const QString& text, QWidget* parent) override;
     QString openFileName(const QString& caption, const QString& filter, const QString& directory,
                          QWidget* parent) override;

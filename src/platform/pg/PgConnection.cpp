@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <libpq-fe.h>
+
+#include <optional>
 
 namespace {
 
@@ -120,10 +123,9 @@ struct PgConnection::Private
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
     }
 
-    // Sends one text (with or without parameters) and waits for all of its results without
-    // blocking the event loop. Returns the last result; throws on the first error.
-    PgResult run(const QString& sql, const QStringList& paramNames, const PgParams& params,
-                 bool positional, bool trace = true)
+    // Sends one text (with or without parameters); throws when it cannot be sent.
+    void send(const QString& sql, const QStringList& paramNames, const PgParams& params,
+              bool positional, bool trace)
     {
         if (!conn || PQstatus(conn) != CONNECTION_OK)
             throw PgError(QStringLiteral("The connection to the database is not open."));
@@ -172,12 +174,24 @@ struct PgConnection::Private
                 traceEvent(SqlTraceEvent::Error, label(), e.message);
             throw e;
         }
+    }
 
+    // Sends one text (with or without parameters) and waits for all of its results without
+    // blocking the event loop. Returns the last result; throws on the first error.
+    PgResult run(const QString& sql, const QStringList& paramNames, const PgParams& params,
+                 bool positional, bool trace = true)
+    {
+        send(sql, paramNames, params, positional, trace);
         QElapsedTimer clock;
         clock.start();
         busy = true;
         waitForResult(sql);
+        return collect(sql, clock.elapsed(), trace);
+    }
 
+    // Reads every result of the text sent last, once the server has answered it.
+    PgResult collect(const QString& sql, qint64 ms, bool trace)
+    {
         PGresult* last = nullptr;
         PGresult* failed = nullptr;
         while (PGresult* r = PQgetResult(conn)) {
@@ -205,7 +219,6 @@ struct PgConnection::Private
             last = r;
         }
         busy = false;
-        const qint64 ms = clock.elapsed();
         if (failed) {
             if (last)
                 PQclear(last);
@@ -265,19 +278,59 @@ struct PgConnection::Private
             observer->waitFinished(*owner);
     }
 
+    // The text as sent: named parameters become $n (their names in order in names).
+    static QString prepared(const QString& sql, const PgParams& params, QStringList* names, bool* positional)
+    {
+        *positional = false;
+        if (params.isEmpty())
+            return sql;
+        if (params.first().name.isEmpty()) {
+            *positional = true;
+            return sql;
+        }
+        return translateNamedParameters(sql, names);
+    }
+
     PgResult runText(const QString& sql, const PgParams& params, bool trace = true)
     {
         QStringList names;
         bool positional = false;
-        QString text = sql;
-        if (!params.isEmpty()) {
-            if (params.first().name.isEmpty())
-                positional = true;
-            else
-                text = translateNamedParameters(sql, &names);
-        }
+        const QString text = prepared(sql, params, &names, &positional);
         return run(text, names, params, positional, trace);
     }
+
+    // The answer to an execAsync text, when the socket says there is something to read.
+    void asyncReadable()
+    {
+        if (!conn || !asyncNotifier)
+            return;
+        if (PQconsumeInput(conn) && PQisBusy(conn))
+            return;
+        // The notifier is inside its own signal: it goes once control is back in the loop.
+        asyncNotifier->setEnabled(false);
+        asyncNotifier.release()->deleteLater();
+        AsyncDone done = std::move(asyncDone);
+        const QPointer<QObject> context = asyncContext;
+        asyncContext = nullptr;
+        const QString sql = asyncSql;
+        PgResult result;
+        std::optional<PgError> error;
+        try {
+            result = collect(sql, asyncClock.elapsed(), true);
+        } catch (const PgError& e) {
+            error = e;
+        }
+        // done may close this connection or send the next text: nothing of this call runs
+        // after it.
+        if (done && context)
+            done(result, error ? &*error : nullptr);
+    }
+
+    std::unique_ptr<QSocketNotifier> asyncNotifier;
+    AsyncDone asyncDone;
+    QPointer<QObject> asyncContext;
+    QString asyncSql;
+    QElapsedTimer asyncClock;
 
     void simple(const char* sql)
     {
@@ -393,6 +446,12 @@ void PgConnection::close()
 {
     if (!d || !d->conn)
         return;
+    if (d->asyncNotifier) {
+        d->asyncNotifier->setEnabled(false);
+        d->asyncNotifier.release()->deleteLater();
+    }
+    d->asyncDone = nullptr;
+    d->asyncContext = nullptr;
     PQfinish(d->conn);
     d->conn = nullptr;
     d->busy = false;
@@ -494,6 +553,23 @@ PgResult PgConnection::exec(const QString& sql, const PgParams& params, Mode mod
     }
     }
     return {};
+}
+
+void PgConnection::execAsync(const QString& sql, const PgParams& params, QObject* context, AsyncDone done)
+{
+    QStringList names;
+    bool positional = false;
+    const QString text = Private::prepared(sql, params, &names, &positional);
+    d->send(text, names, params, positional, true);
+    d->busy = true;
+    d->asyncSql = text;
+    d->asyncClock.start();
+    d->asyncDone = std::move(done);
+    d->asyncContext = context;
+    d->asyncNotifier = std::make_unique<QSocketNotifier>(PQsocket(d->conn), QSocketNotifier::Read);
+    Private* p = d.get();
+    QObject::connect(d->asyncNotifier.get(), &QSocketNotifier::activated, d->asyncNotifier.get(),
+                     [p] { p->asyncReadable(); });
 }
 
 bool PgConnection::isBusy() const { return d->busy; }

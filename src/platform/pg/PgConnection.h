@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 struct PgConnectionParams
@@ -105,6 +106,14 @@ public:
     // where it was before the call.
     PgResult exec(const QString& sql, const PgParams& params = {}, Mode mode = Mode::User);
     PgResult query(const QString& sql, const PgParams& params = {}) { return exec(sql, params, Mode::Catalog); }
+
+    // Sends sql and returns at once; done runs from the event loop when the server has answered
+    // (error null) or failed (error set), unless context is gone by then or the connection was
+    // closed. Runs as given, outside the auto-commit emulation: meant for a connection of
+    // auto-commit reads, such as a monitor's, that must never hold up the user's typing. Throws
+    // PgError at once when the connection is closed or busy, or the text cannot be sent.
+    using AsyncDone = std::function<void(const PgResult& result, const PgError* error)>;
+    void execAsync(const QString& sql, const PgParams& params, QObject* context, AsyncDone done);
 
     bool isBusy() const;
     // Asks the server to stop the running statement. True when the request was delivered.

@@ -26,10 +26,11 @@ public:
     {
         QMessageBox::information(ownerOf(parent), QStringLiteral("Information"), text);
     }
-    Answer question(const QString& text, QWidget* parent) override
+    Answer question(const QString& text, QWidget* parent, Answer preselected) override
     {
         auto b = QMessageBox::question(ownerOf(parent), QStringLiteral("Question"), text,
-                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+                                       QMessageBox::Yes | QMessageBox::No,
+                                       preselected == No ? QMessageBox::No : QMessageBox::Yes);
         return b == QMessageBox::Yes ? Yes : No;
     }
     Answer questionCancel(const QString& text, QWidget* parent) override

@@ -16,8 +16,8 @@ public:
 
     virtual void warning(const QString& text, QWidget* parent = nullptr) = 0;
     virtual void information(const QString& text, QWidget* parent = nullptr) = 0;
-    // Yes or No.
-    virtual Answer question(const QString& text, QWidget* parent = nullptr) = 0;
+    // Yes or No; preselected is the button Enter presses (No for questions that destroy).
+    virtual Answer question(const QString& text, QWidget* parent = nullptr, Answer preselected = Yes) = 0;
     // Yes, No or Cancel.
     virtual Answer questionCancel(const QString& text, QWidget* parent = nullptr) = 0;
     // An empty string when the user cancels. filter is in Qt's form ("SQL Files (*.sql)").

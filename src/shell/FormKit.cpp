@@ -1,0 +1,73 @@
+#include "FormKit.h"
+
+#include "shell/uKorvalde.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+
+QPushButton* NamedButton(const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* NamedEdit(const char* name, int maxLength, const QString& text)
+{
+    auto* e = new QLineEdit(text);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit* NamedNumberEdit(const char* name, int maxLength, const QString& text)
+{
+    QLineEdit* e = NamedEdit(name, maxLength, text);
+    e->setAlignment(Qt::AlignRight);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    QObject::connect(e, &QLineEdit::editingFinished, e, [e] {
+        if (e->text().trimmed().isEmpty())
+            e->setText(QStringLiteral("0"));
+    });
+    return e;
+}
+
+QCheckBox* NamedCheckBox(const char* name, const QString& caption)
+{
+    auto* c = new QCheckBox(caption);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+QComboBox* NamedCombo(const char* name, bool editable)
+{
+    auto* c = new QComboBox;
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(editable);
+    if (editable)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+void CentreOnMainWindow(QWidget* window)
+{
+    if (!Fkorvalde || !Fkorvalde->isVisible()) {
+        CentreOnScreen(window);
+        return;
+    }
+    const QRect frame = Fkorvalde->frameGeometry();
+    window->move(frame.center() - window->rect().center());
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
