@@ -1,17 +1,12 @@
-// Editor styling, server version and small facts of the shared helpers.
-#include "uFuncoes.h"
+// Editor styling of the shared helpers, and the routines that read an editor or the settings.
+#include "uFuncoesEditor.h"
 
 #include "uParametros.h"
-
-#include "platform/pg/PgConnection.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
 #include <Qsci/qsciscintilla.h>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -385,36 +380,20 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
     ApplyEditorSettings(editor, highlighter, plain, CurrentEditorStyleSettings());
 }
 
-int GetServerMajorVersion(const PgConnection& connection)
+int GetStatementKind(const QString& statement)
 {
-    return connection.serverMajorVersion();
+    return GetStatementKind(statement, ActiveSchema);
 }
 
-QString GetWindowsUserName()
+QString GetStatementAtCaret(QsciScintilla* editor, const QString& delimiter)
 {
-    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("USERNAME");
-    return name;
+    int line = 0;
+    int index = 0;
+    editor->getCursorPosition(&line, &index);
+    return GetStatementAtCaret(editor->text(), line, delimiter);
 }
 
-QString FormatDateLong(const QDateTime& when)
+QString GetStatementAtCaret(QsciScintilla* editor)
 {
-    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
-    const QDate d = when.date();
-    if (!d.isValid())
-        return QString();
-    return QStringLiteral("%1 %2, %3 %4")
-        .arg(QLatin1String(months[d.month() - 1]))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(when.time().toString(QStringLiteral("HH:mm")));
-}
-
-QString GetWebServiceUrl()
-{
-    return qEnvironmentVariable("KORVALDE_SERVICE_URL").trimmed();
+    return GetStatementAtCaret(editor, EditorOptions.Delimiter);
 }

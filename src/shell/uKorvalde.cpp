@@ -8,7 +8,7 @@
 #include "shell/uCreateDatabase.h"
 #include "shell/uDmconexao.h"
 #include "shell/uDropDatabase.h"
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
 #include "shell/uNewConnection.h"
 #include "shell/uParametros.h"
 #include "shell/uStartWizard.h"

@@ -6,7 +6,7 @@
 #include "uBrowserLists.h"
 
 #include "platform/pg/PgConnection.h"
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
 
 namespace {
 

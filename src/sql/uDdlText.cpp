@@ -4,7 +4,7 @@
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/PgResult.h"
 #include "platform/pg/SqlLexer.h"
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,7 @@
 #include "uFilterSql.h"
 
 #include "platform/pg/PgQuote.h"
-#include "shell/uFuncoes.h"
-#include "shell/uParametros.h"
+#include "sql/uFuncoes.h"
 
 namespace {
 

@@ -1,23 +1,19 @@
 #pragma once
 
 // Shared helpers of the workbench: type names and argument lists, statement kinds and SQL text
-// helpers, editor styling, and the catalog and code-control query texts.
+// helpers, and the catalog and code-control query texts. No widget: the editor styling and the
+// routines that read an editor or the program's settings are in shell/uFuncoesEditor.h.
 //
 // The routines that only work on text are pure: everything they need comes in as arguments
 // (editor text, caret line, schema, a type lookup). The few that need the server take a
-// PgConnection; the editor routines take the QScintilla objects.
+// PgConnection.
 
-#include <QColor>
 #include <QDateTime>
-#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-#include <Qsci/qscilexersql.h>
-
 class PgConnection;
-class QsciScintilla;
 
 // ---------------------------------------------------------------------------------------------
 // Type names and argument lists
@@ -89,8 +85,6 @@ QString FieldTypeToStr(int code);
 // as one blank and a final ";" is no part of the words. VALUES, TABLE, and a WITH or EXPLAIN
 // that changes no data return rows: 1.
 int GetStatementKind(const QString& statement, const QString& activeSchema);
-// The same with the schema of the workspace window activated last (ActiveSchema).
-int GetStatementKind(const QString& statement);
 // True for the statements a transaction block cannot hold (VACUUM, CREATE/DROP DATABASE,
 // CREATE/DROP INDEX CONCURRENTLY, REINDEX ... CONCURRENTLY, REINDEX DATABASE/SYSTEM,
 // ALTER SYSTEM, ALTER DATABASE ... SET TABLESPACE, CREATE/DROP TABLESPACE and SUBSCRIPTION,
@@ -103,9 +97,6 @@ bool IsStatementOutsideTransaction(const QString& statement);
 // literal, quoted name, dollar-quoted body or block comment are never boundaries. caretLine is
 // 0-based; the lines are joined with "\n".
 QString GetStatementAtCaret(const QString& editorText, int caretLine, const QString& delimiter);
-QString GetStatementAtCaret(QsciScintilla* editor, const QString& delimiter);
-// The same with the editor delimiter of the settings.
-QString GetStatementAtCaret(QsciScintilla* editor);
 
 // upper != 0 upper-cases, else lower-cases, everything outside literals, quoted names and
 // dollar-quoted bodies (comments are changed too).
@@ -141,75 +132,8 @@ QString GetLastWord(const QString& line);
 QString ExtractBetween(const QString& text, const QString& openingMark, const QString& closingMark);
 
 // ---------------------------------------------------------------------------------------------
-// Editor styling, server version, small facts
+// Server version, small facts
 // ---------------------------------------------------------------------------------------------
-
-// The SQL highlighter of the editors: QsciLexerSQL with keyword sets of its own for data types,
-// functions, PL/pgSQL words, exception names and table names.
-class SqlHighlighter : public QsciLexerSQL
-{
-public:
-    // Extra style for the table-name keyword set (the lexer's second keyword list).
-    static constexpr int TableName = 16;
-
-    explicit SqlHighlighter(QObject* parent = nullptr);
-    const char* keywords(int set) const override;
-    QString description(int style) const override;
-    // The highlighter's own colours: key words blue, PL/pgSQL words in the hot-light colour,
-    // table names red; the lexer's for the rest.
-    QColor defaultColor(int style) const override;
-    using QsciLexerSQL::defaultColor;
-    // Plain text colour and background before any setting changed them.
-    QColor ownPlainColor() const { return m_ownPlainColor; }
-    QColor ownPlainPaper() const { return m_ownPlainPaper; }
-    // Names shown in the table colour (lower case is matched).
-    void setTableNames(const QStringList& names);
-
-private:
-    QByteArray m_tableNames;
-    QColor m_ownPlainColor;
-    QColor m_ownPlainPaper;
-};
-
-// One token kind of the editor colour settings.
-struct EditorTokenStyle
-{
-    QString backColor;
-    QString foreColor;
-    QString style; // style letters: b, i, u, s
-};
-
-// The editor settings that styling reads.
-struct EditorStyleSettings
-{
-    QString activeLineColor;
-    QString backgroundColor;
-    QString fontColor;
-    QString fontName;
-    int fontSize = 0;
-    EditorTokenStyle comment, adComment, dataType, delId, exept, function, identifier, key, number,
-        plsql, symbol, table;
-};
-
-// The face of the SQL editors and memos: fontName when it names an installed font, else the
-// system's fixed-pitch font (SQL is read in columns); pointSize above 0 sets the size, 0 keeps
-// base's.
-QFont SqlEditorFont(const QFont& base, const QString& fontName, int pointSize);
-
-// Empty values leave what the editor and the highlighter have; "clNone" gives back their own
-// colours (and hides the active line). plain: only the comment kinds are set and the
-// highlighter is not attached (description memos).
-void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, bool plain,
-                         const EditorStyleSettings& settings);
-// The same with the editor settings of the program (EditorOptions, EditorColorSettings).
-void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, bool plain);
-EditorStyleSettings CurrentEditorStyleSettings();
-// Lexer styles that each token kind paints.
-QList<int> HighlighterStylesOfKind(const QString& kind);
-// A colour as the settings hold it: a colour constant name ("clRed", "clWindow"), a number
-// (0x00BBGGRR, decimal or "$" hex) or "#rrggbb"/a colour name. Invalid for "", "clNone" and
-// anything unreadable.
-QColor ColorFromSettingText(const QString& text);
 
 // 8, 9, 10 ... 17: the connection's server major version.
 int GetServerMajorVersion(const PgConnection& connection);

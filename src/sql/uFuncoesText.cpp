@@ -1,14 +1,14 @@
-// Statement kinds and the SQL text helpers of the shared helpers.
+// Statement kinds, the SQL text helpers, the server version and small facts of the shared helpers.
 #include "uFuncoes.h"
-
-#include "uParametros.h"
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlLexer.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QRegularExpression>
-#include <Qsci/qsciscintilla.h>
 
 namespace {
 
@@ -222,11 +222,6 @@ int GetStatementKind(const QString& statement, const QString& activeSchema)
     return 0;
 }
 
-int GetStatementKind(const QString& statement)
-{
-    return GetStatementKind(statement, ActiveSchema);
-}
-
 bool IsStatementOutsideTransaction(const QString& statement)
 {
     const QStringList t = leadingTokens(statement, 40);
@@ -318,19 +313,6 @@ QString GetStatementAtCaret(const QString& editorText, int caretLine, const QStr
     for (int k = start; k < count && !isBoundary(k); ++k)
         lines.append(line(k));
     return lines.join(QLatin1Char('\n'));
-}
-
-QString GetStatementAtCaret(QsciScintilla* editor, const QString& delimiter)
-{
-    int line = 0;
-    int index = 0;
-    editor->getCursorPosition(&line, &index);
-    return GetStatementAtCaret(editor->text(), line, delimiter);
-}
-
-QString GetStatementAtCaret(QsciScintilla* editor)
-{
-    return GetStatementAtCaret(editor, EditorOptions.Delimiter);
 }
 
 QString ChangeCaseOutsideQuotes(const QString& text, int upper)
@@ -573,4 +555,40 @@ QString ExtractBetween(const QString& text, const QString& openingMark, const QS
     if (end < 0)
         return QString();
     return text.mid(start, end - start);
+}
+
+// ---- Server version and small facts ----
+
+int GetServerMajorVersion(const PgConnection& connection)
+{
+    return connection.serverMajorVersion();
+}
+
+QString GetWindowsUserName()
+{
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USERNAME");
+    return name;
+}
+
+QString FormatDateLong(const QDateTime& when)
+{
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    const QDate d = when.date();
+    if (!d.isValid())
+        return QString();
+    return QStringLiteral("%1 %2, %3 %4")
+        .arg(QLatin1String(months[d.month() - 1]))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(when.time().toString(QStringLiteral("HH:mm")));
+}
+
+QString GetWebServiceUrl()
+{
+    return qEnvironmentVariable("KORVALDE_SERVICE_URL").trimmed();
 }

@@ -5,7 +5,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
 
 namespace {
 

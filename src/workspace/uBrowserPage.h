@@ -4,7 +4,7 @@
 // SQL-assistant host under the list, and the count panel. The page only shows rows and reports
 // what the user does; the window loads the rows (uBrowserLists) and acts.
 
-#include "uBrowserLists.h"
+#include "sql/uBrowserLists.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

@@ -5,11 +5,11 @@
 
 #include "uBrowserPage.h"
 #include "uFilter.h"
-#include "uFilterSql.h"
+#include "sql/uFilterSql.h"
 #include "uSqlTabs.h"
 
 #include "platform/ui/Prompts.h"
-#include "shell/uFuncoes.h"
+#include "shell/uFuncoesEditor.h"
 #include "shell/uParametros.h"
 
 #include <QAction>

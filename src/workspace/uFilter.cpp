@@ -1,9 +1,9 @@
 #include "uFilter.h"
 
-#include "uFilterSql.h"
+#include "sql/uFilterSql.h"
 
 #include "platform/ui/Prompts.h"
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
 #include "shell/uRegistry.h"
 
 #include <QButtonGroup>

@@ -4,7 +4,7 @@
 // (the popup item, the new tab) is TFnewSchema::LoadinEditor1Click and LoadInEditor; this is the
 // plain part, which object the text is asked for.
 
-#include "uDdlLoad.h"
+#include "sql/uDdlLoad.h"
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "shell/uCommands.h"
-#include "workspace/uBrowserLists.h"
+#include "sql/uBrowserLists.h"
 
 #include <QPointer>
 #include <QStringList>

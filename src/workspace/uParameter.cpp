@@ -1,6 +1,6 @@
 #include "uParameter.h"
 
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
 #include "shell/uRegistry.h"
 #include "uStatementRun.h"
 

@@ -3,10 +3,10 @@
 
 #include "uBrowserPage.h"
 #include "uLoadInEditor.h"
-#include "uSqlAssistant.h"
+#include "sql/uSqlAssistant.h"
 #include "uSqlTabs.h"
 
-#include "shell/uFuncoes.h"
+#include "shell/uFuncoesEditor.h"
 
 #include <QHeaderView>
 #include <QLayout>

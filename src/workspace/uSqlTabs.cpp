@@ -9,7 +9,7 @@
 #include "editors/uGoToLine.h"
 #include "shell/PrinterSetup.h"
 #include "shell/uExecuteStatement.h"
-#include "shell/uFuncoes.h"
+#include "shell/uFuncoesEditor.h"
 #include "shell/uParametros.h"
 
 #include "platform/ui/Prompts.h"

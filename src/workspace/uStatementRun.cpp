@@ -1,6 +1,7 @@
 #include "uStatementRun.h"
 
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
+#include "shell/uParametros.h"
 
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlLexer.h"
@@ -485,7 +486,7 @@ TStatementRunner::ScriptOutcome TStatementRunner::RunScript(const QString& text,
         // As with F9: a query that wrote nothing leaves nothing to commit.
         if (!m_connection.inTransaction())
             SetNoPendingTransaction(true);
-        else if (GetStatementKind(piece.text) != 1 || transactionHasWritten())
+        else if (GetStatementKind(piece.text, ActiveSchema) != 1 || transactionHasWritten())
             SetNoPendingTransaction(false);
         if (afterEach)
             afterEach();

@@ -1,7 +1,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlTrace.h"
-#include "support/ModalHelper.h"
+#include "support/WaitUntil.h"
 #include "support/PgTestDatabase.h"
 
 #include <QElapsedTimer>

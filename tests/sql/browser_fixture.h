@@ -9,7 +9,7 @@
 
 #include "platform/pg/PgQuote.h"
 #include "support/PgTestDatabase.h"
-#include "workspace/uBrowserLists.h"
+#include "sql/uBrowserLists.h"
 
 #include <QCoreApplication>
 #include <QString>

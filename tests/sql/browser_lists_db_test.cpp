@@ -2,10 +2,9 @@
 // the superuser and as the ordinary role, and the hidden fields the pages read.
 #include "browser_fixture.h"
 
-#include "shell/uParametros.h"
 #include "support/PgTestDatabase.h"
-#include "workspace/uBrowserLists.h"
-#include "workspace/uFilterSql.h"
+#include "sql/uBrowserLists.h"
+#include "sql/uFilterSql.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlLexer.h"
 #include "support/PgTestDatabase.h"
-#include "workspace/uDdlLoad.h"
+#include "sql/uDdlLoad.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,5 +1,5 @@
 // The DDL texts written from fixed catalog rows, and the small text routines they stand on.
-#include "workspace/uDdlText.h"
+#include "sql/uDdlText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,9 @@
 // the default, run on the server, and which objects it keeps.
 #include "browser_fixture.h"
 
-#include "shell/uParametros.h"
 #include "support/PgTestDatabase.h"
-#include "workspace/uBrowserLists.h"
-#include "workspace/uFilterSql.h"
+#include "sql/uBrowserLists.h"
+#include "sql/uFilterSql.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // superuser and as an ordinary login against one fixture schema whose name needs quoting.
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
 #include "support/PgTestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "support/PgTestDatabase.h"
-#include "workspace/uSqlAssistant.h"
+#include "sql/uSqlAssistant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The SQL assistant's pane texts, one kind per case, from fixed rows.
-#include "workspace/uSqlAssistant.h"
+#include "sql/uSqlAssistant.h"
 
 #include <functional>
 

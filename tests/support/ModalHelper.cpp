@@ -29,14 +29,3 @@ void whenModal(std::function<void(QWidget*)> action, int timeoutMs)
 {
     poll(std::move(action), QDeadlineTimer(timeoutMs));
 }
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <functional>
 
 class QWidget;
@@ -9,6 +11,3 @@ class QWidget;
 // the window (accept, reject, click a button). Fails the test when no modal window appears
 // within timeoutMs of event processing.
 void whenModal(std::function<void(QWidget* modal)> action, int timeoutMs = 10000);
-
-// Processes events until condition() holds or timeoutMs passes; returns condition().
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

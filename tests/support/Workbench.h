@@ -4,7 +4,7 @@
 // module), for tests that drive windows. Settings start empty for every instance.
 
 #include "shell/uRegistry.h"
-#include "workspace/uBrowserLists.h"
+#include "sql/uBrowserLists.h"
 
 #include <QString>
 

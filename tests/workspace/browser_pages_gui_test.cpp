@@ -1,7 +1,7 @@
 // The browser pages of a workspace window on the fixture schema: their parts by name, what
 // each lists as the superuser and as the ordinary role, loading on first showing, refresh,
 // selection, marks, the popup menu, the filter dialog and a list query that fails.
-#include "browser_fixture.h"
+#include "sql/browser_fixture.h"
 
 #include "platform/pg/SqlTrace.h"
 #include "shell/uParametros.h"

@@ -6,7 +6,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
 #include "workspace/uFilter.h"
-#include "workspace/uFilterSql.h"
+#include "sql/uFilterSql.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "workspace/uStatementRun.h"
 
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
 #include "support/PgTestDatabase.h"
 
 #include <QElapsedTimer>
