@@ -91,6 +91,10 @@ int GetStatementKind(const QString& statement, const QString& activeSchema);
 // COMMIT/ROLLBACK PREPARED, DISCARD ALL, CLUSTER of every table): they must run outside a
 // transaction.
 bool IsStatementOutsideTransaction(const QString& statement);
+// True for the statements that open, end or mark a transaction (BEGIN, START TRANSACTION,
+// COMMIT, END, ROLLBACK, ABORT, SAVEPOINT, RELEASE, PREPARE TRANSACTION); COMMIT PREPARED and
+// ROLLBACK PREPARED act on another, prepared transaction and are not counted.
+bool IsTransactionControlStatement(const QString& statement);
 
 // The statement around the caret: the lines between the nearest boundary lines above and below
 // (a boundary is a line that, trimmed, is empty, equals the delimiter, or is ";"). Lines inside a

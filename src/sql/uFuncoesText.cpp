@@ -267,6 +267,21 @@ bool IsStatementOutsideTransaction(const QString& statement)
     return false;
 }
 
+bool IsTransactionControlStatement(const QString& statement)
+{
+    const QStringList t = leadingTokens(statement, 2);
+    const QString w0 = t.value(0);
+    const QString w1 = t.value(1);
+    if (w0 == QLatin1String("commit") || w0 == QLatin1String("rollback"))
+        return w1 != QLatin1String("prepared");
+    if (w0 == QLatin1String("prepare"))
+        return w1 == QLatin1String("transaction");
+    if (w0 == QLatin1String("start"))
+        return w1 == QLatin1String("transaction");
+    return w0 == QLatin1String("begin") || w0 == QLatin1String("end") || w0 == QLatin1String("abort")
+           || w0 == QLatin1String("savepoint") || w0 == QLatin1String("release");
+}
+
 QString GetStatementAtCaret(const QString& editorText, int caretLine, const QString& delimiter)
 {
     const QList<SqlRegion> regions = regionsOf(editorText);

@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"create function f() returns int as $$ begin return 1; end $$ language plpgsql", "select f()"}},
         SplitCase{"-- only a comment; here\n", {}},
         SplitCase{"select 1; -- trailing; comment\n", {"select 1"}},
+        // Statement lists break lines with a carriage return alone: it ends a comment too.
+        SplitCase{"--MARK--\rdrop view v;\rselect 2", {"--MARK--\rdrop view v", "select 2"}},
         SplitCase{"/* a; /* nested; */ b; */ select 3", {"/* a; /* nested; */ b; */ select 3"}},
         // A rule's actions in parentheses, and a function body in BEGIN ATOMIC ... END.
         SplitCase{"create rule r as on insert to t do also (insert into a values (1); delete from b); select 4",

@@ -488,7 +488,18 @@ void PgConnection::commit()
     if (!inTransaction())
         return;
     const bool failed = d->txStatus() == PQTRANS_INERROR;
-    PgResult r = d->run(QStringLiteral("COMMIT"), {}, {}, false, false);
+    PgResult r;
+    try {
+        r = d->run(QStringLiteral("COMMIT"), {}, {}, false, false);
+    } catch (const PgError&) {
+        // A refused COMMIT (a deferred constraint) ends the transaction all the same: whoever
+        // follows the transaction's state must learn that its work is gone.
+        if (!inTransaction()) {
+            traceEvent(SqlTraceEvent::Rollback, d->label(), QStringLiteral("Rollback"));
+            emit d->events->rolledBack();
+        }
+        throw;
+    }
     if (failed || r.commandStatus() == QLatin1String("ROLLBACK")) {
         traceEvent(SqlTraceEvent::Rollback, d->label(), QStringLiteral("Rollback"));
         emit d->events->rolledBack();

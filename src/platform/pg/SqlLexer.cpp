@@ -78,8 +78,12 @@ QList<SqlSpan> scanSqlRegions(const QString& s)
             end = qMin(j + 1, n);
             region = SqlRegion::QuotedIdent;
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            int j = s.indexOf(QLatin1Char('\n'), i);
-            end = j < 0 ? n : j; // the line break itself is code (blank)
+            // The server ends a comment at a carriage return too: statement lists break their
+            // lines with CR alone, and a comment line must not swallow the statement after it.
+            int j = i + 2;
+            while (j < n && s.at(j) != QLatin1Char('\n') && s.at(j) != QLatin1Char('\r'))
+                ++j;
+            end = j; // the line break itself is code (blank)
             region = SqlRegion::LineComment;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             int depth = 1;
