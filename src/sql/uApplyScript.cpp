@@ -2,7 +2,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/SqlLexer.h"
-#include "shell/uFuncoes.h"
+#include "sql/uFuncoes.h"
 
 namespace {
 
