@@ -298,6 +298,12 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
     const QColor fontColor = ColorFromSettingText(settings.fontColor);
     const bool noBackground = isNoColor(settings.backgroundColor);
     const bool noFontColor = isNoColor(settings.fontColor);
+    // With a highlighter attached the editor no longer takes a font of its own: the face and
+    // size go to the highlighter's styles (below), starting from what it shows now.
+    QFont editorFont;
+    if (editor)
+        editorFont = SqlEditorFont(editor->lexer() ? editor->lexer()->defaultFont() : editor->font(),
+                                   settings.fontName, settings.fontSize);
     if (editor) {
         if (activeLine.isValid()) {
             editor->setCaretLineVisible(true);
@@ -313,7 +319,7 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
             editor->setColor(fontColor);
         else if (noFontColor)
             editor->setColor(QApplication::palette(editor).color(QPalette::Text));
-        editor->setFont(SqlEditorFont(editor->font(), settings.fontName, settings.fontSize));
+        editor->setFont(editorFont);
     }
     if (!highlighter)
         return;
@@ -338,7 +344,7 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
                                   QsciLexerSQL::Default);
         }
         if (editor)
-            adoptEditorFont(highlighter, editor->font());
+            adoptEditorFont(highlighter, editorFont);
     }
     const QList<KindStyles>& kinds = kindStyles();
     applyKind(highlighter, kinds.at(0), settings);

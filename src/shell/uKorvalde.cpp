@@ -8,9 +8,14 @@
 #include "shell/uCreateDatabase.h"
 #include "shell/uDmconexao.h"
 #include "shell/uDropDatabase.h"
-#include "sql/uFuncoes.h"
+#include "shell/uEditor.h"
+#include "shell/uEditorColor.h"
+#include "shell/uFuncoesEditor.h"
+#include "shell/uGeneral.h"
 #include "shell/uNewConnection.h"
+#include "shell/uNomenclature.h"
 #include "shell/uParametros.h"
+#include "shell/uReorderTabs.h"
 #include "shell/uStartWizard.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
@@ -220,6 +225,11 @@ void TFkorvalde::buildActions()
     connect(actCloseConnection, &QAction::triggered, this, [] { TFcloseConnection::Open(); });
     connect(actCreateDatabase, &QAction::triggered, this, [] { TFcreateDatabase::Open(); });
     connect(actDropDatabase, &QAction::triggered, this, [] { TFdropDatabase::Open(); });
+    connect(miNomenclatures, &QAction::triggered, this, [] { TFnomenclature::Open(); });
+    connect(miColor, &QAction::triggered, this, [] { TFeditorColor::Open(); });
+    connect(miEditor, &QAction::triggered, this, [] { TFeditor::Open(); });
+    connect(miReorderTabs, &QAction::triggered, this, [] { TFreorderTabs::Open(); });
+    connect(miGeneral, &QAction::triggered, this, [] { TFgeneral::Open(); });
     connect(miPrinterSetup, &QAction::triggered, this, [this] { RunPrinterSetup(this); });
     connect(miExit, &QAction::triggered, this, &TFkorvalde::exitProgram);
     connect(miTipOfTheDay, &QAction::triggered, this, [this] {
@@ -622,6 +632,13 @@ void TFkorvalde::sendCommand(int code)
         m_macros.after(code);
         EnableConnectionActions();
     }
+}
+
+void TFkorvalde::RestyleEditors()
+{
+    for (TFnewSchema* w : workspaces())
+        w->SqlTabs->RestyleEditors();
+    emit editorSettingsChanged();
 }
 
 void TFkorvalde::OpenScript()

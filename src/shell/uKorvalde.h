@@ -87,6 +87,8 @@ public:
     // workspace window, or an editor window when one is active); a code that no window takes
     // is dropped at once.
     void sendCommand(int code);
+    // Every SQL editor of every window takes the editor settings as they are now.
+    void RestyleEditors();
     // File > Open script: asks for the file and hands its text to the current window (code 25).
     void OpenScript();
 
@@ -98,6 +100,10 @@ public:
     // Set by the error report's Close button: the process ends after that dialog.
     bool haltRequest = false;
     int versionNumber = 8;
+
+signals:
+    // The editor settings changed: windows with SQL editors of their own restyle them.
+    void editorSettingsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -6,6 +6,7 @@
 #include "platform/ui/Prompts.h"
 #include "shell/uKorvalde.h"
 #include "shell/uParametros.h"
+#include "shell/uReorderTabs.h"
 #include "workspace/uNewSchemaCommands.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -177,8 +178,7 @@ void TFnewSchema::buildMenus()
     pmPageControl->setObjectName(QStringLiteral("pmPageControl"));
     ReorderTabs1 = pmPageControl->addAction(QStringLiteral("Reorder Tabs"));
     ReorderTabs1->setObjectName(QStringLiteral("ReorderTabs1"));
-    // The tab-order dialog does not exist yet.
-    ReorderTabs1->setEnabled(false);
+    connect(ReorderTabs1, &QAction::triggered, this, [] { TFreorderTabs::Open(); });
     pcBrowser->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pcBrowser->tabBar(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmPageControl->popup(pcBrowser->tabBar()->mapToGlobal(at)); });

@@ -1,0 +1,82 @@
+#include "uReorderTabs.h"
+
+#include "shell/FormKit.h"
+#include "shell/OptionSettings.h"
+#include "shell/uKorvalde.h"
+#include "shell/uRegistry.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPointer<TFreorderTabs> FreorderTabs;
+
+TFreorderTabs::TFreorderTabs(QWidget* parent)
+    : TFpadrao(parent)
+{
+    setObjectName(QStringLiteral("FreorderTabs"));
+    setWindowTitle(QStringLiteral("Reorder Tabs"));
+    resize(211, 477);
+
+    bgTabs = new QListWidget;
+    bgTabs->setObjectName(QStringLiteral("bgTabs"));
+    bgTabs->setDragDropMode(QAbstractItemView::InternalMove);
+    bgTabs->setDefaultDropAction(Qt::MoveAction);
+    bgTabs->setSelectionMode(QAbstractItemView::SingleSelection);
+    bgTabs->setSpacing(1);
+    btnOk = NamedButton("btnOk", QStringLiteral("&OK"));
+    btnOk->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bgTabs, 1);
+    layout->addLayout(buttons);
+
+    connect(btnOk, &QPushButton::clicked, this, &TFreorderTabs::Ok);
+    BuildList();
+}
+
+TFreorderTabs* TFreorderTabs::Open()
+{
+    auto* dialog = new TFreorderTabs(Fkorvalde);
+    FreorderTabs = dialog;
+    CentreOnScreen(dialog);
+    dialog->show();
+    return dialog;
+}
+
+void TFreorderTabs::BuildList()
+{
+    bgTabs->setEnabled(false);
+    bgTabs->clear();
+    for (int k : TabKindsInOrder(ObjectTabOrder)) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(TabKinds().at(k).caption));
+        item->setSizeHint(QSize(200, 23));
+        bgTabs->addItem(item);
+    }
+    bgTabs->setEnabled(true);
+}
+
+QStringList TFreorderTabs::captions() const
+{
+    QStringList list;
+    for (int i = 0; i < bgTabs->count(); ++i)
+        list << bgTabs->item(i)->text();
+    return list;
+}
+
+void TFreorderTabs::Ok()
+{
+    ObjectTabOrder = TabOrderFromCaptions(captions(), ObjectTabOrder);
+    SaveTabOrder();
+    close();
+}
+
+void TFreorderTabs::FormClose()
+{
+    TFpadrao::FormClose();
+    if (Fkorvalde)
+        Fkorvalde->raise();
+}
