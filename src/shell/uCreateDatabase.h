@@ -5,7 +5,7 @@
 // owner and tablespace lists from that server; a list left unchosen lets the server use its
 // default.
 
-#include "shell/DatabaseStatements.h"
+#include "sql/DatabaseStatements.h"
 #include "shell/uPadrao.h"
 
 #include <QPointer>

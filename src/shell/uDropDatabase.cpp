@@ -1,7 +1,7 @@
 #include "uDropDatabase.h"
 
 #include "platform/ui/Prompts.h"
-#include "shell/DatabaseStatements.h"
+#include "sql/DatabaseStatements.h"
 #include "shell/FormKit.h"
 #include "shell/uDmconexao.h"
 #include "shell/uKorvalde.h"

@@ -1,7 +1,7 @@
 // The rules of the create- and drop-database dialogs: the statements, the order of the input
 // messages, the lists they offer and what counts as the same database.
 #include "platform/pg/PgConnection.h"
-#include "shell/DatabaseStatements.h"
+#include "sql/DatabaseStatements.h"
 
 #include <gtest/gtest.h>
 
