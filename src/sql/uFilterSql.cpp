@@ -127,7 +127,7 @@ QString domainNotNull(int choice)
                                         "and pt.typname = dm.domain_name)"));
 }
 
-QString conditions(TFilterKind kind, const TFilterSettings& f)
+QString conditions(TFilterKind kind, const TFilterSettings& f, int serverVersion)
 {
     const auto name = [](int part, const QString& s, const char* column) {
         return FilterNameCondition(part, s, QString::fromLatin1(column));
@@ -137,10 +137,13 @@ QString conditions(TFilterKind kind, const TFilterSettings& f)
         // relhasoids is gone from the catalog of every supported server: no table has OIDs, so
         // "With OIDs" narrows nothing.
         QString s = name(f.tablePart, f.tableName, "c.relname") + defaultFillfactor(f.tableFillFactor, QStringLiteral("c"));
-        // reltuples is -1 until a table is first vacuumed or analysed: its size is unknown, so
-        // it stays in the list rather than vanish.
+        // A table never vacuumed or analysed has no row count yet, so it stays in the list rather
+        // than vanish. Servers from 14 on mark it with reltuples -1; older ones leave reltuples 0
+        // on a table without pages, which an analysed empty table also shows.
         if (f.tableNumberRecord)
-            s += QStringLiteral(" and (c.reltuples < 0 or c.reltuples between %1 and %2)")
+            s += QStringLiteral(" and (%1 or c.reltuples between %2 and %3)")
+                     .arg(serverVersion >= 140000 ? QStringLiteral("c.reltuples < 0")
+                                                  : QStringLiteral("(c.reltuples = 0 and c.relpages = 0)"))
                      .arg(f.tableRecordIni)
                      .arg(f.tableRecordFim);
         return s;
@@ -267,13 +270,13 @@ QString FilterNameCondition(int part, const QString& name, const QString& column
     }
 }
 
-TFilterClause FilterClause(TFilterKind kind, const TFilterSettings& settings)
+TFilterClause FilterClause(TFilterKind kind, const TFilterSettings& settings, int serverVersion)
 {
     const KindSettings k = kindSettings(kind, settings);
     TFilterClause clause;
     clause.active = k.active;
     if (k.active)
-        clause.text = conditions(kind, settings) + order(k.orderColumn, k.orderBy, k.orderTail);
+        clause.text = conditions(kind, settings, serverVersion) + order(k.orderColumn, k.orderBy, k.orderTail);
     else
         clause.text = order(k.orderColumn, 0, k.orderTail);
     return clause;

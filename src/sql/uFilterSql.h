@@ -149,7 +149,8 @@ struct TFilterClause
     bool active = false; // the kind's TemFiltro: the Filter button shows its active image
     QString text;        // the conditions and the order by; the default order alone when inactive
 };
-TFilterClause FilterClause(TFilterKind kind, const TFilterSettings& settings);
+// serverVersion is the connection's (PQserverVersion): servers mark unknown row counts apart.
+TFilterClause FilterClause(TFilterKind kind, const TFilterSettings& settings, int serverVersion);
 
 // The kind's TemFiltro as the dialog's OK sets it: false when every control of the kind is at
 // its initial state (names "<none>" and empty, choices at item 0, "Number of Records" off, the

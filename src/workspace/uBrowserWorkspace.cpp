@@ -179,7 +179,8 @@ void TFnewSchema::ReloadActivePage()
 QString TFnewSchema::filteredSql(TBrowserKind kind, const QString& base)
 {
     const TFilterClause clause =
-        FilterClause(TFilterKind(FilterKindOfWord(BrowserPageDef(kind).filterWord)), FilterSettings);
+        FilterClause(TFilterKind(FilterKindOfWord(BrowserPageDef(kind).filterWord)), FilterSettings,
+                     m_zconexao.serverVersion());
     m_pages[kind]->setFilterImage(clause.active ? 1 : 0);
     return base + clause.text;
 }

@@ -19,7 +19,7 @@ TBrowserRows loadList(PgConnection& c, TBrowserKind kind)
     TBrowserRows rows(def.fields);
     QString order;
     if (def.hasFilter())
-        order = FilterClause(TFilterKind(FilterKindOfWord(def.filterWord)), TFilterSettings{}).text;
+        order = FilterClause(TFilterKind(FilterKindOfWord(def.filterWord)), TFilterSettings{}, c.serverVersion()).text;
     LoadBrowserRows(c, BrowserListSql(kind) + order, browser_fixture::schema(), BrowserListHasSchemaParameter(kind),
                     rows);
     if (kind == bkTable)

@@ -49,7 +49,7 @@ protected:
         c.set(settings);
         const TBrowserKind page = kPageOf[kind];
         const TBrowserPageDef& def = BrowserPageDef(page);
-        const TFilterClause clause = FilterClause(kind, settings);
+        const TFilterClause clause = FilterClause(kind, settings, s_connection->serverVersion());
         EXPECT_TRUE(clause.active) << c.label;
         TBrowserRows rows(def.fields);
         LoadBrowserRows(*s_connection, BrowserListSql(page) + clause.text, browser_fixture::schema(), true, rows);
@@ -79,6 +79,9 @@ PgConnection* FilterSql::s_connection = nullptr;
 TEST_F(FilterSql, Tables)
 {
     const QStringList all = browser_fixture::tables();
+    // Before 14 an analysed empty table (orders) looks like one never analysed: both are kept.
+    const bool zeroIsUnknown = s_connection->serverVersion() < 140000;
+    const QStringList orders = zeroIsUnknown ? QStringList{"orders"} : QStringList{};
     check(fkTable,
           {
               {"active with nothing set: only the order", [](TFilterSettings& f) { f.TemFiltroTable = true; }, all},
@@ -182,7 +185,7 @@ TEST_F(FilterSql, Tables)
                    f.tableRecordIni = 1;
                    f.tableRecordFim = 10;
                },
-               {"Odd'Name", "customer", "measurement", "measurement_2024", "my_temp"}},
+               QStringList{"Odd'Name", "customer", "measurement", "measurement_2024"} + orders + QStringList{"my_temp"}},
               {"row count out of range",
                [](TFilterSettings& f) {
                    f.TemFiltroTable = true;
@@ -190,7 +193,7 @@ TEST_F(FilterSql, Tables)
                    f.tableRecordIni = 6;
                    f.tableRecordFim = 10;
                },
-               {"Odd'Name", "measurement", "measurement_2024", "my_temp"}},
+               QStringList{"Odd'Name", "measurement", "measurement_2024"} + orders + QStringList{"my_temp"}},
               {"order desc (each list on its own)",
                [](TFilterSettings& f) {
                    f.TemFiltroTable = true;
@@ -434,17 +437,18 @@ TEST_F(FilterSql, Domains)
 // A kind whose filter is off appends its default order alone, whatever else is stored.
 TEST(FilterClause, InactiveFilterIsTheDefaultOrderOnly)
 {
+    const int kAnyServer = 150000; // only the row count's condition depends on it
     TFilterSettings f;
     f.tablePart = 1;
     f.tableName = "x";
     f.tableOrderBy = 1;
     f.TriggerOrderBy = 1;
-    EXPECT_EQ(FilterClause(fkTable, f).text, QStringLiteral(" order by c.relname asc"));
-    EXPECT_FALSE(FilterClause(fkTable, f).active);
-    EXPECT_EQ(FilterClause(fkTrigger, f).text, QStringLiteral(" order by trg.tgname asc "));
+    EXPECT_EQ(FilterClause(fkTable, f, kAnyServer).text, QStringLiteral(" order by c.relname asc"));
+    EXPECT_FALSE(FilterClause(fkTable, f, kAnyServer).active);
+    EXPECT_EQ(FilterClause(fkTrigger, f, kAnyServer).text, QStringLiteral(" order by trg.tgname asc "));
     f.TemFiltroTable = true;
-    EXPECT_TRUE(FilterClause(fkTable, f).active);
-    EXPECT_TRUE(FilterClause(fkTable, f).text.endsWith(QLatin1String(" order by c.relname desc")));
+    EXPECT_TRUE(FilterClause(fkTable, f, kAnyServer).active);
+    EXPECT_TRUE(FilterClause(fkTable, f, kAnyServer).text.endsWith(QLatin1String(" order by c.relname desc")));
 }
 
 TEST(FilterClause, NarrowsOnlyAwayFromTheInitialState)
