@@ -48,9 +48,13 @@ struct DumpVersionItem
 };
 
 // The versions offered for a dump of a server of serverMajor (0 when unknown): every supported
-// version and every installed one, ascending, each saying why it cannot be used.
+// version, every installed one and the server's own, ascending, each saying why it cannot be used.
 QList<DumpVersionItem> dumpVersionItems(const QMap<int, QString>& installed, int serverMajor);
-// The item to preselect: the usable version closest to the server's own, else the first.
+// The item to preselect: the usable version closest to the server's own; when none is usable,
+// the server's own version (the one to install); else the first.
 int preferredDumpVersion(const QList<DumpVersionItem>& items, int serverMajor);
+// Why no installed pg_dump can dump a server of serverMajor, whichever version is chosen; empty
+// when one can or the server is unknown.
+QString noDumpForServer(const QMap<int, QString>& installed, int serverMajor);
 // Why pg_dump of version major cannot dump this server; empty when it can.
 QString dumpVersionProblem(int major, const QMap<int, QString>& installed, int serverMajor);

@@ -1,8 +1,8 @@
 // Argument lists of pg_dump, pg_restore and psql, the tools' environment, and how a run is judged.
+#include "support/FakePrograms.h"
 #include "wizards/WizardCommands.h"
 #include "wizards/WizardPrograms.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -232,17 +232,9 @@ TEST(PrepareRun, RefusesWhatCannotWork)
 {
     QTemporaryDir dir;
     const QString lib = dir.filePath(QStringLiteral("lib"));
-    auto program = [](const QString& path) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write("#!/bin/sh\nexit 0\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    };
-    program(lib + QStringLiteral("/14/bin/pg_dump"));
-    program(lib + QStringLiteral("/16/bin/pg_dump"));
-    program(lib + QStringLiteral("/16/bin/pg_restore"));
+    writeFakeProgram(lib + QStringLiteral("/14/bin/pg_dump"), "pg_dump (PostgreSQL) 14.1");
+    writeFakeProgram(lib + QStringLiteral("/16/bin/pg_dump"), "pg_dump (PostgreSQL) 16.1");
+    writeFakeProgram(lib + QStringLiteral("/16/bin/pg_restore"), "pg_restore (PostgreSQL) 16.1");
     const PgProgramFinder withPrograms(lib, {});
     const PgProgramFinder none(dir.filePath(QStringLiteral("nothing")), {});
 
@@ -285,7 +277,10 @@ TEST(PrepareRun, RefusesWhatCannotWork)
          "pg_dump 14 is older than the server (version 15)", ""},
         {"version not installed", [](BackupJob& j) { j.dumpMajor = 17; }, &withPrograms, 15,
          "pg_dump 17 is not installed", ""},
-        {"nothing installed", [](BackupJob&) {}, &none, 15, "pg_dump 16 is not installed", ""},
+        {"nothing installed", [](BackupJob&) {}, &none, 15,
+         "The server is PostgreSQL 15: its backup needs pg_dump 15 or later; installed: none", ""},
+        {"server newer than every pg_dump", [](BackupJob&) {}, &withPrograms, 17,
+         "The server is PostgreSQL 17: its backup needs pg_dump 17 or later; installed: 14, 16", ""},
         {"no output file", [](BackupJob& j) { j.outputFile = QStringLiteral("\"\""); }, &withPrograms, 15,
          "No output file", ""},
         {"log is the dump file", [&](BackupJob& j) { j.logFile = QStringLiteral("\"") + j.outputFile + QStringLiteral("\""); },
@@ -340,7 +335,7 @@ TEST(PrepareRun, RefusesWhatCannotWork)
     }
 
     // A script that switches to a database of its own is never run, with psql present or not.
-    program(lib + QStringLiteral("/16/bin/psql"));
+    writeFakeProgram(lib + QStringLiteral("/16/bin/psql"), "psql (PostgreSQL) 16.1");
     const PgProgramFinder withPsql(lib, {});
     RestoreJob job;
     job.server = server(QStringLiteral("copy"));

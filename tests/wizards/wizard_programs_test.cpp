@@ -1,26 +1,11 @@
 // Finding the installed client programs and the versions a dump can be written with.
+#include "support/FakePrograms.h"
 #include "wizards/WizardPrograms.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-void fakeProgram(const QString& path, const QByteArray& versionLine, bool executable = true)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho '" + versionLine + "'\n");
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
-} // namespace
 
 TEST(ProgramFinder, ReadsTheMajorVersion)
 {
@@ -40,19 +25,19 @@ TEST(ProgramFinder, PrefersVersionedFoldersThenPath)
 {
     QTemporaryDir dir;
     const QString lib = dir.filePath(QStringLiteral("lib"));
-    fakeProgram(lib + QStringLiteral("/12/bin/pg_dump"), "pg_dump (PostgreSQL) 12.20");
-    fakeProgram(lib + QStringLiteral("/15/bin/pg_dump"), "pg_dump (PostgreSQL) 15.8");
-    fakeProgram(lib + QStringLiteral("/15/bin/pg_restore"), "pg_restore (PostgreSQL) 15.8");
+    writeFakeProgram(lib + QStringLiteral("/12/bin/pg_dump"), "pg_dump (PostgreSQL) 12.20");
+    writeFakeProgram(lib + QStringLiteral("/15/bin/pg_dump"), "pg_dump (PostgreSQL) 15.8");
+    writeFakeProgram(lib + QStringLiteral("/15/bin/pg_restore"), "pg_restore (PostgreSQL) 15.8");
     QDir().mkpath(lib + QStringLiteral("/16/bin")); // server folder without the client
-    fakeProgram(lib + QStringLiteral("/9.6/bin/pg_dump"), "pg_dump (PostgreSQL) 9.6.24");
-    fakeProgram(lib + QStringLiteral("/common/bin/pg_dump"), "pg_dump (PostgreSQL) 13.1");
-    fakeProgram(lib + QStringLiteral("/13/bin/pg_dump"), "pg_dump (PostgreSQL) 13.1", false);
+    writeFakeProgram(lib + QStringLiteral("/9.6/bin/pg_dump"), "pg_dump (PostgreSQL) 9.6.24");
+    writeFakeProgram(lib + QStringLiteral("/common/bin/pg_dump"), "pg_dump (PostgreSQL) 13.1");
+    writeFakeProgram(lib + QStringLiteral("/13/bin/pg_dump"), "pg_dump (PostgreSQL) 13.1", false);
     const QString path1 = dir.filePath(QStringLiteral("path1"));
     const QString path2 = dir.filePath(QStringLiteral("path2"));
     const QString path3 = dir.filePath(QStringLiteral("path3"));
-    fakeProgram(path1 + QStringLiteral("/pg_dump"), "pg_dump (PostgreSQL) 17.2");
-    fakeProgram(path2 + QStringLiteral("/pg_dump"), "pg_dump (PostgreSQL) 15.9");
-    fakeProgram(path3 + QStringLiteral("/pg_dump"), "not a postgres program");
+    writeFakeProgram(path1 + QStringLiteral("/pg_dump"), "pg_dump (PostgreSQL) 17.2");
+    writeFakeProgram(path2 + QStringLiteral("/pg_dump"), "pg_dump (PostgreSQL) 15.9");
+    writeFakeProgram(path3 + QStringLiteral("/pg_dump"), "not a postgres program");
 
     const PgProgramFinder finder(lib, {path1, path2, path3, dir.filePath(QStringLiteral("missing"))});
     const QMap<int, QString> dump = finder.installed(QStringLiteral("pg_dump"));
@@ -84,10 +69,14 @@ TEST(DumpVersions, OfferInstalledVersionsNotOlderThanTheServer)
          "15"},
         {"server unknown: newest installed", i13_15_16, 0,
          {"12 (not installed)", "13", "14 (not installed)", "15", "16", "17 (not installed)"}, "16"},
-        {"nothing usable", {{12, "a"}}, 15,
-         {"12 (older than the server)", "13 (not installed)", "14 (not installed)", "15 (not installed)",
+        {"nothing usable: the server's own version, to install", {{12, "a"}, {15, "b"}}, 17,
+         {"12 (older than the server)", "13 (not installed)", "14 (not installed)", "15 (older than the server)",
           "16 (not installed)", "17 (not installed)"},
-         "12 (older than the server)"},
+         "17 (not installed)"},
+        {"a server newer than every supported version", {{15, "a"}}, 18,
+         {"12 (not installed)", "13 (not installed)", "14 (not installed)", "15 (older than the server)",
+          "16 (not installed)", "17 (not installed)", "18 (not installed)"},
+         "18 (not installed)"},
         {"installed outside the known range", {{10, "a"}, {18, "b"}}, 17,
          {"10 (older than the server)", "12 (not installed)", "13 (not installed)", "14 (not installed)",
           "15 (not installed)", "16 (not installed)", "17 (not installed)", "18"},
@@ -104,4 +93,32 @@ TEST(DumpVersions, OfferInstalledVersionsNotOlderThanTheServer)
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(items.value(preferredDumpVersion(items, c.serverMajor)).text, QString::fromUtf8(c.preferred));
     }
+}
+
+TEST(DumpVersions, AServerNewerThanEveryDumpProgramNamesTheVersionItNeeds)
+{
+    struct Case
+    {
+        QMap<int, QString> installed;
+        int serverMajor;
+        const char* problem; // for every version chosen
+    };
+    const QList<Case> cases = {
+        {{{15, "a"}}, 17, "The server is PostgreSQL 17: its backup needs pg_dump 17 or later; installed: 15"},
+        {{{12, "a"}, {15, "b"}}, 16, "The server is PostgreSQL 16: its backup needs pg_dump 16 or later; installed: 12, 15"},
+        {{}, 15, "The server is PostgreSQL 15: its backup needs pg_dump 15 or later; installed: none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serverMajor);
+        EXPECT_EQ(noDumpForServer(c.installed, c.serverMajor), QString::fromUtf8(c.problem));
+        for (const DumpVersionItem& item : dumpVersionItems(c.installed, c.serverMajor))
+            EXPECT_EQ(dumpVersionProblem(item.major, c.installed, c.serverMajor), QString::fromUtf8(c.problem))
+                << item.text.toStdString();
+    }
+    // One that can dump it leaves each version its own reason.
+    const QMap<int, QString> i15_17{{15, "a"}, {17, "b"}};
+    EXPECT_EQ(noDumpForServer(i15_17, 17), QString());
+    EXPECT_EQ(noDumpForServer(i15_17, 0), QString());
+    EXPECT_TRUE(dumpVersionProblem(16, i15_17, 17).contains(QLatin1String("is not installed")));
+    EXPECT_TRUE(dumpVersionProblem(15, i15_17, 17).contains(QLatin1String("is older than the server")));
 }
