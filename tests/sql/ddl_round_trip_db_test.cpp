@@ -1,7 +1,8 @@
 // The proof of the DDL texts: a fixture schema holding one object of every kind and the hard
-// cases, every object's text run into an empty schema of a new database, and pg_dump of the two
-// schemas compared. The same again with the extraction's options (a delimiter, another schema
-// name), and the catalog queries as an ordinary login.
+// cases, every object's text run into an empty schema of a new database, and the two schemas
+// compared: the texts read back from the copy equal the originals, and pg_dump of both is the
+// same where the installed pg_dump can dump the server. The same again with the extraction's
+// options (a delimiter, another schema name), and the catalog queries as an ordinary login.
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlLexer.h"
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -107,8 +110,6 @@ create table t_detail (
   constraint ex_box exclude using gist (bx with &&)
 );
 alter table t_detail add constraint fk_main foreign key (c) references t_main (id) not valid;
-alter table t_detail add constraint fk_setnull foreign key (a, b) references "t""quote" ("x""y", "Mixed Col")
-  on delete set null (b);
 comment on constraint fk_main on t_detail is 'fk comment';
 create table t_dup (a int, b int);
 alter table t_detail add constraint fk_dup foreign key (k) references aux.ref (k);
@@ -149,7 +150,6 @@ create function f_secdef() returns void language plpgsql security definer leakpr
   as $body$begin perform 1; /* $x$ */
 
   end$body$;
-create function f_atomic(a int) returns int language sql immutable begin atomic select a + 1; end;
 create procedure p_proc(a int, inout b int) language plpgsql as $$begin b := a; end$$;
 create function tf_audit() returns trigger language plpgsql security definer as $$begin return new; end$$;
 comment on function tf_audit() is 'audit';
@@ -179,6 +179,18 @@ comment on rule r_nothing on t_parent is 'no deletes';
 create rule "r ""q""" as on insert to t_dup where new.a = 1 and new.b <> 0 do instead select 'DO;' as x;
 )";
 
+// Objects whose syntax older servers lack: made only where the server has it.
+struct NewerObject
+{
+    PgFeature needs;
+    const char* sql;
+};
+const NewerObject NewerFixture[] = {
+    {kBeginAtomic, "create function f_atomic(a int) returns int language sql immutable begin atomic select a + 1; end;"},
+    {kSetNullColumns, R"(alter table t_detail add constraint fk_setnull foreign key (a, b)
+  references "t""quote" ("x""y", "Mixed Col") on delete set null (b);)"},
+};
+
 // Every object of the fixture, in an order that runs: what a text names exists before it.
 // The sequences of serial and identity columns come after the tables that make them.
 struct Entry
@@ -186,6 +198,7 @@ struct Entry
     const char* kind;
     const char* name;
     const char* table = "";
+    const PgFeature* needs = nullptr; // made by NewerFixture
 };
 const Entry Objects[] = {
     {"domain", "d_money"}, {"domain", "d_text"}, {"domain", "d_other"}, {"domain", "d_arr"},
@@ -200,7 +213,7 @@ const Entry Objects[] = {
     {"sequence", "t_main_id_seq"}, {"sequence", "t\"quote_id2_seq"}, {"sequence", "t\"quote_id3_seq"},
     {"sequence", "t_main_ident_seq"}, {"sequence", "seq_of_ident"},
     {"function", "f_plain"}, {"function", "f_modes"}, {"function", "f_setof"}, {"function", "f_table"},
-    {"function", "f_arr"}, {"function", "f_secdef"}, {"function", "f_atomic"}, {"function", "p_proc"},
+    {"function", "f_arr"}, {"function", "f_secdef"}, {"function", "f_atomic", "", &kBeginAtomic}, {"function", "p_proc"},
     {"view", "v_main"}, {"view", "v_barrier"}, {"view", "v_check"}, {"view", "v_other"},
     {"trigger_function", "tf_audit"},
     {"trigger", "trg_row"}, {"trigger", "trg_trunc"}, {"trigger", "trg_instead"}, {"trigger", "trg_off"},
@@ -209,7 +222,8 @@ const Entry Objects[] = {
     // A partition's key and index before its parent's, as the lists order them: the parent's
     // then takes them in.
     {"primary_key", "t_parts_low_pkey"}, {"primary_key", "pk_parts"},
-    {"foreign_key", "fk_multi"}, {"foreign_key", "fk_ref"}, {"foreign_key", "fk_main"}, {"foreign_key", "fk_setnull"},
+    {"foreign_key", "fk_multi"}, {"foreign_key", "fk_ref"}, {"foreign_key", "fk_main"},
+    {"foreign_key", "fk_setnull", "", &kSetNullColumns},
     {"foreign_key", "fk_dup", "t_detail"}, {"foreign_key", "fk_dup", "t_dup"},
     {"foreign_key", "fk_parts", "t_parts_low"}, {"foreign_key", "fk_parts", "t_parts"},
     {"index", "ix_plain"}, {"index", "ix_unique"}, {"index", "ix_multi"}, {"index", "ix_gist"},
@@ -240,7 +254,15 @@ union select 'rule ' || r.rulename from pg_rewrite r join pg_class c on c.oid = 
   where r.rulename <> '_RETURN' and c.relnamespace = $1::regnamespace
 )";
 
-QString pgBin() { return qEnvironmentVariable("KORVALDE_PG_BIN"); }
+// The objects of the table that this server has.
+QList<Entry> objectsHere()
+{
+    QList<Entry> out;
+    for (const Entry& e : Objects)
+        if (!e.needs || db().has(*e.needs))
+            out.append(e);
+    return out;
+}
 
 PgConnectionParams paramsFor(const QString& database)
 {
@@ -263,10 +285,7 @@ public:
     ~ScratchDatabase()
     {
         try {
-            PgConnection c;
-            c.open(paramsFor(QStringLiteral("postgres")));
-            c.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(m_name)), {},
-                   PgConnection::Mode::OutsideTransaction);
+            db().dropDatabase(m_name);
         } catch (...) {
         }
     }
@@ -311,7 +330,7 @@ QString dumpSchema(const QString& database, const QString& schema)
     env.insert(QStringLiteral("PGPASSWORD"), db().superParams().password);
     dump.setProcessEnvironment(env);
     const PgConnectionParams p = db().superParams();
-    dump.start(pgBin() + QStringLiteral("/pg_dump"),
+    dump.start(db().pgDumpProgram(),
                {QStringLiteral("--schema-only"), QStringLiteral("--no-password"), QStringLiteral("-h"), p.host,
                 QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"), p.user,
                 QStringLiteral("-n"), quoteIdent(schema), database});
@@ -360,9 +379,15 @@ class DdlRoundTrip : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        QString fixture = QString::fromUtf8(Fixture);
+        for (const NewerObject& o : NewerFixture) {
+            if (db().has(o.needs))
+                fixture += QLatin1Char('\n') + QString::fromUtf8(o.sql);
+            else
+                std::cout << "[   NOTE   ] left out of the fixture: " << db().lacks(o.needs) << std::endl;
+        }
         db().execSuper(QString::fromUtf8(OtherSchema));
-        db().execSuper(QStringLiteral("create schema %1; set search_path to %1; ").arg(quoteIdent(S))
-                       + QString::fromUtf8(Fixture));
+        db().execSuper(QStringLiteral("create schema %1; set search_path to %1; ").arg(quoteIdent(S)) + fixture);
     }
 
     static QString textOf(PgConnection& c, const TDdlContext& ctx, const Entry& e)
@@ -370,7 +395,7 @@ protected:
         return LoadObjectDdl(c, ctx, {QString::fromUtf8(e.kind), QString::fromUtf8(e.name), QString::fromUtf8(e.table), {}});
     }
 
-    // Runs every object's text into an empty schema of a new database and compares the dumps.
+    // Runs every object's text into an empty schema of a new database and compares the two.
     void replay(const TDdlOptions& options, const QString& target, bool splitAtEmptyLines)
     {
         PgConnection source = db().connectSuper();
@@ -380,8 +405,11 @@ protected:
         c.exec(QString::fromUtf8(OtherSchema));
         c.exec(QStringLiteral("create schema %1").arg(quoteIdent(target)));
         c.exec(QStringLiteral("set search_path to %1").arg(quoteIdent(target)));
-        for (const Entry& e : Objects) {
+        const QList<Entry> objects = objectsHere();
+        QStringList texts;
+        for (const Entry& e : objects) {
             const QString text = textOf(source, ctx, e);
+            texts.append(text);
             ASSERT_FALSE(text.trimmed().isEmpty()) << e.kind << ' ' << e.name;
             QStringList statements;
             if (splitAtEmptyLines) {
@@ -399,6 +427,20 @@ protected:
                 }
             }
         }
+        // The copy read back through the same options names the same schema as the texts, on a
+        // connection whose search path is the source's: the server qualifies names by it.
+        PgConnection reader = scratch.connect();
+        const TDdlContext copy(target, options);
+        for (int i = 0; i < objects.size(); ++i)
+            EXPECT_EQ(textOf(reader, copy, objects[i]), texts[i]) << objects[i].kind << ' ' << objects[i].name;
+        EXPECT_EQ(sequencePositions(source, S), sequencePositions(c, target));
+
+        std::string noDump;
+        if (db().pgDumpProgram(&noDump).isEmpty()) {
+            std::cout << "[ COMPARED ] the texts read back from the copy; not pg_dump: " << noDump << std::endl;
+            return;
+        }
+        std::cout << "[ COMPARED ] the texts read back from the copy, and pg_dump of both schemas" << std::endl;
         QString expected = dumpSchema(db().name(), S);
         QString actual = dumpSchema(scratch.name(), target);
         if (target != S) {
@@ -408,7 +450,6 @@ protected:
             actual.replace(QStringLiteral("Name: ") + target, QStringLiteral("Name: ") + S);
         }
         EXPECT_TRUE(expected == actual) << firstDifference(expected, actual);
-        EXPECT_EQ(sequencePositions(source, S), sequencePositions(c, target));
     }
 };
 
@@ -445,6 +486,6 @@ TEST_F(DdlRoundTrip, AnOrdinaryLoginReadsTheSameTexts)
     PgConnection super = db().connectSuper();
     PgConnection user = db().connectUser();
     const TDdlContext ctx(S);
-    for (const Entry& e : Objects)
+    for (const Entry& e : objectsHere())
         EXPECT_EQ(textOf(user, ctx, e), textOf(super, ctx, e)) << e.kind << ' ' << e.name;
 }

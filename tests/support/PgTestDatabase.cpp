@@ -1,6 +1,7 @@
 #include "PgTestDatabase.h"
 
 #include "platform/pg/PgQuote.h"
+#include "wizards/WizardPrograms.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -46,14 +47,8 @@ PgTestDatabase::PgTestDatabase()
                  .arg(program.toLower().left(30))
                  .arg(QCoreApplication::applicationPid())
                  .arg(QRandomGenerator::global()->bounded(100000));
-    PgConnectionParams p;
-    p.host = s.host;
-    p.port = s.port;
-    p.user = s.superUser;
-    p.password = s.superPassword;
-    p.database = QStringLiteral("postgres");
-    PgConnection c;
-    c.open(p);
+    PgConnection c = connectMaintenance();
+    m_serverMajor = c.serverMajorVersion();
     c.exec(QStringLiteral("CREATE DATABASE %1").arg(quoteIdent(m_name)), {}, PgConnection::Mode::OutsideTransaction);
     c.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(quoteIdent(m_name), quoteIdent(s.user)));
 }
@@ -61,19 +56,47 @@ PgTestDatabase::PgTestDatabase()
 PgTestDatabase::~PgTestDatabase()
 {
     try {
-        const PgTestServer& s = PgTestServer::get();
-        PgConnectionParams p;
-        p.host = s.host;
-        p.port = s.port;
-        p.user = s.superUser;
-        p.password = s.superPassword;
-        p.database = QStringLiteral("postgres");
-        PgConnection c;
-        c.open(p);
-        c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdent(m_name)), {},
-               PgConnection::Mode::OutsideTransaction);
+        dropDatabase(m_name);
     } catch (...) {
     }
+}
+
+PgConnection PgTestDatabase::connectMaintenance() const
+{
+    const PgTestServer& s = PgTestServer::get();
+    PgConnection c;
+    c.open({s.host, s.port, s.superUser, s.superPassword, QStringLiteral("postgres")});
+    return c;
+}
+
+void PgTestDatabase::dropDatabase(const QString& name) const
+{
+    PgConnection c = connectMaintenance();
+    if (!has(kDropDatabaseForce))
+        c.query(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                               "where datname = :name and pid <> pg_backend_pid()"),
+                {{QStringLiteral("name"), name}});
+    c.exec(QStringLiteral("drop database if exists %1%2")
+               .arg(quoteIdent(name), has(kDropDatabaseForce) ? QStringLiteral(" with (force)") : QString()),
+           {}, PgConnection::Mode::OutsideTransaction);
+}
+
+QString PgTestDatabase::pgDumpProgram(std::string* why) const
+{
+    const PgProgramFinder finder;
+    const QString problem = noDumpForServer(finder.installed(QStringLiteral("pg_dump")), m_serverMajor);
+    if (why)
+        *why = problem.toStdString();
+    return problem.isEmpty() ? finder.newest(QStringLiteral("pg_dump")) : QString();
+}
+
+std::string PgTestDatabase::lacks(PgFeature feature) const
+{
+    return QStringLiteral("%1 came with PostgreSQL %2; the test server is %3")
+        .arg(QLatin1String(feature.what))
+        .arg(feature.major)
+        .arg(m_serverMajor)
+        .toStdString();
 }
 
 PgConnectionParams PgTestDatabase::superParams() const

@@ -2,6 +2,7 @@
 // restored into a new database comes back the same, the source stays as it was, and every
 // failure ends with a clear word in the log.
 #include "platform/pg/PgQuote.h"
+#include "support/FakePrograms.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "wizards/WizardCommands.h"
@@ -102,10 +103,8 @@ struct ScratchDatabases
     ~ScratchDatabases()
     {
         try {
-            PgConnection c = connectTo(QStringLiteral("postgres"));
             for (const QString& name : names)
-                c.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(name)), {},
-                       PgConnection::Mode::OutsideTransaction);
+                PgTestDatabase::instance().dropDatabase(name);
         } catch (const PgError& e) {
             ADD_FAILURE() << e.text().toStdString();
         }
@@ -155,7 +154,7 @@ QString schemaOnly(const QString& database, const QString& schema = {})
                      QStringLiteral("--dbname=") + dbnameConnectionString(database)};
     if (!schema.isEmpty())
         args << QStringLiteral("--schema=") + exactSchemaPattern(schema);
-    dump.start(PgProgramFinder().newest(QStringLiteral("pg_dump")), args);
+    dump.start(PgTestDatabase::instance().pgDumpProgram(), args);
     EXPECT_TRUE(dump.waitForFinished(60000));
     EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
     QStringList kept;
@@ -259,6 +258,26 @@ void restoreUpToOptions(TFrestoreWizard& w, const PgConnectionParams& who, const
     EXPECT_EQ(w.btnNext->text(), QStringLiteral("&Finish"));
 }
 
+// pg_dump refuses a server newer than itself: why the cases that make a dump cannot run here,
+// empty when they can.
+std::string noDumpHere()
+{
+    std::string why;
+    PgTestDatabase::instance().pgDumpProgram(&why);
+    return why;
+}
+
+// An archive for the restores that stop before reading it: its header alone, so that they need
+// no pg_dump able to dump the server.
+QString unreadArchive(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("never read.dump"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("PGDMP") + QByteArray(507, '\0'));
+    return path;
+}
+
 QString readFile(const QString& path)
 {
     QFile f(path);
@@ -270,6 +289,8 @@ QString readFile(const QString& path)
 
 TEST(BackupAndRestore, TarOfAMixedCaseSchemaGoesIntoANewDatabase)
 {
+    if (const std::string why = noDumpHere(); !why.empty())
+        GTEST_SKIP() << why;
     const QString source = sourceDatabase();
     const Snapshot before = snapshot(source);
     ScratchDatabases scratch;
@@ -325,6 +346,8 @@ TEST(BackupAndRestore, TarOfAMixedCaseSchemaGoesIntoANewDatabase)
 
 TEST(BackupAndRestore, WholeDatabaseComesBackTheSame)
 {
+    if (const std::string why = noDumpHere(); !why.empty())
+        GTEST_SKIP() << why;
     const QString source = sourceDatabase();
     const Snapshot before = snapshot(source);
     ScratchDatabases scratch;
@@ -348,6 +371,8 @@ TEST(BackupAndRestore, WholeDatabaseComesBackTheSame)
 
 TEST(BackupAndRestore, PlainScriptGoesThroughPsql)
 {
+    if (const std::string why = noDumpHere(); !why.empty())
+        GTEST_SKIP() << why;
     const QString source = sourceDatabase();
     ScratchDatabases scratch;
     const QString copy = scratch.add(QStringLiteral("kv Plain"));
@@ -391,6 +416,8 @@ TEST(BackupAndRestore, PlainScriptGoesThroughPsql)
 
 TEST(BackupAndRestore, WrongPasswordEndsWithAClearMessage)
 {
+    if (const std::string why = noDumpHere(); !why.empty())
+        GTEST_SKIP() << why;
     const QString source = sourceDatabase();
     ScratchDatabases scratch;
     const QString target = scratch.add(QStringLiteral("kv Target"));
@@ -442,33 +469,19 @@ TEST(BackupAndRestore, WrongPasswordEndsWithAClearMessage)
     super.exec(QStringLiteral("drop role %1").arg(quoteIdent(role)), {}, PgConnection::Mode::OutsideTransaction);
 }
 
-TEST(BackupAndRestore, MissingProgramEndsWithAClearMessage)
+TEST(RestoreWizard, MissingProgramEndsWithAClearMessage)
 {
     const QString source = sourceDatabase();
     ScratchDatabases scratch;
     const QString never = scratch.add(QStringLiteral("kv Never"));
     QTemporaryDir dir;
     const PgProgramFinder nothing(dir.filePath(QStringLiteral("no programs")), {});
+    const QString archive = unreadArchive(dir);
     ScriptedPrompts prompts;
-
-    TFbackupWizard backup;
-    backup.Programs = nothing;
-    const QString tar = dir.filePath(QStringLiteral("s.tar"));
-    backupUpToOptions(backup, superOn(source), tar, {});
-    for (int i = 0; i < backup.cbOutputServerVersion->count(); ++i)
-        EXPECT_TRUE(backup.cbOutputServerVersion->itemText(i).endsWith(QLatin1String("(not installed)")));
-    backup.btnNext->click();
-    EXPECT_TRUE(backup.mMonitor->toPlainText().contains(QLatin1String("is not installed on this computer")))
-        << backup.mMonitor->toPlainText().toStdString();
-    EXPECT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed with errors"));
-    EXPECT_FALSE(QFile::exists(tar));
-
-    // Make an archive to restore with the programs that are there.
-    backUp(tar, {QStringLiteral("Sales")});
 
     TFrestoreWizard restore;
     restore.Programs = nothing;
-    restoreUpToOptions(restore, superOn(source), tar, dir.filePath(QStringLiteral("r.txt")), never, true);
+    restoreUpToOptions(restore, superOn(source), archive, dir.filePath(QStringLiteral("r.txt")), never, true);
     prompts.expect(ScriptedPrompts::Warning, QStringLiteral("pg_restore is not installed"));
     restore.btnNext->click();
     EXPECT_TRUE(restore.mLog->toPlainText().contains(QLatin1String("pg_restore is not installed on this computer")));
@@ -484,12 +497,11 @@ TEST(RestoreWizard, FailedCreateStopsTheRestore)
     PgConnection super = connectTo(QStringLiteral("postgres"));
     super.exec(QStringLiteral("create database %1").arg(quoteIdent(existing)), {}, PgConnection::Mode::OutsideTransaction);
     QTemporaryDir dir;
-    const QString tar = dir.filePath(QStringLiteral("s.tar"));
+    const QString archive = unreadArchive(dir);
     ScriptedPrompts prompts;
-    backUp(tar, {QStringLiteral("Sales")});
 
     TFrestoreWizard restore;
-    restoreUpToOptions(restore, superOn(source), tar, dir.filePath(QStringLiteral("r.txt")), existing, true);
+    restoreUpToOptions(restore, superOn(source), archive, dir.filePath(QStringLiteral("r.txt")), existing, true);
     prompts.expect(ScriptedPrompts::Warning, QStringLiteral("There was an error creating the database!"));
     restore.btnNext->click();
     const QString log = restore.mLog->toPlainText();
@@ -508,7 +520,10 @@ TEST(BackupWizard, GoingBackKeepsTheChoicesMade)
     backupUpToOptions(w, superOn(source), dir.filePath(QStringLiteral("s.tar")),
                       {QStringLiteral("sales"), QStringLiteral("Sales")});
     EXPECT_EQ(w.ServerMajor, w.pconexao.serverMajorVersion());
-    EXPECT_EQ(w.cbOutputServerVersion->currentData().toInt(), w.ServerMajor);
+    // The oldest installed pg_dump that can dump the server; with none, the server's own version.
+    const QMap<int, QString> installed = w.Programs.installed(QStringLiteral("pg_dump"));
+    const auto usable = installed.lowerBound(w.ServerMajor);
+    EXPECT_EQ(w.cbOutputServerVersion->currentData().toInt(), usable == installed.end() ? w.ServerMajor : usable.key());
 
     w.btnBack->click();
     EXPECT_EQ(w.Step, 3);
@@ -526,4 +541,39 @@ TEST(BackupWizard, GoingBackKeepsTheChoicesMade)
     w.btnNext->click();
     EXPECT_EQ(items(w.lbAvailableSchemas), QStringList{"public"});
     EXPECT_EQ(w.lbSelectedSchemas->count(), 0);
+}
+
+TEST(BackupWizard, NoDumpProgramAsNewAsTheServerStartsNothing)
+{
+    const QString source = sourceDatabase();
+    const int server = PgTestDatabase::instance().serverMajor();
+    QTemporaryDir dir;
+    const QString older = dir.filePath(QStringLiteral("older"));
+    writeFakeProgram(older + QStringLiteral("/pg_dump"), QStringLiteral("pg_dump (PostgreSQL) %1.4").arg(server - 1).toUtf8());
+    struct Case
+    {
+        const char* label;
+        QStringList path;
+        QString installed;
+    };
+    const QList<Case> cases = {
+        {"an older pg_dump only", {older}, QString::number(server - 1)},
+        {"no pg_dump at all", {}, QStringLiteral("none")},
+    };
+    ScriptedPrompts prompts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TFbackupWizard w;
+        w.Programs = PgProgramFinder(dir.filePath(QStringLiteral("no lib")), c.path);
+        const QString tar = dir.filePath(QStringLiteral("s.tar"));
+        backupUpToOptions(w, superOn(source), tar, {});
+        EXPECT_EQ(w.cbOutputServerVersion->currentText(), QStringLiteral("%1 (not installed)").arg(server));
+        w.btnNext->click();
+        const QString needed = QStringLiteral("The server is PostgreSQL %1: its backup needs pg_dump %1 or later; "
+                                              "installed: %2")
+                                   .arg(server)
+                                   .arg(c.installed);
+        EXPECT_EQ(lines(w.mMonitor), (QStringList{needed, QStringLiteral(" "), QStringLiteral("Backup completed with errors")}));
+        EXPECT_FALSE(QFile::exists(tar));
+    }
 }

@@ -248,11 +248,14 @@ TEST_F(StatementRunDb, AnErrorFurtherDownTheRowsStopsTheReadingOnly)
 
 TEST_F(StatementRunDb, ScriptRunsEveryPieceAndMarksTheWorkPending)
 {
+    const bool atomic = PgTestDatabase::instance().has(kBeginAtomic);
     QString script = QStringLiteral(
         "insert into $S.t values (70, 'one');\n"
         "create function $S.h() returns int language plpgsql as $$\n"
-        "begin\n  perform 1; -- a ; in a body\n  return 7;\nend;\n$$;\n"
-        "create function $S.ha(x int) returns int language sql\nbegin atomic\n  select x + 1;\nend;\n"
+        "begin\n  perform 1; -- a ; in a body\n  return 7;\nend;\n$$;\n");
+    if (atomic)
+        script += QStringLiteral("create function $S.ha(x int) returns int language sql\nbegin atomic\n  select x + 1;\nend;\n");
+    script += QStringLiteral(
         "select 'a;b';\n"
         "update $S.t\n   set v = 'two'\n where id = 70");
     script.replace(QStringLiteral("$S"), schema);
@@ -260,14 +263,15 @@ TEST_F(StatementRunDb, ScriptRunsEveryPieceAndMarksTheWorkPending)
     int after = 0;
     TStatementRunner::ScriptOutcome o = runner->RunScript(script, [&] { ++after; });
     EXPECT_FALSE(o.failed) << o.warning.toStdString();
-    EXPECT_EQ(o.executed, 5);
-    EXPECT_EQ(after, 5);
+    EXPECT_EQ(o.executed, atomic ? 5 : 4);
+    EXPECT_EQ(after, o.executed);
     EXPECT_FALSE(runner->NoPendingTransaction());
     EXPECT_EQ(seen("select count(*) from $S.t where id = 70"), QStringLiteral("0"));
     runner->Commit();
     EXPECT_EQ(seen("select v from $S.t where id = 70"), QStringLiteral("two"));
     EXPECT_EQ(seen("select $S.h()"), QStringLiteral("7"));
-    EXPECT_EQ(seen("select $S.ha(1)"), QStringLiteral("2"));
+    if (atomic)
+        EXPECT_EQ(seen("select $S.ha(1)"), QStringLiteral("2"));
 
     // A failing piece stops the run; the pieces before it stay in the transaction.
     QString failing = QStringLiteral("insert into $S.t values (71, 'x'); select nothing_here; insert into $S.t values (72, 'y')");
