@@ -53,12 +53,7 @@ bool databaseExists(const QString& name)
         == 1;
 }
 
-void dropScratch(const QString& name)
-{
-    PgConnection c = superOn(QStringLiteral("postgres"));
-    c.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(name)), {},
-           PgConnection::Mode::OutsideTransaction);
-}
+void dropScratch(const QString& name) { PgTestDatabase::instance().dropDatabase(name); }
 
 void createScratch(const QString& name)
 {
