@@ -1,7 +1,7 @@
 #include "PgTestDatabase.h"
 
 #include "platform/pg/PgQuote.h"
-#include "wizards/WizardPrograms.h"
+#include "platform/system/PgProgramFinder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -83,11 +83,17 @@ void PgTestDatabase::dropDatabase(const QString& name) const
 
 QString PgTestDatabase::pgDumpProgram(std::string* why) const
 {
-    const PgProgramFinder finder;
-    const QString problem = noDumpForServer(finder.installed(QStringLiteral("pg_dump")), m_serverMajor);
+    const QMap<int, QString> installed = PgProgramFinder().installed(QStringLiteral("pg_dump"));
+    const int newest = installed.isEmpty() ? 0 : installed.lastKey();
+    const QString problem =
+        newest >= m_serverMajor ? QString()
+        : newest == 0           ? QStringLiteral("no pg_dump is installed")
+                                : QStringLiteral("pg_dump %1, the newest installed, refuses a PostgreSQL %2 server")
+                                      .arg(newest)
+                                      .arg(m_serverMajor);
     if (why)
         *why = problem.toStdString();
-    return problem.isEmpty() ? finder.newest(QStringLiteral("pg_dump")) : QString();
+    return problem.isEmpty() ? installed.last() : QString();
 }
 
 std::string PgTestDatabase::lacks(PgFeature feature) const
