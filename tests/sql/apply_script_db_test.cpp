@@ -164,8 +164,10 @@ TEST_P(ApplyScriptDb, PartitionedReindexRunsAlone)
     connection.commit();
     const QString reindex = QStringLiteral("reindex table %1;").arg(q("p"));
     if (connection.serverMajorVersion() < 14) {
-        // Older servers cannot reindex a partitioned table at all: the server says so.
-        EXPECT_EQ(ApplyScriptText(connection, reindex, true).status, TApplyOutcome::Failed);
+        // Older servers cannot reindex a partitioned table: they skip it with a warning.
+        connection.takeNotices();
+        EXPECT_EQ(ApplyScriptText(connection, reindex, true).status, TApplyOutcome::Committed);
+        EXPECT_TRUE(connection.takeNotices().join(QLatin1Char('\n')).contains(QLatin1String("skipping")));
         return;
     }
     // In a transaction block the server refuses it.
