@@ -186,7 +186,8 @@ struct NewerObject
     const char* sql;
 };
 const NewerObject NewerFixture[] = {
-    {kBeginAtomic, "create function f_atomic(a int) returns int language sql immutable begin atomic select a + 1; end;"},
+    {kBeginAtomic,
+     "create function f_atomic(a int) returns int language sql immutable begin atomic select a + 1; end;"},
     {kSetNullColumns, R"(alter table t_detail add constraint fk_setnull foreign key (a, b)
   references "t""quote" ("x""y", "Mixed Col") on delete set null (b);)"},
 };
@@ -213,7 +214,8 @@ const Entry Objects[] = {
     {"sequence", "t_main_id_seq"}, {"sequence", "t\"quote_id2_seq"}, {"sequence", "t\"quote_id3_seq"},
     {"sequence", "t_main_ident_seq"}, {"sequence", "seq_of_ident"},
     {"function", "f_plain"}, {"function", "f_modes"}, {"function", "f_setof"}, {"function", "f_table"},
-    {"function", "f_arr"}, {"function", "f_secdef"}, {"function", "f_atomic", "", &kBeginAtomic}, {"function", "p_proc"},
+    {"function", "f_arr"}, {"function", "f_secdef"}, {"function", "f_atomic", "", &kBeginAtomic},
+    {"function", "p_proc"},
     {"view", "v_main"}, {"view", "v_barrier"}, {"view", "v_check"}, {"view", "v_other"},
     {"trigger_function", "tf_audit"},
     {"trigger", "trg_row"}, {"trigger", "trg_trunc"}, {"trigger", "trg_instead"}, {"trigger", "trg_off"},

@@ -185,7 +185,8 @@ TEST_F(FilterSql, Tables)
                    f.tableRecordIni = 1;
                    f.tableRecordFim = 10;
                },
-               QStringList{"Odd'Name", "customer", "measurement", "measurement_2024"} + orders + QStringList{"my_temp"}},
+               QStringList{"Odd'Name", "customer", "measurement", "measurement_2024"} + orders
+                   + QStringList{"my_temp"}},
               {"row count out of range",
                [](TFilterSettings& f) {
                    f.TemFiltroTable = true;

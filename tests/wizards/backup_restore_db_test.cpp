@@ -549,7 +549,8 @@ TEST(BackupWizard, NoDumpProgramAsNewAsTheServerStartsNothing)
     const int server = PgTestDatabase::instance().serverMajor();
     QTemporaryDir dir;
     const QString older = dir.filePath(QStringLiteral("older"));
-    writeFakeProgram(older + QStringLiteral("/pg_dump"), QStringLiteral("pg_dump (PostgreSQL) %1.4").arg(server - 1).toUtf8());
+    writeFakeProgram(older + QStringLiteral("/pg_dump"),
+                     QStringLiteral("pg_dump (PostgreSQL) %1.4").arg(server - 1).toUtf8());
     struct Case
     {
         const char* label;
@@ -573,7 +574,8 @@ TEST(BackupWizard, NoDumpProgramAsNewAsTheServerStartsNothing)
                                               "installed: %2")
                                    .arg(server)
                                    .arg(c.installed);
-        EXPECT_EQ(lines(w.mMonitor), (QStringList{needed, QStringLiteral(" "), QStringLiteral("Backup completed with errors")}));
+        EXPECT_EQ(lines(w.mMonitor),
+                  (QStringList{needed, QStringLiteral(" "), QStringLiteral("Backup completed with errors")}));
         EXPECT_FALSE(QFile::exists(tar));
     }
 }

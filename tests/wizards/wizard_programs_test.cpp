@@ -105,7 +105,8 @@ TEST(DumpVersions, AServerNewerThanEveryDumpProgramNamesTheVersionItNeeds)
     };
     const QList<Case> cases = {
         {{{15, "a"}}, 17, "The server is PostgreSQL 17: its backup needs pg_dump 17 or later; installed: 15"},
-        {{{12, "a"}, {15, "b"}}, 16, "The server is PostgreSQL 16: its backup needs pg_dump 16 or later; installed: 12, 15"},
+        {{{12, "a"}, {15, "b"}}, 16,
+         "The server is PostgreSQL 16: its backup needs pg_dump 16 or later; installed: 12, 15"},
         {{}, 15, "The server is PostgreSQL 15: its backup needs pg_dump 15 or later; installed: none"},
     };
     for (const Case& c : cases) {

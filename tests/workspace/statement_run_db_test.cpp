@@ -254,7 +254,8 @@ TEST_F(StatementRunDb, ScriptRunsEveryPieceAndMarksTheWorkPending)
         "create function $S.h() returns int language plpgsql as $$\n"
         "begin\n  perform 1; -- a ; in a body\n  return 7;\nend;\n$$;\n");
     if (atomic)
-        script += QStringLiteral("create function $S.ha(x int) returns int language sql\nbegin atomic\n  select x + 1;\nend;\n");
+        script += QStringLiteral(
+            "create function $S.ha(x int) returns int language sql\nbegin atomic\n  select x + 1;\nend;\n");
     script += QStringLiteral(
         "select 'a;b';\n"
         "update $S.t\n   set v = 'two'\n where id = 70");
