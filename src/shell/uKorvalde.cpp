@@ -600,6 +600,11 @@ void TFkorvalde::exitProgram()
 
 void TFkorvalde::addWorkspace(TFnewSchema* window)
 {
+    showMdiChild(window);
+}
+
+void TFkorvalde::showMdiChild(QWidget* window)
+{
     QMdiSubWindow* frame = mdiArea->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(window->windowTitle());

@@ -79,6 +79,8 @@ public:
 
     // Shows a new workspace window as an MDI child.
     void addWorkspace(TFnewSchema* window);
+    // Shows another window as a maximized MDI child; closing it frees it.
+    void showMdiChild(QWidget* window);
     // Asks every workspace window to close (each asks its pending-transaction question);
     // false as soon as one refuses.
     bool closeAllWorkspaces();

@@ -63,7 +63,7 @@ const QList<TCommandInfo> commandTable = {
     {Cmd::ExtractMetadata, "OpenExtractMetadata", false},
     {Cmd::ApplyTabCaption, "ApplyTabCaption", true},
     {Cmd::NewLanguage, "NewLanguage", false},
-    {Cmd::SessionBrowser, "OpenSessionBrowser", false},
+    {Cmd::SessionBrowser, "OpenSessionBrowser", true},
     {Cmd::ObjectsSize, "OpenObjectsSize", false},
 };
 

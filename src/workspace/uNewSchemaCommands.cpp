@@ -1,6 +1,7 @@
 #include "uNewSchemaCommands.h"
 
 #include "shell/uCommands.h"
+#include "shell/uSessionBrowser.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
 
@@ -31,6 +32,7 @@ void TNewSchemaCommands::CloseTab() { w.SqlTabs->CloseTab(); }
 void TNewSchemaCommands::CloseAllTabs() { w.SqlTabs->CloseAllTabs(); }
 void TNewSchemaCommands::PrintScript() { w.SqlTabs->PrintScript(); }
 void TNewSchemaCommands::ApplyTabCaption(const QString&) { w.SqlTabs->ApplyTabCaption(); }
+void TNewSchemaCommands::OpenSessionBrowser() { TFsessionBrowser::Open(w.zconexao(), &w); }
 
 // Operations whose window or routine this build does not have are never reached: the command
 // table marks them so and their senders stay disabled. Their bodies are empty until then.
@@ -46,5 +48,4 @@ void TNewSchemaCommands::NewObject(int) {}
 void TNewSchemaCommands::OpenImportTableData() {}
 void TNewSchemaCommands::OpenSqlMonitor() {}
 void TNewSchemaCommands::OpenExtractMetadata() {}
-void TNewSchemaCommands::OpenSessionBrowser() {}
 void TNewSchemaCommands::OpenObjectsSize() {}

@@ -214,7 +214,8 @@ TEST(MainWindowControls, ConnectionDependentControlsNeedAConnection)
     }
     // A control whose window is missing stays disabled even with a connection.
     EXPECT_FALSE(ControlEnabled(QStringLiteral("miNewObject38"), 1, macros));
-    EXPECT_FALSE(ControlEnabled(QStringLiteral("actSessionBrowser"), 1, macros));
+    EXPECT_FALSE(ControlEnabled(QStringLiteral("miExportTableData"), 1, macros));
+    EXPECT_TRUE(ControlEnabled(QStringLiteral("actSessionBrowser"), 1, macros));
     EXPECT_TRUE(ControlEnabled(QStringLiteral("actCommit"), 1, macros));
     EXPECT_TRUE(ControlEnabled(QStringLiteral("miBrowserPalette"), 1, macros));
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -16,6 +17,7 @@
 namespace {
 
 PgWaitObserver* g_waitObserver = nullptr;
+int g_waiting = 0; // nested waits in progress
 
 const char* const kGuard = "korvalde_guard";
 
@@ -251,6 +253,8 @@ struct PgConnection::Private
             // No event loop to wait in (a command-line tool): plain blocking wait.
             return;
         }
+        ++g_waiting;
+        const auto leave = qScopeGuard([] { --g_waiting; });
         QEventLoop loop;
         bool done = false;
         QSocketNotifier notifier(PQsocket(conn), QSocketNotifier::Read);
@@ -584,6 +588,7 @@ void PgConnection::execAsync(const QString& sql, const PgParams& params, QObject
 }
 
 bool PgConnection::isBusy() const { return d->busy; }
+bool PgConnection::anyWaiting() { return g_waiting > 0; }
 
 bool PgConnection::cancel()
 {

@@ -1,0 +1,368 @@
+#include "uSessionBrowser.h"
+
+#include "platform/ui/PgResultModel.h"
+#include "platform/ui/Prompts.h"
+#include "shell/FormKit.h"
+#include "shell/uFuncoesEditor.h"
+#include "shell/uKorvalde.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QPointer<TFsessionBrowser> FsessionBrowser;
+
+namespace {
+
+QTableView* grid(const char* name, PgResultModel* model)
+{
+    auto* view = new QTableView;
+    view->setObjectName(QString::fromLatin1(name));
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->verticalHeader()->setVisible(false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+PgResultModel* model(const char* name, QObject* parent)
+{
+    auto* m = new PgResultModel(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+} // namespace
+
+TFsessionBrowser::TFsessionBrowser(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FsessionBrowser"));
+    setWindowTitle(QStringLiteral("Session Browser"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(816, 537);
+
+    edtRefresh = new QSpinBox;
+    edtRefresh->setObjectName(QStringLiteral("edtRefresh"));
+    edtRefresh->setRange(0, 59);
+    edtRefresh->setValue(m_rule.shownSeconds());
+    cbxStopRefresh = NamedCheckBox("cbxStopRefresh", QStringLiteral("Stop Refresh"));
+    btnStopSession = NamedButton("btnStopSession", QStringLiteral("Stop Session"));
+    btnRefresh = NamedButton("btnRefresh", QStringLiteral("Refresh"));
+    btnClose = NamedButton("btnClose", QStringLiteral("Close"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Refresh(sec):")));
+    top->addWidget(edtRefresh);
+    top->addWidget(cbxStopRefresh);
+    top->addStretch();
+    top->addWidget(btnStopSession);
+    top->addWidget(btnRefresh);
+
+    zCurrentStm = model("zCurrentStm", this);
+    zLocks = model("zLocks", this);
+    zPreparedStm = model("zPreparedStm", this);
+    zCursors = model("zCursors", this);
+    dbCurrentStatement = grid("dbCurrentStatement", zCurrentStm);
+    dbLokcs = grid("dbLokcs", zLocks);
+    dbPreparedStm = grid("dbPreparedStm", zPreparedStm);
+    dbCursors = grid("dbCursors", zCursors);
+
+    smCurrentStatement = new QsciScintilla;
+    smCurrentStatement->setObjectName(QStringLiteral("smCurrentStatement"));
+    smCurrentStatement->setReadOnly(true);
+    smCurrentStatement->setWrapMode(QsciScintilla::WrapWord);
+    sSqlSyn = new SqlHighlighter(this);
+    sSqlSyn->setObjectName(QStringLiteral("sSqlSyn"));
+
+    auto* backend = new QGroupBox(QStringLiteral("Backend"));
+    (new QVBoxLayout(backend))->addWidget(dbCurrentStatement);
+    auto* statement = new QGroupBox(QStringLiteral("Current Statement"));
+    (new QVBoxLayout(statement))->addWidget(smCurrentStatement);
+    auto* split = new QSplitter(Qt::Vertical);
+    split->addWidget(backend);
+    split->addWidget(statement);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+
+    pcProperties = new QTabWidget;
+    pcProperties->setObjectName(QStringLiteral("pcProperties"));
+    pcProperties->addTab(split, QStringLiteral("Current Statement"));
+    pcProperties->addTab(dbLokcs, QStringLiteral("Locks"));
+    pcProperties->addTab(dbPreparedStm, QStringLiteral("Prepared Statements"));
+    pcProperties->addTab(dbCursors, QStringLiteral("Cursors"));
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(pcProperties, 1);
+    layout->addLayout(bottom);
+
+    tempo = new QTimer(this);
+    tempo->setObjectName(QStringLiteral("tempo"));
+
+    connect(tempo, &QTimer::timeout, this, [this] {
+        // A tick that comes while some statement waits for its server waits for the next turn.
+        if (!PgConnection::anyWaiting())
+            Refresh();
+    });
+    connect(btnRefresh, &QPushButton::clicked, this, &TFsessionBrowser::Refresh);
+    connect(btnStopSession, &QPushButton::clicked, this, &TFsessionBrowser::CancelQuery);
+    connect(btnClose, &QPushButton::clicked, this, &TFsessionBrowser::closeWindow);
+    connect(cbxStopRefresh, &QCheckBox::toggled, this, [this](bool on) {
+        m_rule.setStopped(on);
+        applyTimer();
+    });
+    connect(edtRefresh, &QSpinBox::valueChanged, this, [this](int seconds) {
+        m_rule.periodChanged(seconds);
+        applyTimer();
+    });
+    connect(pcProperties, &QTabWidget::currentChanged, this,
+            [this](int page) { btnStopSession->setEnabled(page == 0); });
+    connect(dbCurrentStatement->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFsessionBrowser::currentSessionChanged);
+    if (Fkorvalde)
+        connect(Fkorvalde, &TFkorvalde::editorSettingsChanged, this, &TFsessionBrowser::restyle);
+    applyTimer();
+}
+
+TFsessionBrowser::~TFsessionBrowser() = default;
+
+TFsessionBrowser* TFsessionBrowser::Open(PgConnection& workspaceConnection, QObject* workspace)
+{
+    auto* browser = new TFsessionBrowser;
+    try {
+        browser->Init(workspaceConnection, workspace);
+    } catch (const PgError& e) {
+        delete browser;
+        prompts().warning(e.text());
+        return nullptr;
+    }
+    FsessionBrowser = browser;
+    if (Fkorvalde)
+        Fkorvalde->showMdiChild(browser);
+    else
+        browser->showMaximized();
+    return browser;
+}
+
+void TFsessionBrowser::Init(PgConnection& workspaceConnection, QObject* workspace)
+{
+    m_workspaceConnection = &workspaceConnection;
+    m_workspace = workspace;
+    m_params = workspaceConnection.params();
+    m_own.open(m_params);
+    m_own.setAutoCommit(true);
+    if (workspace)
+        connect(workspace, &QObject::destroyed, this, &TFsessionBrowser::closeWindow);
+    restyle();
+    Refresh();
+}
+
+void TFsessionBrowser::restyle()
+{
+    ApplyEditorSettings(smCurrentStatement, sSqlSyn, false);
+}
+
+void TFsessionBrowser::applyTimer()
+{
+    const int interval = m_rule.interval();
+    if (interval <= 0) {
+        tempo->stop();
+        return;
+    }
+    tempo->start(interval);
+}
+
+void TFsessionBrowser::closeWindow()
+{
+    tempo->stop();
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+// ---- The own connection ----------------------------------------------------------------------
+
+void TFsessionBrowser::runOwn(const QString& sql, const PgParams& params, PgConnection::AsyncDone done)
+{
+    m_queue.push_back({sql, params, std::move(done)});
+    if (!m_own.isBusy())
+        runNextOwn();
+}
+
+void TFsessionBrowser::runNextOwn()
+{
+    while (!m_queue.empty() && !m_own.isBusy()) {
+        OwnRequest request = std::move(m_queue.front());
+        m_queue.pop_front();
+        QPointer<TFsessionBrowser> self(this);
+        try {
+            m_own.execAsync(request.sql, request.params, this,
+                            [self, done = request.done](const PgResult& r, const PgError* e) {
+                                done(r, e);
+                                // The answer may have shown a message, during which the window
+                                // could be closed.
+                                if (self)
+                                    self->runNextOwn();
+                            });
+        } catch (const PgError& e) {
+            request.done(PgResult(), &e);
+            if (!self)
+                return;
+        }
+    }
+}
+
+// ---- Refresh ---------------------------------------------------------------------------------
+
+void TFsessionBrowser::Refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    if (!m_own.isOpen()) {
+        // The session was lost (the server restarted, or an administrator ended it): a
+        // refresh the user asks for connects again.
+        try {
+            m_own.open(m_params);
+        } catch (const PgError& e) {
+            refreshFailed(e.text());
+            return;
+        }
+    }
+    runOwn(SessionListSql(), {}, [this](const PgResult& sessions, const PgError* error) {
+        if (error) {
+            refreshFailed(error->text());
+            return;
+        }
+        sessionsRead(sessions);
+        runOwn(LockListSql(), {}, [this](const PgResult& locks, const PgError* lockError) {
+            if (lockError) {
+                refreshFailed(lockError->text());
+                return;
+            }
+            zLocks->setResult(locks);
+            readWorkspacePages();
+        });
+    });
+}
+
+void TFsessionBrowser::readWorkspacePages()
+{
+    // Prepared statements and cursors belong to the session that asks: the workspace's. Read
+    // under the connection's guard, and only while it is free and its transaction sound.
+    PgConnection* c = m_workspace ? m_workspaceConnection : nullptr;
+    if (c && c->isOpen() && !c->isBusy() && !c->transactionFailed() && !PgConnection::anyWaiting()) {
+        QString failure;
+        try {
+            zPreparedStm->setResult(c->query(PreparedStatementListSql()));
+            zCursors->setResult(c->query(CursorListSql()));
+        } catch (const PgError& e) {
+            failure = e.text();
+        }
+        if (!failure.isEmpty()) {
+            refreshFailed(failure);
+            return;
+        }
+    }
+    finishRefresh();
+}
+
+void TFsessionBrowser::finishRefresh()
+{
+    m_refreshing = false;
+    emit refreshed();
+}
+
+void TFsessionBrowser::refreshFailed(const QString& text)
+{
+    // One message, not one every few seconds: the automatic refresh stops; Refresh retries.
+    m_refreshing = false;
+    cbxStopRefresh->setChecked(true);
+    QPointer<TFsessionBrowser> self(this);
+    prompts().warning(text, this);
+    if (self)
+        emit refreshed();
+}
+
+void TFsessionBrowser::sessionsRead(const PgResult& result)
+{
+    // The chosen session is followed by its pid, not by its place in the list: a session gone
+    // leaves nothing chosen, so that Stop Session never reaches another one.
+    const bool first = zCurrentStm->result().isNull();
+    m_showingRows = true;
+    zCurrentStm->setResult(result);
+    int row = m_selectedPid > 0 ? zCurrentStm->findRow(QStringLiteral("procpid"), QString::number(m_selectedPid)) : -1;
+    if (first && row < 0 && zCurrentStm->rowCount() > 0)
+        row = 0;
+    if (row >= 0)
+        dbCurrentStatement->setCurrentIndex(zCurrentStm->index(row, 0));
+    else
+        dbCurrentStatement->setCurrentIndex(QModelIndex());
+    m_showingRows = false;
+    currentSessionChanged();
+}
+
+void TFsessionBrowser::currentSessionChanged()
+{
+    if (m_showingRows)
+        return;
+    const QModelIndex current = dbCurrentStatement->currentIndex();
+    if (!current.isValid()) {
+        m_selectedPid = 0;
+        smCurrentStatement->clear();
+        return;
+    }
+    const PgResult& r = zCurrentStm->result();
+    m_selectedPid = r.value(current.row(), QStringLiteral("procpid")).toInt();
+    smCurrentStatement->setText(r.value(current.row(), QStringLiteral("current_query")));
+}
+
+// ---- Stop Session ----------------------------------------------------------------------------
+
+void TFsessionBrowser::CancelQuery()
+{
+    // The session shown when the user asked is the one cancelled, whatever a refresh does
+    // while the question is open.
+    const int pid = m_selectedPid;
+    if (pid <= 0 || zCurrentStm->findRow(QStringLiteral("procpid"), QString::number(pid)) < 0) {
+        prompts().warning(QStringLiteral("Select a query to cancel!"), this);
+        return;
+    }
+    QPointer<TFsessionBrowser> self(this);
+    if (prompts().question(QStringLiteral("Confirms cancellation of the query?"), this) != Prompts::Yes || !self)
+        return;
+    m_own.takeNotices();
+    runOwn(CancelBackendSql(), {{QStringLiteral("pid"), pid}}, [this, pid](const PgResult& r, const PgError* e) {
+        if (e) {
+            prompts().warning(e->text(), this);
+            return;
+        }
+        if (r.value(0, 0) != QLatin1String("t")) {
+            QString text = m_own.takeNotices().join(QLatin1Char('\n'));
+            if (text.isEmpty())
+                text = QStringLiteral("The server did not cancel the query of session %1.").arg(pid);
+            prompts().warning(text, this);
+            return;
+        }
+        Refresh();
+    });
+}
