@@ -88,9 +88,13 @@ TEST(SessionBrowser, ListsKeepsAndCancelsASession)
         sleeperDone = true;
         sleeperError = e ? e->message : QString();
     });
-    refresh(b);
+    // The server lists the statement once it has started.
+    ASSERT_TRUE(waitUntil([&] {
+        refresh(b);
+        const int at = rowOf(b, sleeper.backendPid());
+        return at >= 0 && b->zCurrentStm->result().value(at, QStringLiteral("current_query")).contains(QLatin1String("pg_sleep"));
+    }));
     const int row = rowOf(b, sleeper.backendPid());
-    ASSERT_GE(row, 0);
     b->dbCurrentStatement->setCurrentIndex(b->zCurrentStm->index(row, 0));
     EXPECT_EQ(b->selectedPid(), sleeper.backendPid());
     EXPECT_EQ(b->smCurrentStatement->text(), QStringLiteral("select pg_sleep(30)"));
@@ -149,6 +153,10 @@ TEST(SessionBrowser, OrdinaryRoleIsRefusedTheCancelOfOthers)
                            [&](const PgResult&, const PgError*) { done = true; });
     TFsessionBrowser* b = openFrom(w);
     ASSERT_TRUE(b);
+    ASSERT_TRUE(waitUntil([&] {
+        refresh(b);
+        return rowOf(b, superSleeper.backendPid()) >= 0;
+    }));
     const int row = rowOf(b, superSleeper.backendPid());
     ASSERT_GE(row, 0) << superSleeper.backendPid() << " in " << b->zCurrentStm->result().column(2).join(QLatin1Char(',')).toStdString()
                       << " usenames " << b->zCurrentStm->result().column(4).join(QLatin1Char(',')).toStdString();
