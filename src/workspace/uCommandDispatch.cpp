@@ -64,7 +64,7 @@ const QList<TCommandInfo> commandTable = {
     {Cmd::ApplyTabCaption, "ApplyTabCaption", true},
     {Cmd::NewLanguage, "NewLanguage", false},
     {Cmd::SessionBrowser, "OpenSessionBrowser", true},
-    {Cmd::ObjectsSize, "OpenObjectsSize", false},
+    {Cmd::ObjectsSize, "OpenObjectsSize", true},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "uNewSchemaCommands.h"
 
 #include "shell/uCommands.h"
+#include "shell/uObjectsSize.h"
 #include "shell/uSessionBrowser.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
@@ -33,6 +34,7 @@ void TNewSchemaCommands::CloseAllTabs() { w.SqlTabs->CloseAllTabs(); }
 void TNewSchemaCommands::PrintScript() { w.SqlTabs->PrintScript(); }
 void TNewSchemaCommands::ApplyTabCaption(const QString&) { w.SqlTabs->ApplyTabCaption(); }
 void TNewSchemaCommands::OpenSessionBrowser() { TFsessionBrowser::Open(w.zconexao(), &w); }
+void TNewSchemaCommands::OpenObjectsSize() { TFobjectSize::Open(w.zconexao(), &w); }
 
 // Operations whose window or routine this build does not have are never reached: the command
 // table marks them so and their senders stay disabled. Their bodies are empty until then.
@@ -48,4 +50,3 @@ void TNewSchemaCommands::NewObject(int) {}
 void TNewSchemaCommands::OpenImportTableData() {}
 void TNewSchemaCommands::OpenSqlMonitor() {}
 void TNewSchemaCommands::OpenExtractMetadata() {}
-void TNewSchemaCommands::OpenObjectsSize() {}

@@ -1,0 +1,251 @@
+#include "uObjectsSize.h"
+
+#include "platform/ui/Prompts.h"
+#include "shell/FormKit.h"
+#include "shell/uKorvalde.h"
+#include "sql/ObjectSizeQueries.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPieSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTabWidget>
+#include <QToolTip>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+QPointer<TFobjectSize> FobjectSize;
+
+namespace {
+
+// More names than this under the points would print over each other: the axis then names
+// every n-th point, and every point names itself under the mouse.
+constexpr int kMaxAxisLabels = 40;
+
+QColor pointColor(int i)
+{
+    return QColor::fromHsv((i * 47) % 360, 190, 215);
+}
+
+QWidget* page(const QString& caption, QComboBox* choice, QChartView* chart)
+{
+    auto* w = new QWidget;
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(caption));
+    top->addWidget(choice);
+    top->addStretch();
+    auto* layout = new QVBoxLayout(w);
+    layout->addLayout(top);
+    layout->addWidget(chart, 1);
+    return w;
+}
+
+} // namespace
+
+TFobjectSize::TFobjectSize(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FobjectSize"));
+    setWindowTitle(QStringLiteral("Objects Size"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(866, 528);
+
+    cbTablespace = NamedCombo("cbTablespace");
+    cbTablespace->setMinimumWidth(200);
+    cbSchema = NamedCombo("cbSchema");
+    cbSchema->setMinimumWidth(200);
+
+    zDatabases = new QPieSeries;
+    zDatabases->setObjectName(QStringLiteral("zDatabases"));
+    zDatabases->setName(QStringLiteral("Databases"));
+    auto* pie = new QChart;
+    pie->addSeries(zDatabases);
+    pie->setTitle(QStringLiteral("Databases"));
+    pie->legend()->setAlignment(Qt::AlignRight);
+    dbChartDatabase = new QChartView(pie);
+    dbChartDatabase->setObjectName(QStringLiteral("dbChartDatabase"));
+    dbChartDatabase->setRenderHint(QPainter::Antialiasing);
+
+    zTables = new QScatterSeries;
+    zTables->setObjectName(QStringLiteral("zTables"));
+    zTables->setName(QStringLiteral("Tables"));
+    zTables->setMarkerSize(11);
+    auto* points = new QChart;
+    points->addSeries(zTables);
+    points->legend()->hide();
+    dbChartTable = new QChartView(points);
+    dbChartTable->setObjectName(QStringLiteral("dbChartTable"));
+    dbChartTable->setRenderHint(QPainter::Antialiasing);
+    connect(zTables, &QScatterSeries::hovered, this, [this](const QPointF& point, bool state) {
+        const int i = qRound(point.x());
+        if (state && i >= 0 && i < m_tableLabels.size())
+            QToolTip::showText(QCursor::pos(), m_tableLabels.at(i), dbChartTable);
+        else
+            QToolTip::hideText();
+    });
+
+    pcObject = new QTabWidget;
+    pcObject->setObjectName(QStringLiteral("pcObject"));
+    pcObject->addTab(page(QStringLiteral("Tablespace:"), cbTablespace, dbChartDatabase), QStringLiteral("Database"));
+    pcObject->addTab(page(QStringLiteral("Schema:"), cbSchema, dbChartTable), QStringLiteral("Tables"));
+    btnClose = NamedButton("btnClose", QStringLiteral("Close"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pcObject, 1);
+    layout->addLayout(bottom);
+
+    connect(btnClose, &QPushButton::clicked, this, &TFobjectSize::closeWindow);
+    connect(cbTablespace, &QComboBox::currentIndexChanged, this, &TFobjectSize::TablespaceChanged);
+    connect(cbSchema, &QComboBox::currentIndexChanged, this, &TFobjectSize::SchemaChanged);
+}
+
+TFobjectSize::~TFobjectSize() = default;
+
+TFobjectSize* TFobjectSize::Open(PgConnection& workspaceConnection, QObject* workspace)
+{
+    auto* window = new TFobjectSize;
+    try {
+        window->Init(workspaceConnection, workspace);
+    } catch (const PgError& e) {
+        delete window;
+        prompts().warning(e.text());
+        return nullptr;
+    }
+    FobjectSize = window;
+    if (Fkorvalde)
+        Fkorvalde->showMdiChild(window);
+    else
+        window->showMaximized();
+    return window;
+}
+
+void TFobjectSize::Init(PgConnection& workspaceConnection, QObject* workspace)
+{
+    m_own.open(workspaceConnection.params());
+    m_own.setAutoCommit(true);
+    if (workspace)
+        connect(workspace, &QObject::destroyed, this, &TFobjectSize::closeWindow);
+    LoadTablespaces();
+    LoadSchemas();
+}
+
+PgResult TFobjectSize::read(const QString& sql, const PgParams& params)
+{
+    try {
+        return m_own.query(sql, params);
+    } catch (const PgError& e) {
+        prompts().warning(e.text(), this);
+        return PgResult();
+    }
+}
+
+void TFobjectSize::LoadTablespaces()
+{
+    const QSignalBlocker blocker(cbTablespace);
+    cbTablespace->clear();
+    cbTablespace->addItems(m_own.query(TablespaceListSql()).column(0));
+    cbTablespace->setCurrentIndex(cbTablespace->count() > 0 ? 0 : -1);
+    TablespaceChanged();
+}
+
+void TFobjectSize::LoadSchemas()
+{
+    const QSignalBlocker blocker(cbSchema);
+    cbSchema->clear();
+    cbSchema->addItems(m_own.query(SchemaListSql()).column(0));
+    cbSchema->setCurrentIndex(cbSchema->count() > 0 ? 0 : -1);
+    SchemaChanged();
+}
+
+void TFobjectSize::TablespaceChanged()
+{
+    zDatabases->clear();
+    if (cbTablespace->currentIndex() < 0)
+        return;
+    const PgResult r = read(DatabaseSizesSql(), {{QStringLiteral("asTablespace"), cbTablespace->currentText()}});
+    qreal total = 0;
+    for (int row = 0; row < r.rowCount(); ++row)
+        total += r.value(row, QStringLiteral("size_full")).toDouble();
+    for (int row = 0; row < r.rowCount(); ++row) {
+        QPieSlice* slice = zDatabases->append(r.value(row, QStringLiteral("database_name")),
+                                              r.value(row, QStringLiteral("size_full")).toDouble());
+        // The legend names every database; a label on a thin slice would cover its neighbours.
+        slice->setLabelVisible(total > 0 && slice->value() / total >= 0.02);
+    }
+}
+
+void TFobjectSize::SchemaChanged()
+{
+    if (cbSchema->currentIndex() < 0) {
+        showTables(PgResult());
+        return;
+    }
+    showTables(read(TableSizesSql(), {{QStringLiteral("asschema"), cbSchema->currentText()}}));
+}
+
+void TFobjectSize::showTables(const PgResult& r)
+{
+    QChart* chart = dbChartTable->chart();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    zTables->clear();
+    zTables->clearPointsConfiguration();
+    m_tableLabels.clear();
+
+    const int count = r.isNull() ? 0 : r.rowCount();
+    QList<QPointF> points;
+    QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
+    qreal largest = 0;
+    for (int row = 0; row < count; ++row) {
+        const qreal size = r.value(row, QStringLiteral("size_full")).toDouble();
+        points << QPointF(row, size);
+        m_tableLabels << r.value(row, QStringLiteral("table_name"));
+        colours[row][QXYSeries::PointConfiguration::Color] = pointColor(row);
+        largest = qMax(largest, size);
+    }
+    zTables->append(points);
+    zTables->setPointsConfiguration(colours);
+
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setLabelsAngle(-60);
+    x->setRange(-0.5, qMax(0.5, count - 0.5));
+    const int step = qMax(1, (count + kMaxAxisLabels - 1) / kMaxAxisLabels);
+    for (int row = 0; row < count; row += step)
+        x->append(m_tableLabels.at(row), row);
+    auto* y = new QValueAxis;
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setRange(0, largest > 0 ? largest * 1.1 : 1);
+    y->setTitleText(QStringLiteral("bytes"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    zTables->attachAxis(x);
+    zTables->attachAxis(y);
+}
+
+void TFobjectSize::closeWindow()
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+void TFobjectSize::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closeWindow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

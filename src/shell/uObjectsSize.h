@@ -1,0 +1,63 @@
+#pragma once
+
+// The objects-size window: a pie of the sizes of a tablespace's databases and a point chart
+// of the sizes of a schema's tables, smallest first. It measures through a connection of its
+// own with the workspace's details and closes with its workspace.
+
+#include "platform/pg/PgConnection.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QChartView;
+class QComboBox;
+class QPieSeries;
+class QPushButton;
+class QScatterSeries;
+class QTabWidget;
+
+class TFobjectSize : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFobjectSize(QWidget* parent = nullptr);
+    ~TFobjectSize() override;
+
+    // Creates the window for this workspace's connection as a maximized MDI child of the main
+    // window; nullptr (after a warning) when it cannot reach the server.
+    static TFobjectSize* Open(PgConnection& workspaceConnection, QObject* workspace);
+
+    QTabWidget* pcObject = nullptr;
+    QComboBox *cbTablespace, *cbSchema;
+    QChartView *dbChartDatabase, *dbChartTable;
+    QPieSeries* zDatabases = nullptr;   // the pie's series
+    QScatterSeries* zTables = nullptr;  // the point series
+    QPushButton* btnClose = nullptr;
+
+    // Throws PgError when the connection cannot be opened or the lists cannot be read.
+    void Init(PgConnection& workspaceConnection, QObject* workspace);
+    void LoadTablespaces();
+    void LoadSchemas();
+    // The charts of the chosen tablespace and schema.
+    void TablespaceChanged();
+    void SchemaChanged();
+    // Labels of the points, in their order ("name - size").
+    const QStringList& tableLabels() const { return m_tableLabels; }
+    PgConnection& ownConnection() { return m_own; }
+
+    void closeWindow();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Runs a read; a failure is shown and gives an empty result.
+    PgResult read(const QString& sql, const PgParams& params = {});
+    void showTables(const PgResult& tables);
+
+    PgConnection m_own;
+    QStringList m_tableLabels;
+};
+
+extern QPointer<TFobjectSize> FobjectSize;
