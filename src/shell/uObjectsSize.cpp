@@ -2,7 +2,6 @@
 
 #include "platform/ui/Prompts.h"
 #include "shell/FormKit.h"
-#include "shell/uKorvalde.h"
 #include "sql/ObjectSizeQueries.h"
 
 #include <QCategoryAxis>
@@ -11,9 +10,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPieSeries>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -51,11 +48,10 @@ QWidget* page(const QString& caption, QComboBox* choice, QChartView* chart)
 } // namespace
 
 TFobjectSize::TFobjectSize(QWidget* parent)
-    : QWidget(parent)
+    : TWorkspaceMonitor(parent)
 {
     setObjectName(QStringLiteral("FobjectSize"));
     setWindowTitle(QStringLiteral("Objects Size"));
-    setAttribute(Qt::WA_DeleteOnClose);
     resize(866, 528);
 
     cbTablespace = NamedCombo("cbTablespace");
@@ -104,7 +100,7 @@ TFobjectSize::TFobjectSize(QWidget* parent)
     layout->addWidget(pcObject, 1);
     layout->addLayout(bottom);
 
-    connect(btnClose, &QPushButton::clicked, this, &TFobjectSize::closeWindow);
+    connect(btnClose, &QPushButton::clicked, this, &TWorkspaceMonitor::closeWindow);
     connect(cbTablespace, &QComboBox::currentIndexChanged, this, &TFobjectSize::TablespaceChanged);
     connect(cbSchema, &QComboBox::currentIndexChanged, this, &TFobjectSize::SchemaChanged);
 }
@@ -113,28 +109,15 @@ TFobjectSize::~TFobjectSize() = default;
 
 TFobjectSize* TFobjectSize::Open(PgConnection& workspaceConnection, QObject* workspace)
 {
-    auto* window = new TFobjectSize;
-    try {
-        window->Init(workspaceConnection, workspace);
-    } catch (const PgError& e) {
-        delete window;
-        prompts().warning(e.text());
-        return nullptr;
-    }
-    FobjectSize = window;
-    if (Fkorvalde)
-        Fkorvalde->showMdiChild(window);
-    else
-        window->showMaximized();
+    TFobjectSize* window = TWorkspaceMonitor::Open<TFobjectSize>(workspaceConnection, workspace);
+    if (window)
+        FobjectSize = window;
     return window;
 }
 
 void TFobjectSize::Init(PgConnection& workspaceConnection, QObject* workspace)
 {
-    m_own.open(workspaceConnection.params());
-    m_own.setAutoCommit(true);
-    if (workspace)
-        connect(workspace, &QObject::destroyed, this, &TFobjectSize::closeWindow);
+    bindWorkspace(workspaceConnection, workspace);
     LoadTablespaces();
     LoadSchemas();
 }
@@ -149,21 +132,23 @@ PgResult TFobjectSize::read(const QString& sql, const PgParams& params)
     }
 }
 
+void TFobjectSize::loadChoices(QComboBox* combo, const QString& sql)
+{
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    combo->addItems(m_own.query(sql).column(0));
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
 void TFobjectSize::LoadTablespaces()
 {
-    const QSignalBlocker blocker(cbTablespace);
-    cbTablespace->clear();
-    cbTablespace->addItems(m_own.query(TablespaceListSql()).column(0));
-    cbTablespace->setCurrentIndex(cbTablespace->count() > 0 ? 0 : -1);
+    loadChoices(cbTablespace, TablespaceListSql());
     TablespaceChanged();
 }
 
 void TFobjectSize::LoadSchemas()
 {
-    const QSignalBlocker blocker(cbSchema);
-    cbSchema->clear();
-    cbSchema->addItems(m_own.query(SchemaListSql()).column(0));
-    cbSchema->setCurrentIndex(cbSchema->count() > 0 ? 0 : -1);
+    loadChoices(cbSchema, SchemaListSql());
     SchemaChanged();
 }
 
@@ -233,19 +218,3 @@ void TFobjectSize::showTables(const PgResult& r)
     zTables->attachAxis(y);
 }
 
-void TFobjectSize::closeWindow()
-{
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
-}
-
-void TFobjectSize::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closeWindow();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}

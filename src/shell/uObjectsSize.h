@@ -4,11 +4,9 @@
 // of the sizes of a schema's tables, smallest first. It measures through a connection of its
 // own with the workspace's details and closes with its workspace.
 
-#include "platform/pg/PgConnection.h"
+#include "shell/WorkspaceMonitor.h"
 
-#include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
 class QChartView;
 class QComboBox;
@@ -17,7 +15,7 @@ class QPushButton;
 class QScatterSeries;
 class QTabWidget;
 
-class TFobjectSize : public QWidget
+class TFobjectSize : public TWorkspaceMonitor
 {
     Q_OBJECT
 public:
@@ -44,19 +42,14 @@ public:
     void SchemaChanged();
     // Labels of the points, in their order ("name - size").
     const QStringList& tableLabels() const { return m_tableLabels; }
-    PgConnection& ownConnection() { return m_own; }
-
-    void closeWindow();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Fills a list from the first column of sql and chooses its first item.
+    void loadChoices(QComboBox* combo, const QString& sql);
     // Runs a read; a failure is shown and gives an empty result.
     PgResult read(const QString& sql, const PgParams& params = {});
     void showTables(const PgResult& tables);
 
-    PgConnection m_own;
     QStringList m_tableLabels;
 };
 

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -50,11 +49,10 @@ PgResultModel* model(const char* name, QObject* parent)
 } // namespace
 
 TFsessionBrowser::TFsessionBrowser(QWidget* parent)
-    : QWidget(parent)
+    : TWorkspaceMonitor(parent)
 {
     setObjectName(QStringLiteral("FsessionBrowser"));
     setWindowTitle(QStringLiteral("Session Browser"));
-    setAttribute(Qt::WA_DeleteOnClose);
     resize(816, 537);
 
     edtRefresh = new QSpinBox;
@@ -124,7 +122,7 @@ TFsessionBrowser::TFsessionBrowser(QWidget* parent)
     });
     connect(btnRefresh, &QPushButton::clicked, this, &TFsessionBrowser::Refresh);
     connect(btnStopSession, &QPushButton::clicked, this, &TFsessionBrowser::CancelQuery);
-    connect(btnClose, &QPushButton::clicked, this, &TFsessionBrowser::closeWindow);
+    connect(btnClose, &QPushButton::clicked, this, &TWorkspaceMonitor::closeWindow);
     connect(cbxStopRefresh, &QCheckBox::toggled, this, [this](bool on) {
         m_rule.setStopped(on);
         applyTimer();
@@ -146,19 +144,9 @@ TFsessionBrowser::~TFsessionBrowser() = default;
 
 TFsessionBrowser* TFsessionBrowser::Open(PgConnection& workspaceConnection, QObject* workspace)
 {
-    auto* browser = new TFsessionBrowser;
-    try {
-        browser->Init(workspaceConnection, workspace);
-    } catch (const PgError& e) {
-        delete browser;
-        prompts().warning(e.text());
-        return nullptr;
-    }
-    FsessionBrowser = browser;
-    if (Fkorvalde)
-        Fkorvalde->showMdiChild(browser);
-    else
-        browser->showMaximized();
+    TFsessionBrowser* browser = TWorkspaceMonitor::Open<TFsessionBrowser>(workspaceConnection, workspace);
+    if (browser)
+        FsessionBrowser = browser;
     return browser;
 }
 
@@ -166,11 +154,7 @@ void TFsessionBrowser::Init(PgConnection& workspaceConnection, QObject* workspac
 {
     m_workspaceConnection = &workspaceConnection;
     m_workspace = workspace;
-    m_params = workspaceConnection.params();
-    m_own.open(m_params);
-    m_own.setAutoCommit(true);
-    if (workspace)
-        connect(workspace, &QObject::destroyed, this, &TFsessionBrowser::closeWindow);
+    bindWorkspace(workspaceConnection, workspace);
     restyle();
     Refresh();
 }
@@ -188,15 +172,6 @@ void TFsessionBrowser::applyTimer()
         return;
     }
     tempo->start(interval);
-}
-
-void TFsessionBrowser::closeWindow()
-{
-    tempo->stop();
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
 }
 
 // ---- The own connection ----------------------------------------------------------------------
@@ -242,7 +217,7 @@ void TFsessionBrowser::Refresh()
         // The session was lost (the server restarted, or an administrator ended it): a
         // refresh the user asks for connects again.
         try {
-            m_own.open(m_params);
+            reopen();
         } catch (const PgError& e) {
             refreshFailed(e.text());
             return;

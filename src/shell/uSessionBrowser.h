@@ -10,11 +10,8 @@
 // session lists for itself, are read on the workspace's connection: guarded, and skipped while
 // it is busy. The browser closes with its workspace.
 
-#include "platform/pg/PgConnection.h"
+#include "shell/WorkspaceMonitor.h"
 #include "sql/SessionQueries.h"
-
-#include <QPointer>
-#include <QWidget>
 
 #include <deque>
 
@@ -28,7 +25,7 @@ class QTimer;
 class QsciScintilla;
 class SqlHighlighter;
 
-class TFsessionBrowser : public QWidget
+class TFsessionBrowser : public TWorkspaceMonitor
 {
     Q_OBJECT
 public:
@@ -60,10 +57,6 @@ public:
     // The session chosen on the first page (its pid), 0 when none.
     int selectedPid() const { return m_selectedPid; }
     const TRefreshTimerRule& timerRule() const { return m_rule; }
-    PgConnection& ownConnection() { return m_own; }
-
-    // Closes the window (its MDI frame too).
-    void closeWindow();
 
 signals:
     // A refresh has shown its results (or failed).
@@ -88,8 +81,6 @@ private:
         PgConnection::AsyncDone done;
     };
 
-    PgConnection m_own;
-    PgConnectionParams m_params;
     PgConnection* m_workspaceConnection = nullptr;
     QPointer<QObject> m_workspace;
     std::deque<OwnRequest> m_queue;
