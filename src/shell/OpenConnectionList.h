@@ -10,6 +10,7 @@
 #include <QString>
 
 class QAction;
+class QToolButton;
 
 class OpenConnectionList
 {
@@ -48,3 +49,25 @@ public:
 private:
     QList<Entry> m_entries;
 };
+
+// The main window as a workspace window sees it: the registry of open connections it enters
+// and leaves, the schema tool bar that holds its button, and the shortcuts that only a
+// workspace uses. The workspace reaches the main window through this alone.
+class TOpenConnectionHost
+{
+public:
+    virtual ~TOpenConnectionHost() = default;
+    // Registers window with a close-menu item captioned schema@database; returns its index.
+    virtual int AddOpenConnection(const QString& schema, const QString& database, QObject* window) = 0;
+    // Clears the entry of a window that closed and hides its close-menu item.
+    virtual void ClearOpenConnection(QObject* window) = 0;
+    // Puts a workspace's button on the schema tool bar; returns the tool bar's action for it.
+    virtual QAction* AddConnectionButton(QToolButton* button) = 0;
+    // Every workspace button on the schema tool bar.
+    virtual QList<QToolButton*> ConnectionButtons() const = 0;
+    // Gives the editor actions their standard shortcuts back (true) or takes them away.
+    virtual void EnableShortcuts(bool on) = 0;
+};
+
+// The main window, or nullptr while there is none.
+TOpenConnectionHost* OpenConnectionHost();

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
@@ -114,6 +115,14 @@ TFkorvalde::~TFkorvalde()
     const QList<TFnewSchema*> windows = workspaces();
     for (TFnewSchema* w : windows)
         delete w;
+    // The other children signal this window as they go (the MDI area its last activation, the
+    // connect dialog its end): let them go while this window is still whole, not from the base
+    // class's destructor.
+    QList<QPointer<QWidget>> children;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        children.append(child);
+    for (const QPointer<QWidget>& child : children)
+        delete child.data();
     if (Fkorvalde == this)
         Fkorvalde = nullptr;
 }
@@ -669,13 +678,18 @@ void TFkorvalde::OpenScript()
     ScriptToOpen.clear();
 }
 
-int TFkorvalde::AddOpenConnection(const QString& schema, const QString& database, TFnewSchema* window)
+TOpenConnectionHost* OpenConnectionHost()
+{
+    return Fkorvalde;
+}
+
+int TFkorvalde::AddOpenConnection(const QString& schema, const QString& database, QObject* window)
 {
     const int index = m_open.add(schema, database, window);
     QAction* item = pmClose->addAction(schema + QLatin1Char('@') + database);
     item->setData(index);
     m_open.setCloseItem(index, item);
-    QPointer<TFnewSchema> target = window;
+    QPointer<TFnewSchema> target = qobject_cast<TFnewSchema*>(window);
     connect(item, &QAction::triggered, this, [target] {
         // The window's own close step clears its entry; a refused close changes nothing.
         if (target)
@@ -685,7 +699,7 @@ int TFkorvalde::AddOpenConnection(const QString& schema, const QString& database
     return index;
 }
 
-void TFkorvalde::ClearOpenConnection(TFnewSchema* window)
+void TFkorvalde::ClearOpenConnection(QObject* window)
 {
     const int index = m_open.clear(window);
     if (index < 0)
@@ -694,6 +708,20 @@ void TFkorvalde::ClearOpenConnection(TFnewSchema* window)
         item->setVisible(false);
     EnableConnectionActions();
     HideClosedConnections();
+}
+
+QAction* TFkorvalde::AddConnectionButton(QToolButton* button)
+{
+    return tbSchema->addWidget(button);
+}
+
+QList<QToolButton*> TFkorvalde::ConnectionButtons() const
+{
+    QList<QToolButton*> buttons;
+    for (QToolButton* b : tbSchema->findChildren<QToolButton*>())
+        if (b->objectName().startsWith(QLatin1String("tbb")))
+            buttons.append(b);
+    return buttons;
 }
 
 void TFkorvalde::DropLastOpenConnection(TFnewSchema* window)

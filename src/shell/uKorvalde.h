@@ -24,7 +24,7 @@ class QToolButton;
 class TFnewSchema;
 class TTipOfTheDay;
 
-class TFkorvalde : public QMainWindow
+class TFkorvalde : public QMainWindow, public TOpenConnectionHost
 {
     Q_OBJECT
 public:
@@ -59,9 +59,11 @@ public:
 
     // ---- Workspace bookkeeping ----
     // Registers a workspace window: an entry and a close-menu item captioned schema@database.
-    int AddOpenConnection(const QString& schema, const QString& database, TFnewSchema* window);
+    int AddOpenConnection(const QString& schema, const QString& database, QObject* window) override;
     // Clears the entry of a window that closed and hides its close-menu item.
-    void ClearOpenConnection(TFnewSchema* window);
+    void ClearOpenConnection(QObject* window) override;
+    QAction* AddConnectionButton(QToolButton* button) override;
+    QList<QToolButton*> ConnectionButtons() const override;
     // Takes back the registration a failed opening of this window made (nothing when it made
     // none).
     void DropLastOpenConnection(TFnewSchema* window);
@@ -69,7 +71,7 @@ public:
     // Enables or disables the connection-dependent commands by the number of open windows.
     void EnableConnectionActions();
     // Gives the editor actions their standard shortcuts back (true) or takes them away.
-    void EnableShortcuts(bool on);
+    void EnableShortcuts(bool on) override;
     // Opens a workspace window for recent entry i of the recent-connection menu.
     void OpenRecentConnection(int i);
 

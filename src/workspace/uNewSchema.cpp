@@ -4,7 +4,7 @@
 #include "codecontrol/uDmSourceCode.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uKorvalde.h"
+#include "shell/OpenConnectionList.h"
 #include "shell/uParametros.h"
 #include "shell/uReorderTabs.h"
 #include "workspace/uNewSchemaCommands.h"
@@ -263,7 +263,8 @@ void TFnewSchema::Connect(const QString& schema, const QString& database, const 
 
 void TFnewSchema::AddConnectionButton(const QString& schema, const QString& database)
 {
-    if (!Fkorvalde)
+    TOpenConnectionHost* host = OpenConnectionHost();
+    if (!host)
         return;
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("tbb%1").arg(SchemaWindowCount));
@@ -278,23 +279,24 @@ void TFnewSchema::AddConnectionButton(const QString& schema, const QString& data
         pmCloseButton->popup(button->mapToGlobal(at));
     });
     ConnectionButton = button;
-    m_buttonAction = Fkorvalde->tbSchema->addWidget(button);
+    m_buttonAction = host->AddConnectionButton(button);
 
     ConnectionKey = button->text();
     if (CodeControlActive == 1)
         setStatusPanel(2, QStringLiteral("code control activated in ") + ConnectionKey);
 
-    Fkorvalde->AddOpenConnection(schema, database, this);
+    host->AddOpenConnection(schema, database, this);
     m_registered = true;
     releaseOtherButtons();
 }
 
 void TFnewSchema::releaseOtherButtons()
 {
-    if (!Fkorvalde)
+    TOpenConnectionHost* host = OpenConnectionHost();
+    if (!host)
         return;
-    for (QToolButton* other : Fkorvalde->tbSchema->findChildren<QToolButton*>()) {
-        if (other != ConnectionButton && other->objectName().startsWith(QLatin1String("tbb")))
+    for (QToolButton* other : host->ConnectionButtons()) {
+        if (other != ConnectionButton)
             other->setChecked(false);
     }
 }
@@ -366,8 +368,8 @@ void TFnewSchema::applySearchPath(const QString& schema, bool swallowErrors)
 
 void TFnewSchema::FormActivate()
 {
-    if (Fkorvalde)
-        Fkorvalde->EnableShortcuts(true);
+    if (TOpenConnectionHost* host = OpenConnectionHost())
+        host->EnableShortcuts(true);
     TNewSchemaCommands commands(*this);
     const int code = PendingCommand;
     PendingCommand = 0;
@@ -377,8 +379,8 @@ void TFnewSchema::FormActivate()
 
 void TFnewSchema::FormDeactivate()
 {
-    if (Fkorvalde)
-        Fkorvalde->EnableShortcuts(false);
+    if (TOpenConnectionHost* host = OpenConnectionHost())
+        host->EnableShortcuts(false);
 }
 
 void TFnewSchema::ConfirmPendingTransaction()
@@ -414,8 +416,8 @@ void TFnewSchema::UnregisterConnection()
     if (!m_registered)
         return;
     m_registered = false;
-    if (Fkorvalde)
-        Fkorvalde->ClearOpenConnection(this);
+    if (TOpenConnectionHost* host = OpenConnectionHost())
+        host->ClearOpenConnection(this);
 }
 
 bool TFnewSchema::closeWindow()

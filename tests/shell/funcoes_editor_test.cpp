@@ -134,8 +134,9 @@ TEST(EditorStyling, SqlEditorsShowAFixedPitchFace)
         const QFontInfo info(font);
         EXPECT_EQ(drawsFixedPitch(font), c.fixed) << c.name << ": " << s(info.family());
         EXPECT_EQ(info.pointSize(), c.expectedSize) << c.name;
-        if (!c.fixed)
+        if (!c.fixed) {
             EXPECT_EQ(info.family(), proportional) << c.name;
+        }
     }
 
     // What the editor shows is drawn by the highlighter's styles.

@@ -14,8 +14,8 @@ struct Step
 {
     enum Kind { Add, Clear, DropLast } kind;
     int window;          // index into the test's windows
-    const char* schema;  // Add only
-    const char* database;
+    const char* schema = nullptr; // Add only
+    const char* database = nullptr;
 };
 
 // The list as "key|key|-" (an emptied entry is "-"), for compact expectations.

@@ -165,8 +165,9 @@ TEST(ArgumentTexts, ArgumentListsWithAFakeLookup)
         const QStringList modes = GetArgModeList(QString::fromUtf8(c.modes));
         const QStringList names = GetArgNameList(QString::fromUtf8(c.names));
         EXPECT_EQ(s(BuildArgumentList(QStringLiteral("s"), oids, modes, names, lookup)), c.list) << c.oids;
-        if (c.hint)
+        if (c.hint) {
             EXPECT_EQ(s(BuildParamHint(QStringLiteral("s"), oids, names, lookup)), c.hint) << c.oids;
+        }
     }
     EXPECT_THROW(BuildArgumentList(QString(), {QStringLiteral("x1")}, {}, {}, lookup), std::invalid_argument);
     EXPECT_THROW(BuildArgumentList(QString(), {QStringLiteral("-5")}, {}, {}, lookup), std::invalid_argument);

@@ -78,8 +78,9 @@ TEST(DumpKind, IsReadFromTheContentNotTheName)
     };
     for (const auto& [path, kind] : cases)
         EXPECT_EQ(int(dumpKindOf(path)), int(kind)) << path.toStdString();
-    if (!QFile(unreadable).open(QIODevice::ReadOnly)) // root reads anything
+    if (!QFile(unreadable).open(QIODevice::ReadOnly)) { // root reads anything
         EXPECT_EQ(int(dumpKindOf(unreadable)), int(DumpKind::Unreadable));
+    }
     EXPECT_TRUE(isArchive(DumpKind::Tar));
     EXPECT_TRUE(isArchive(DumpKind::Directory));
     EXPECT_FALSE(isArchive(DumpKind::PlainSql));

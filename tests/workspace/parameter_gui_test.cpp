@@ -152,7 +152,7 @@ TEST(ParameterValues, EachTypeReachesTheServerAsItsValue)
         EXPECT_EQ(r.value(0, 0), QString::fromUtf8(k.expected));
     }
     // Without a value the parameter is NULL; a text that does not read as its type is refused.
-    const PgResult none = c.query(QStringLiteral("select :p::int is null"), ParameterValues({{QStringLiteral("p")}}));
+    const PgResult none = c.query(QStringLiteral("select :p::int is null"), ParameterValues({{QStringLiteral("p"), ftUnknown, QString(), false}}));
     EXPECT_EQ(none.value(0, 0), QStringLiteral("t"));
     EXPECT_THROW(ParameterValues({{QStringLiteral("p"), ftDate, QStringLiteral("31/02/2024"), true}}), PgError);
 }

@@ -93,7 +93,7 @@ TEST_F(SqlAssistantPanes, MovingTheSelectionFillsThePane)
               "execute procedure \"asst\".\"tf\"();");
 
     // Two tables have a trigger of that name: the row's own table is shown.
-    for (const QString table : {QStringLiteral("lines"), QStringLiteral("items")}) {
+    for (const QString& table : {QStringLiteral("lines"), QStringLiteral("items")}) {
         int row = 0;
         while (row < triggers->rows().rowCount()
                && (triggers->rows().value(row, QStringLiteral("trigger_name")) != QLatin1String("a_insert")
