@@ -42,8 +42,9 @@ TEST(OptionSettings, EditorNumbersMustBeDigits)
         EXPECT_EQ(ReadEditorOptions(in, &out, &error), c.ok) << c.size << " " << c.limit;
         EXPECT_EQ(error.toStdString(), c.error);
         EXPECT_EQ(out.FontName, c.ok ? QStringLiteral("Mono") : QStringLiteral("kept")) << "nothing changes unless all is valid";
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(out.FontSize, QString::fromLatin1(c.size).trimmed().toInt());
+        }
     }
 }
 

@@ -271,8 +271,9 @@ TEST_F(StatementRunDb, ScriptRunsEveryPieceAndMarksTheWorkPending)
     runner->Commit();
     EXPECT_EQ(seen("select v from $S.t where id = 70"), QStringLiteral("two"));
     EXPECT_EQ(seen("select $S.h()"), QStringLiteral("7"));
-    if (atomic)
+    if (atomic) {
         EXPECT_EQ(seen("select $S.ha(1)"), QStringLiteral("2"));
+    }
 
     // A failing piece stops the run; the pieces before it stay in the transaction.
     QString failing = QStringLiteral("insert into $S.t values (71, 'x'); select nothing_here; insert into $S.t values (72, 'y')");
