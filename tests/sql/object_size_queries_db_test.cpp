@@ -33,8 +33,9 @@ TEST(ObjectSizeQueries, DatabasesTheRoleMayNotMeasureAreLeftOut)
     QStringList names;
     for (int row = 0; row < r.rowCount(); ++row) {
         names << r.value(row, QStringLiteral("database_name")).section(QStringLiteral(" - "), 0, 0);
-        if (row > 0)
+        if (row > 0) {
             EXPECT_LE(r.value(row - 1, QStringLiteral("size_full")).toLongLong(), r.value(row, QStringLiteral("size_full")).toLongLong());
+        }
     }
     EXPECT_TRUE(names.contains(db().name()));
     EXPECT_FALSE(names.contains(closed));
