@@ -316,7 +316,7 @@ void TFnewConnection::setInputs(const TRecentConnection& r)
 bool TFnewConnection::TestConnection(const QString& hostname, const QString& username, int port,
                                      const QString& catalog, const QString& fontCharset,
                                      const QString& clientEncoding, const QString& database,
-                                     const QString& password)
+                                     const QString& password, QString* reason)
 {
     Q_UNUSED(catalog)
     Q_UNUSED(fontCharset)
@@ -328,21 +328,33 @@ bool TFnewConnection::TestConnection(const QString& hostname, const QString& use
         dmConexao->Disconnect();
         dmConexao->ConnectServer(hostname, username, port, password, database);
         ok = true;
-    } catch (const PgError&) {
+    } catch (const PgError& e) {
+        // The client library's text names host, port, user and database, never the password.
+        if (reason)
+            *reason = e.text();
         ok = false;
     }
     dmConexao->Disconnect();
     return ok;
 }
 
+void TFnewConnection::warnFailedTest(const QString& reason)
+{
+    QString text = QStringLiteral("Test connection failed!");
+    if (!reason.trimmed().isEmpty())
+        text += QStringLiteral("\n\n") + reason.trimmed();
+    prompts().warning(text, this);
+}
+
 void TFnewConnection::Connect()
 {
     if (!edtPassword->text().trimmed().isEmpty()) {
         const TRecentConnection typed = inputs();
+        QString reason;
         if (!TestConnection(typed.hostname, typed.username, typed.port, typed.catalog,
                             typed.font_charset, typed.client_encoding, typed.database,
-                            typed.password)) {
-            prompts().warning(QStringLiteral("Test connection failed!"), this);
+                            typed.password, &reason)) {
+            warnFailedTest(reason);
             return;
         }
         SaveRecentConnection();
@@ -368,11 +380,13 @@ void TFnewConnection::Connect()
 void TFnewConnection::Test()
 {
     const TRecentConnection typed = inputs();
+    QString reason;
     if (TestConnection(typed.hostname, typed.username, typed.port, typed.catalog,
-                       typed.font_charset, typed.client_encoding, typed.database, typed.password))
+                       typed.font_charset, typed.client_encoding, typed.database, typed.password,
+                       &reason))
         prompts().information(QStringLiteral("Connection test successful!"), this);
     else
-        prompts().warning(QStringLiteral("Test connection failed!"), this);
+        warnFailedTest(reason);
 }
 
 void TFnewConnection::SaveRecentConnection()

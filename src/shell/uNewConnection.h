@@ -42,11 +42,12 @@ public:
     QPushButton *btnTestConnection, *btnConnect, *btnCancel, *btnRemove;
     QTableView* dbRecent;
 
-    // Tries to log in with these details (font charset and encoding take no part).
+    // Tries to log in with these details (font charset and encoding take no part). On failure
+    // reason, when given, receives what the server or the client library said.
     bool TestConnection(const QString& hostname, const QString& username, int port,
                         const QString& catalog, const QString& fontCharset,
                         const QString& clientEncoding, const QString& database,
-                        const QString& password);
+                        const QString& password, QString* reason = nullptr);
     // Opens a workspace window from the inputs; nullptr when it failed (the message is shown).
     TFnewSchema* OpenWorkspace();
     // Opens every recent connection marked for auto-connect; closes the dialog when one opened.
@@ -71,6 +72,8 @@ protected:
 
 private:
     void buildForm();
+    // "Test connection failed!" with the reason on the lines below it.
+    void warnFailedTest(const QString& reason);
     void bindList();
     void selectCurrentRow();
 

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TFnewConnection* dialog()
@@ -86,10 +88,45 @@ TEST(ConnectDialog, TestButtonReportsBothWays)
     dialog()->setInputs(Workbench::userDetails());
     prompts.expect(ScriptedPrompts::Information, QStringLiteral("Connection test successful!"));
     dialog()->btnTestConnection->click();
-    dialog()->edtDatabase->setText(QStringLiteral("no_such_database_here"));
-    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("Test connection failed!"));
-    dialog()->btnTestConnection->click();
     EXPECT_EQ(ReadRecentConnectionCount(), 0);
+}
+
+TEST(ConnectDialog, AFailedTestOrConnectSaysWhyWithoutThePassword)
+{
+    const QString password = QStringLiteral("Zq7-wrong-secret");
+    const struct
+    {
+        const char* name;
+        std::function<void(TRecentConnection&)> spoil;
+        const char* reason; // a piece of the server's or client library's text
+    } cases[] = {
+        {"wrong password", [&](TRecentConnection& d) { d.password = password; }, "password authentication failed"},
+        {"unknown database",
+         [](TRecentConnection& d) { d.database = QStringLiteral("no_such_database_here"); },
+         "\"no_such_database_here\" does not exist"},
+        // Nothing listens on port 1 of the loopback address.
+        {"closed port", [](TRecentConnection& d) { d.port = 1; }, "Connection refused"},
+    };
+    for (const auto& c : cases) {
+        for (const bool connectButton : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (connectButton ? ", Connect" : ", Test"));
+            ScriptedPrompts prompts;
+            Workbench wb(Workbench::ShownWithConnectDialog);
+            TRecentConnection d = Workbench::userDetails();
+            c.spoil(d);
+            dialog()->setInputs(d);
+            prompts.expect(ScriptedPrompts::Warning, QStringLiteral("Test connection failed!"));
+            (connectButton ? dialog()->btnConnect : dialog()->btnTestConnection)->click();
+            ASSERT_EQ(prompts.shown().size(), 1);
+            const QString shown = prompts.shown().first();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Warning: Test connection failed!\n"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QLatin1String(c.reason))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(d.password)) << shown.toStdString();
+            EXPECT_TRUE(FnewConnection) << "the dialog stays";
+            EXPECT_TRUE(Fkorvalde->workspaces().isEmpty());
+            EXPECT_EQ(ReadRecentConnectionCount(), 0);
+        }
+    }
 }
 
 TEST(ConnectDialog, EmptyPasswordAsksForIt)
