@@ -385,14 +385,23 @@ void TFnewSchema::FormDeactivate()
 
 void TFnewSchema::ConfirmPendingTransaction()
 {
-    if (NoPendingTransaction) {
-        MayClose = true;
+    Prompts::Answer answer = Prompts::No;
+    if (!NoPendingTransaction) {
+        answer = prompts().questionCancel(
+            QStringLiteral("There is pending transaction, you want to end with commit?"), this);
+        if (answer == Prompts::Cancel) {
+            MayClose = false;
+            return;
+        }
+    }
+    // The transaction is ended only once every edited tab has its answer: a Cancel there
+    // keeps the window and the work in it exactly as they were.
+    if (SqlTabs && !SqlTabs->AskToSaveAll()) {
+        MayClose = false;
         return;
     }
-    const Prompts::Answer answer = prompts().questionCancel(
-        QStringLiteral("There is pending transaction, you want to end with commit?"), this);
-    if (answer == Prompts::Cancel) {
-        MayClose = false;
+    if (NoPendingTransaction) {
+        MayClose = true;
         return;
     }
     QString failure;

@@ -112,7 +112,8 @@ public:
     void ApplyPaneLayout();
     void ConnectionButtonClick();
 
-    // The pending-transaction question: sets MayClose.
+    // The pending-transaction question, then the save question of every edited SQL tab; the
+    // transaction is committed or rolled back once all were answered. Sets MayClose.
     void ConfirmPendingTransaction();
     // Removes the window's entry from the main window's lists.
     void UnregisterConnection();

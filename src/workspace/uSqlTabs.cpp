@@ -449,6 +449,20 @@ void TSqlTabs::CloseOtherTabs()
     ensureOneTab();
 }
 
+bool TSqlTabs::AskToSaveAll()
+{
+    for (int i = 0; i <= LastTabNumber(); ++i) {
+        TSqlTab* tab = Tab(i);
+        if (!tab || tab->saved || tab->editor->text().trimmed().isEmpty())
+            continue;
+        m_pcScript->setCurrentWidget(tab);
+        const QString question = QStringLiteral("Save your changes in '%1'?").arg(TabCaption(tab).trimmed());
+        if (askToClose(tab, question) != CloseAnswer::Free)
+            return false;
+    }
+    return true;
+}
+
 void TSqlTabs::RenameTab()
 {
     if (TSqlTab* tab = CurrentTab())
@@ -837,7 +851,7 @@ void TSqlTabs::ExecuteStatement(bool atCaret)
         }
     }
     TStatementRunner::Outcome outcome =
-        m_runner.Execute(text, kind, values, tab->rowStatus.fetchLimit(), nextCursorName(tab));
+        m_runner.Execute(text, kind, values, tab->rowStatus.StartRun(), nextCursorName(tab));
     m_running = false;
     if (outcome.status != TStatementRunner::Outcome::Done) {
         warn(outcome.warning);
@@ -931,7 +945,7 @@ void TSqlTabs::refreshResult(TSqlTab* tab)
     emit statusText(0, QString());
     m_running = true;
     TStatementRunner::Outcome outcome =
-        m_runner.Execute(sql, 1, params, tab->rowStatus.fetchLimit(), nextCursorName(tab));
+        m_runner.Execute(sql, 1, params, tab->rowStatus.StartRun(), nextCursorName(tab));
     m_running = false;
     if (outcome.status != TStatementRunner::Outcome::Done) {
         warn(outcome.warning);

@@ -61,6 +61,9 @@ public:
     void CloseTab();                           // command 27
     void CloseAllTabs();                       // command 28
     void CloseOtherTabs();                     // "Close all Tabs Under This"
+    // Before the window closes: asks about every tab with unsaved text, each shown in turn
+    // (Yes saves it, No leaves it). False when the user cancelled or a save did not happen.
+    bool AskToSaveAll();
     void RenameTab();                          // popup "Rename": the dialog shows the caption
     void ShowRenameTab();                      // command 7: the dialog shows NewTabCaption
     void ApplyTabCaption();                    // command 63

@@ -12,9 +12,15 @@
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
 #include "workspace/uNewSchema.h"
+#include "workspace/uSqlTab.h"
+#include "workspace/uSqlTabs.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -266,6 +272,38 @@ TEST(MainWindow, ExitAsksAboutUncommittedWorkFirst)
     EXPECT_EQ(committedRows(), 1);
     EXPECT_FALSE(SettingsStore::instance().valueExists(QStringLiteral("Configurations"),
                                                       QStringLiteral("Browser_Palette")));
+}
+
+TEST(MainWindow, ExitAsksAboutEveryEditedTabOfEveryWindow)
+{
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    Workbench wb;
+    QPointer<TFnewSchema> one = wb.open(Workbench::userDetails());
+    QPointer<TFnewSchema> two = wb.open(Workbench::userDetails());
+    ASSERT_TRUE(one && two);
+    one->SqlTabs->CurrentTab()->editor->setText(QStringLiteral("select 1"));
+    two->SqlTabs->CurrentTab()->editor->setText(QStringLiteral("select 2"));
+    two->SqlTabs->SetTabCaption(two->SqlTabs->CurrentTab(), QStringLiteral("report"));
+
+    // Cancel stops the exit with the edited window still open.
+    prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Save your changes in 'No name'?"), Prompts::No);
+    prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Save your changes in 'report'?"), Prompts::Cancel);
+    Fkorvalde->miExit->trigger();
+    EXPECT_TRUE(waitUntil([&] { return one.isNull(); })) << "the window answered No has closed";
+    ASSERT_FALSE(two.isNull());
+    EXPECT_EQ(two->SqlTabs->CurrentTab()->editor->text(), QStringLiteral("select 2"));
+    EXPECT_TRUE(Fkorvalde->isVisible());
+
+    // Yes saves the tab to the chosen file before the program ends.
+    prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Save your changes in 'report'?"), Prompts::Yes);
+    prompts.expectFile(ScriptedPrompts::SaveFile, dir.filePath(QStringLiteral("report.sql")));
+    Fkorvalde->miExit->trigger();
+    EXPECT_TRUE(waitUntil([&] { return two.isNull(); }));
+    EXPECT_FALSE(Fkorvalde->isVisible());
+    QFile saved(dir.filePath(QStringLiteral("report.sql")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("select 2"));
 }
 
 TEST(MainWindow, ClosingTheWindowAsksThenWritesTheConfiguration)

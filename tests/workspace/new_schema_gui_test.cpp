@@ -264,6 +264,86 @@ TEST(Workspace, CloseQuestionOverARealTransaction)
     }
 }
 
+TEST(Workspace, ClosingAsksAboutEveryEditedTabBeforeEndingTheTransaction)
+{
+    struct Answer
+    {
+        Prompts::Answer answer;
+        const char* savedAs; // the file the save dialog gives on Yes
+    };
+    const struct
+    {
+        const char* name;
+        Prompts::Answer pending;
+        QList<Answer> tabs; // for the tabs "first" and "second", in order
+        bool closes;
+        int committedAfter;
+    } cases[] = {
+        {"Cancel at the second tab keeps the window and its transaction", Prompts::Yes,
+         {{Prompts::No, nullptr}, {Prompts::Cancel, nullptr}}, false, 0},
+        {"a cancelled save dialog is a Cancel", Prompts::Yes, {{Prompts::Yes, ""}}, false, 0},
+        {"Yes saves each tab, then the transaction is committed", Prompts::Yes,
+         {{Prompts::Yes, "first.sql"}, {Prompts::Yes, "second.sql"}}, true, 1},
+        {"No drops the text, then the transaction is rolled back", Prompts::No,
+         {{Prompts::No, nullptr}, {Prompts::No, nullptr}}, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshTable();
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        Workbench wb;
+        QPointer<TFnewSchema> w = wb.open(Workbench::userDetails());
+        ASSERT_TRUE(w);
+        insertUncommitted(w);
+        TSqlTabs* tabs = w->SqlTabs;
+        TSqlTab* first = tabs->CurrentTab();
+        first->editor->setText(QStringLiteral("select 'first'"));
+        tabs->SetTabCaption(first, QStringLiteral("first"));
+        TSqlTab* second = tabs->AddSqlTab();
+        second->editor->setText(QStringLiteral("select 'second'"));
+        tabs->SetTabCaption(second, QStringLiteral("second"));
+        tabs->AddSqlTab(); // untouched: asks nothing
+
+        prompts.expect(ScriptedPrompts::QuestionCancel,
+                       QStringLiteral("There is pending transaction, you want to end with commit?"), c.pending);
+        const char* captions[] = {"first", "second"};
+        for (int i = 0; i < c.tabs.size(); ++i) {
+            prompts.expect(ScriptedPrompts::QuestionCancel,
+                           QStringLiteral("Save your changes in '%1'?").arg(QLatin1String(captions[i])),
+                           c.tabs[i].answer);
+            if (c.tabs[i].savedAs)
+                prompts.expectFile(ScriptedPrompts::SaveFile,
+                                   *c.tabs[i].savedAs ? dir.filePath(QLatin1String(c.tabs[i].savedAs)) : QString());
+        }
+        EXPECT_EQ(w->closeWindow(), c.closes);
+        waitUntil([&] { return c.closes ? w.isNull() : true; });
+        EXPECT_EQ(committedRows(), c.committedAfter);
+        for (int i = 0; i < c.tabs.size(); ++i) {
+            if (c.tabs[i].savedAs && *c.tabs[i].savedAs) {
+                QFile file(dir.filePath(QLatin1String(c.tabs[i].savedAs)));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("select '%1'").arg(QLatin1String(captions[i])));
+            }
+        }
+        if (!c.closes) {
+            ASSERT_FALSE(w.isNull());
+            EXPECT_TRUE(w->zconexao().inTransaction());
+            EXPECT_FALSE(w->NoPendingTransaction);
+            EXPECT_EQ(first->editor->text(), QStringLiteral("select 'first'"));
+            EXPECT_EQ(second->editor->text(), QStringLiteral("select 'second'"));
+            EXPECT_EQ(Fkorvalde->openConnectionCount(), 1);
+            // Nothing was decided: the next close asks again, and its answers hold.
+            prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("pending transaction"), Prompts::Yes);
+            prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("'first'"), Prompts::No);
+            prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("'second'"), Prompts::No);
+            EXPECT_TRUE(w->closeWindow());
+            EXPECT_TRUE(waitUntil([&] { return w.isNull(); }));
+            EXPECT_EQ(committedRows(), 1);
+        }
+    }
+}
+
 TEST(Workspace, NothingPendingClosesWithoutAQuestion)
 {
     ScriptedPrompts prompts; // any prompt fails the test
