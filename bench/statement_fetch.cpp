@@ -8,7 +8,9 @@
 //   - in a child copy of this program that opens an SQL tab offscreen, runs the statement with
 //     F9's routine and then moves to the last row with the navigator: the time until the first
 //     rows are painted in the grid, the time until every row has been read and the last row is
-//     current (both from the start of the run), and the peak resident memory of that process.
+//     current (both from the start of the run), and the peak resident memory of that process;
+//   - then, in the same tab that still holds every row, the same statement again (F9): the time
+//     until its first rows are painted, next to the first run's.
 // The server is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD (what
 // scripts/test-server prints); the database is KORVALDE_BENCH_DATABASE, else "postgres".
 
@@ -61,7 +63,8 @@ double nowMs()
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-// The child: one SQL tab, one run, then the last row. Prints "first_ms all_ms rows".
+// The child: one SQL tab, one run, then the last row, then the same run again. Prints
+// "first_ms all_ms rows rerun_ms".
 int child(int argc, char** argv, long long n)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -115,9 +118,17 @@ int child(int argc, char** argv, long long n)
     QApplication::processEvents();
     tab->grid->viewport()->repaint();
     const double all = nowMs() - start;
-    std::printf("%.1f %.1f %lld\n", first, all, static_cast<long long>(tab->currentRecord()));
+    const long long last = static_cast<long long>(tab->currentRecord());
+
+    // The same statement again while the tab still holds every row of the first run.
+    const double again = nowMs();
+    tabs.ExecuteStatement(false);
+    QApplication::processEvents();
+    tab->grid->viewport()->repaint();
+    const double rerun = nowMs() - again;
+    std::printf("%.1f %.1f %lld %.1f\n", first, all, last, rerun);
     std::fflush(stdout);
-    return tab->currentRecord() == n ? 0 : 2;
+    return last == n && tab->dataSource->rowCount() > 0 ? 0 : 2;
 }
 
 struct Measure
@@ -212,20 +223,20 @@ int main(int argc, char** argv)
     const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string me = len > 0 ? std::string(self, size_t(len)) : std::string(argv[0]);
 
-    std::printf("%-10s %10s %10s | %10s %10s %10s | %9s %9s %9s\n", "rows", "psql ms", "psql MB", "first ms",
-                "all ms", "peak MB", "first/ps", "all/ps", "peak/ps");
+    std::printf("%-10s %10s %10s | %10s %10s %10s %10s | %9s %9s %9s %9s\n", "rows", "psql ms", "psql MB",
+                "first ms", "all ms", "peak MB", "rerun ms", "first/ps", "all/ps", "peak/ps", "re/first");
     bool met = true;
     for (const long long n : sizes) {
-        std::vector<double> psqlMs, psqlKb, firstMs, allMs, peakKb;
+        std::vector<double> psqlMs, psqlKb, firstMs, allMs, peakKb, rerunMs;
         for (int r = 0; r < repeat; ++r) {
             const Measure p = runProcess({"psql", "-X", "-q", "-h", host.toStdString(), "-p", port.toStdString(), "-U",
                                           user.toStdString(), "-d", database.toStdString(), "-c",
                                           statementFor(n).toStdString()},
                                          false, password.constData());
             const Measure k = runProcess({me, "--child", std::to_string(n)}, true, nullptr);
-            double first = 0, all = 0;
+            double first = 0, all = 0, rerun = 0;
             long long last = 0;
-            if (!p.ok || !k.ok || std::sscanf(k.out.c_str(), "%lf %lf %lld", &first, &all, &last) != 3) {
+            if (!p.ok || !k.ok || std::sscanf(k.out.c_str(), "%lf %lf %lld %lf", &first, &all, &last, &rerun) != 4) {
                 std::fprintf(stderr, "run for %lld rows failed (psql %s, grid %s)\n", n, p.ok ? "ok" : "failed",
                              k.ok ? "ok" : "failed");
                 return 1;
@@ -235,13 +246,16 @@ int main(int argc, char** argv)
             firstMs.push_back(first);
             allMs.push_back(all);
             peakKb.push_back(double(k.maxRssKb));
+            rerunMs.push_back(rerun);
         }
         const double ps = median(psqlMs), pk = median(psqlKb), f = median(firstMs), a = median(allMs),
-                     k = median(peakKb);
-        std::printf("%-10lld %10.0f %10.1f | %10.1f %10.0f %10.1f | %9.4f %9.3f %9.3f\n", n, ps, pk / 1024, f, a,
-                    k / 1024, f / ps, a / ps, k / pk);
-        met = met && f / ps < 1.0 / 50 && a / ps <= 1.2 && k / pk <= 1.5;
+                     k = median(peakKb), re = median(rerunMs);
+        std::printf("%-10lld %10.0f %10.1f | %10.1f %10.0f %10.1f %10.1f | %9.4f %9.3f %9.3f %9.3f\n", n, ps,
+                    pk / 1024, f, a, k / 1024, re, f / ps, a / ps, k / pk, re / f);
+        met = met && f / ps < 1.0 / 50 && a / ps <= 1.2 && k / pk <= 1.5 && re / f <= 1.2;
     }
-    std::printf("goals (first < 1/50, all <= 1.2, peak <= 1.5 of psql): %s\n", met ? "met" : "NOT met");
+    std::printf("goals (first < 1/50, all <= 1.2, peak <= 1.5 of psql; re-run's first rows <= 1.2 of the "
+                "first run's): %s\n",
+                met ? "met" : "NOT met");
     return 0;
 }

@@ -80,9 +80,12 @@ void TSqlTabAutoCorrect::charAdded(int ch)
 
 void TResultQuery::Close()
 {
-    if (rows)
-        rows->Close();
-    rows.reset();
+    if (!rows)
+        return;
+    // The cursor ends on the server now, before the connection serves anything else; freeing
+    // millions of rows waits until the event loop is idle again, so that a re-run is sent at once.
+    rows->Close();
+    rows.release()->deleteLater();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -123,6 +123,7 @@ QString TRowStatus::Update(qint64 r, TRowSource& source)
     m_fetchLimit = qMax(m_fetchLimit, m_rowCount);
     if (r >= m_rowCount) {
         m_fetchLimit += m_step;
+        m_stepLimit += m_step;
         source.fetchTo(m_fetchLimit);
         const qint64 c = source.recordCount();
         if (m_fetchLimit > c)
@@ -139,6 +140,7 @@ QString TRowStatus::Update(qint64 r, TRowSource& source)
 void TRowStatus::Grow(TRowSource& source)
 {
     m_fetchLimit = qMax(m_fetchLimit, source.recordCount()) + m_step;
+    m_stepLimit += m_step;
     source.fetchTo(m_fetchLimit);
 }
 

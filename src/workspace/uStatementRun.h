@@ -55,11 +55,21 @@ public:
     // row of a result before showing the first would hold a large table in memory at once.
     static constexpr int kDefaultStep = 500;
 
-    explicit TRowStatus(int step = 0) : m_step(step > 0 ? step : kDefaultStep), m_fetchLimit(m_step) {}
+    explicit TRowStatus(int step = 0)
+        : m_step(step > 0 ? step : kDefaultStep), m_fetchLimit(m_step), m_stepLimit(m_step) {}
 
     int step() const { return m_step; }
     qint64 fetchLimit() const { return m_fetchLimit; }
     qint64 rowCount() const { return m_rowCount; }
+
+    // The rows the first read of a new run takes: the limit as the user's steps raised it.
+    // Rows read past it (Last reads every row) belonged to the previous result; reading them
+    // all again would keep the grid of a re-run empty for as long as the whole read took.
+    qint64 StartRun()
+    {
+        m_fetchLimit = m_stepLimit;
+        return m_fetchLimit;
+    }
 
     // Row status for the current record r (1-based, below 1 when there is none), reading more
     // rows from source when r reached the last row read. Reading may throw PgError.
@@ -72,6 +82,7 @@ public:
 private:
     int m_step = 0;
     qint64 m_fetchLimit = 0;
+    qint64 m_stepLimit = 0; // the fetch limit without the rows read past it
     qint64 m_rowCount = 0;
 };
 

@@ -76,6 +76,23 @@ TEST(RowStatus, EmptyResultAndUnlimitedReads)
     EXPECT_EQ(kept.Update(1, next), QStringLiteral("row 1 of the 1000 (there may be more lines)"));
 }
 
+TEST(RowStatus, ARunAfterReadingEveryRowStartsFromTheStepsTaken)
+{
+    // Last read all 2,000,000 rows of the first run; the user took one step (row 500).
+    TRowStatus status(500);
+    FakeRows first(2000000, status.StartRun());
+    EXPECT_EQ(status.Update(500, first), QStringLiteral("row 500 of the 500"));
+    first.fetchTo(0);
+    EXPECT_EQ(status.Update(2000000, first), QStringLiteral("row 2000000 of the 2000000"));
+    EXPECT_GT(status.fetchLimit(), 2000000);
+
+    // The same query again reads what the steps asked for, not the rows Last read.
+    EXPECT_EQ(status.StartRun(), 1500);
+    FakeRows again(2000000, status.fetchLimit());
+    EXPECT_EQ(again.recordCount(), 1500);
+    EXPECT_EQ(status.Update(1, again), QStringLiteral("row 1 of the 1500 (there may be more lines)"));
+}
+
 TEST(StatementText, SelectionElseWholeTextOrTheStatementAtTheCaret)
 {
     struct Case
