@@ -4,7 +4,12 @@
 #include "WizardPrograms.h"
 #include "platform/pg/PgQuote.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 const QList<WizardOption>& dumpOptions()
 {
@@ -220,6 +225,87 @@ PreparedRun prepareRestore(const RestoreJob& job, const PgProgramFinder& program
     }
     run.command.environment = toolEnvironment(QProcessEnvironment::systemEnvironment(), job.server);
     return run;
+}
+
+QPair<qint64, qint64> publicSchemaStatementIn(const QString& scriptPath)
+{
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {0, 0};
+    // The head of a dump: settings, comments, then the schemas and extensions; the first line
+    // of anything else ends the search, so that a function body is never looked into.
+    static const QStringList head = {"--", "SET ", "SELECT pg_catalog.set_config(", "\\restrict ",
+                                     "CREATE SCHEMA ", "ALTER SCHEMA ", "COMMENT ON SCHEMA ",
+                                     "CREATE EXTENSION ", "COMMENT ON EXTENSION "};
+    while (!file.atEnd()) {
+        const qint64 start = file.pos();
+        const QByteArray raw = file.readLine();
+        const QByteArray line = raw.trimmed();
+        if (line == "CREATE SCHEMA public;")
+            return {start, raw.size()};
+        if (line.isEmpty())
+            continue;
+        bool known = false;
+        for (const QString& word : head)
+            known = known || line.startsWith(word.toLatin1());
+        if (!known)
+            break;
+    }
+    return {0, 0};
+}
+
+QString withoutPublicSchemaEntry(const QString& tocList)
+{
+    // "4; 2615 2200 SCHEMA - public pg_database_owner": dump id, catalog, object id, kind,
+    // namespace ("-" for a schema), name, owner.
+    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ SCHEMA - public \\S+$"));
+    QStringList kept;
+    for (const QString& line : tocList.split(QLatin1Char('\n')))
+        if (!entry.match(line.trimmed()).hasMatch())
+            kept << line;
+    return kept.join(QLatin1Char('\n'));
+}
+
+QString leaveOutPublicSchema(PreparedRun& run, const QString& listFolder)
+{
+    if (!run.problem.isEmpty())
+        return {};
+    const QString note = QStringLiteral("The new database has the schema public already: the dump's "
+                                        "CREATE SCHEMA public is left out.");
+    ToolCommand& c = run.command;
+    if (run.plainScript) {
+        const QString prefix = QStringLiteral("--file=");
+        const auto file = std::find_if(c.arguments.begin(), c.arguments.end(),
+                                       [&](const QString& a) { return a.startsWith(prefix); });
+        if (file == c.arguments.end())
+            return {};
+        const QString script = file->mid(prefix.size());
+        const auto [from, length] = publicSchemaStatementIn(script);
+        if (length == 0)
+            return {};
+        // psql reads the script from its standard input, so that no copy of it is written.
+        c.arguments.erase(file);
+        c.inputFile = script;
+        c.skipFrom = from;
+        c.skipLength = length;
+        return note;
+    }
+    const QString archive = c.arguments.last();
+    QProcess list;
+    list.setProcessEnvironment(c.environment);
+    list.start(c.program, {QStringLiteral("--list"), archive});
+    if (!list.waitForFinished(60000) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0)
+        return {}; // the restore itself then says what is wrong with the archive
+    const QString toc = QString::fromUtf8(list.readAllStandardOutput());
+    const QString shortened = withoutPublicSchemaEntry(toc);
+    if (shortened == toc)
+        return {};
+    QFile out(QDir(listFolder).filePath(QStringLiteral("restore.list")));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(shortened.toUtf8()) < 0)
+        return {};
+    out.close();
+    c.arguments.insert(c.arguments.size() - 1, QStringLiteral("--use-list=") + out.fileName());
+    return note;
 }
 
 bool isErrorLine(const QString& line)

@@ -3,6 +3,7 @@
 #include "platform/pg/PgConnection.h"
 
 #include <QList>
+#include <QPair>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,11 @@ struct ToolCommand
     QString program;
     QStringList arguments;
     QProcessEnvironment environment;
+    // When set, the program reads this file on its standard input, less the skipLength bytes
+    // from skipFrom on (none when skipFrom is negative).
+    QString inputFile;
+    qint64 skipFrom = -1;
+    qint64 skipLength = 0;
 };
 
 // What the backup wizard has gathered when it runs.
@@ -80,6 +86,21 @@ struct PreparedRun
 
 PreparedRun prepareBackup(const BackupJob& job, const PgProgramFinder& programs, int serverMajor);
 PreparedRun prepareRestore(const RestoreJob& job, const PgProgramFinder& programs);
+
+// Every new database has the schema public, and a dump of that schema creates it again: a
+// restore into a database the wizard has just created would report that one statement as
+// failed (and "Exit on Error" would stop there) although all else comes back. This changes a
+// prepared restore into such a database to leave that statement out: an archive through a
+// shortened table of contents written into listFolder (which must outlive the run), a script
+// fed to psql without that line. Returns the line for the log, empty when the dump does not
+// create public (the run is then unchanged).
+QString leaveOutPublicSchema(PreparedRun& run, const QString& listFolder);
+// The byte range of a plain script's "CREATE SCHEMA public;", which pg_dump writes among the
+// schema statements at the head of the script; length 0 when there is none.
+QPair<qint64, qint64> publicSchemaStatementIn(const QString& scriptPath);
+// pg_restore's table of contents (--list output) without the entry that creates the schema
+// public; the same text when there is none.
+QString withoutPublicSchemaEntry(const QString& tocList);
 
 // How a program ended, as ToolRun saw it.
 struct ToolOutcome

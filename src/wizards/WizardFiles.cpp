@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -12,7 +13,9 @@ QString withoutQuotes(const QString& fileName)
     return out;
 }
 
-QString logNameFor(const QString& dumpFile)
+namespace {
+
+QString logNameWith(const QString& dumpFile, const QString& tag)
 {
     const QString name = withoutQuotes(dumpFile).trimmed();
     if (name.size() < 4)
@@ -24,11 +27,42 @@ QString logNameFor(const QString& dumpFile)
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     // A leading dot (".profile") is part of the name, not an extension.
     const bool hasExtension = dot > lastSeparator + 1;
-    const QString stem = hasExtension ? name.left(dot) : name;
+    const QString stem = (hasExtension ? name.left(dot) : name) + tag;
     QString log = stem + QStringLiteral(".txt");
     if (log == name)
         log = stem + QStringLiteral(".log.txt");
     return log;
+}
+
+} // namespace
+
+QString logNameFor(const QString& dumpFile) { return logNameWith(dumpFile, {}); }
+
+QString restoreLogNameFor(const QString& dumpFile) { return logNameWith(dumpFile, QStringLiteral("-restore")); }
+
+FileMark fileMarkOf(const QString& path)
+{
+    FileMark mark;
+    const QFileInfo info(path);
+    mark.exists = info.exists() && info.isFile();
+    if (mark.exists) {
+        mark.size = info.size();
+        mark.modifiedMs = info.lastModified().toMSecsSinceEpoch();
+    }
+    return mark;
+}
+
+QString removeFailedOutput(const QString& path, const FileMark& before)
+{
+    const FileMark after = fileMarkOf(path);
+    if (!after.exists)
+        return {};
+    if (before.exists && before.size == after.size && before.modifiedMs == after.modifiedMs)
+        return {};
+    if (!QFile::remove(path))
+        return QStringLiteral("The incomplete backup file %1 could not be removed; do not restore from it.")
+            .arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("The incomplete backup file %1 was removed.").arg(QDir::toNativeSeparators(path));
 }
 
 bool sameFile(const QString& a, const QString& b)

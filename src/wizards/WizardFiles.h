@@ -10,6 +10,22 @@ QString withoutQuotes(const QString& fileName);
 // (sales.tar -> sales.txt, sales -> sales.txt). Empty for names shorter than four characters.
 // Never the dump file itself: sales.txt gives sales.log.txt.
 QString logNameFor(const QString& dumpFile);
+// The log of a restore of that dump file: sales.tar -> sales-restore.txt, so that restoring a
+// dump never writes over the log of the backup that made it.
+QString restoreLogNameFor(const QString& dumpFile);
+
+// What a file was before a program ran, to tell afterwards whether the program wrote it.
+struct FileMark
+{
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+};
+FileMark fileMarkOf(const QString& path);
+// After a failed backup: removes the output file when the run created or rewrote it (a file
+// that was there before and that the run never touched stays). Returns the line for the log,
+// empty when nothing was removed.
+QString removeFailedOutput(const QString& path, const FileMark& before);
 
 // Both names lead to the same file (relative names are taken from the current folder).
 bool sameFile(const QString& a, const QString& b);

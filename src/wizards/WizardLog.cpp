@@ -1,6 +1,7 @@
 #include "WizardLog.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QStringDecoder>
 
 WizardLog::WizardLog(const QString& logFile, Sink memo) : m_memo(std::move(memo))
@@ -31,7 +32,35 @@ ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
     process.setArguments(command.arguments);
     process.setProcessEnvironment(command.environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
+    QFile input;
+    if (command.inputFile.isEmpty()) {
+        process.setStandardInputFile(QProcess::nullDevice());
+    } else {
+        input.setFileName(command.inputFile);
+        if (!input.open(QIODevice::ReadOnly)) {
+            outcome.started = false;
+            outcome.startError = QStringLiteral("%1 cannot be read: %2").arg(command.inputFile, input.errorString());
+            return outcome;
+        }
+    }
+    // Feeds the input a piece at a time as the program takes it, leaving out the skipped range.
+    auto feed = [&] {
+        constexpr qint64 kPiece = 256 * 1024;
+        while (input.isOpen() && process.state() == QProcess::Running && process.bytesToWrite() < kPiece) {
+            qint64 size = kPiece;
+            if (command.skipFrom >= input.pos())
+                size = qMin(size, command.skipFrom - input.pos());
+            const QByteArray piece = size > 0 ? input.read(size) : QByteArray();
+            if (!piece.isEmpty())
+                process.write(piece);
+            if (input.pos() == command.skipFrom)
+                input.seek(command.skipFrom + command.skipLength);
+            else if (piece.isEmpty()) {
+                input.close();
+                process.closeWriteChannel();
+            }
+        }
+    };
 
     QStringDecoder decoder(QStringDecoder::System);
     QString pending;
@@ -56,6 +85,8 @@ ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
     QEventLoop loop;
     bool failedToStart = false;
     connect(&process, &QProcess::readyRead, &loop, drain);
+    connect(&process, &QProcess::started, &loop, feed);
+    connect(&process, &QProcess::bytesWritten, &loop, feed);
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {

@@ -202,13 +202,13 @@ Snapshot snapshot(const QString& database) { return {schemaOnly(database), rowCo
 
 // Walks the backup wizard from the login to the options page.
 void backupUpToOptions(TFbackupWizard& w, const PgConnectionParams& who, const QString& output,
-                       const QStringList& schemas, bool plain = false)
+                       const QStringList& schemas, bool plain = false, const QString& database = sourceDatabase())
 {
     login(w, who);
     w.btnNext->click();
     ASSERT_EQ(w.Step, 2);
-    w.cbDatabase->setCurrentText(sourceDatabase());
-    ASSERT_EQ(w.cbDatabase->currentText(), sourceDatabase());
+    w.cbDatabase->setCurrentText(database);
+    ASSERT_EQ(w.cbDatabase->currentText(), database);
     w.cbOutputFormat->setCurrentIndex(plain ? 0 : 1);
     w.edtOutputFilename->setText(output);
     QFocusEvent enter(QEvent::FocusIn, Qt::TabFocusReason);
@@ -458,6 +458,7 @@ TEST(BackupAndRestore, WrongPasswordEndsWithAClearMessage)
         EXPECT_TRUE(backup.mMonitor->toPlainText().contains(QLatin1String("password authentication failed")))
             << backup.mMonitor->toPlainText().toStdString();
         EXPECT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed with errors"));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("late.tar")))) << "the emptied archive is removed";
 
         prompts.expect(ScriptedPrompts::Warning, QStringLiteral("pg_restore stopped with exit code 1"));
         restore.btnNext->click();
@@ -467,6 +468,132 @@ TEST(BackupAndRestore, WrongPasswordEndsWithAClearMessage)
         EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed with errors"));
     }
     super.exec(QStringLiteral("drop role %1").arg(quoteIdent(role)), {}, PgConnection::Mode::OutsideTransaction);
+}
+
+TEST(BackupAndRestore, ThePublicSchemaAloneGoesIntoANewDatabase)
+{
+    if (const std::string why = noDumpHere(); !why.empty())
+        GTEST_SKIP() << why;
+    ScratchDatabases scratch;
+    const QString source = scratch.add(QStringLiteral("kv Public"));
+    {
+        PgConnection super = connectTo(QStringLiteral("postgres"));
+        super.exec(QStringLiteral("create database %1").arg(quoteIdent(source)), {},
+                   PgConnection::Mode::OutsideTransaction);
+        PgConnection c = connectTo(source);
+        c.exec(QStringLiteral(
+            "comment on schema public is 'kept';"
+            "create table public.item (id serial primary key, name text not null);"
+            "insert into public.item (name) select 'n' || g from generate_series(1, 50) g;"
+            "create view public.item_names as select name from public.item;"
+            "create function public.item_count() returns bigint language sql as 'select count(*) from public.item';"));
+    }
+    const Snapshot before = snapshot(source);
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain script" : "tar archive");
+        const QString copy = scratch.add(plain ? QStringLiteral("kv Public plain") : QStringLiteral("kv Public tar"));
+        QTemporaryDir dir;
+        const QString dump = dir.filePath(plain ? QStringLiteral("public.sql") : QStringLiteral("public.tar"));
+        ScriptedPrompts prompts;
+
+        TFbackupWizard backup;
+        backupUpToOptions(backup, superOn(source), dump, {QStringLiteral("public")}, plain, source);
+        backup.btnNext->click();
+        ASSERT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed without errors"))
+            << backup.mMonitor->toPlainText().toStdString();
+        const QString backupLog = backup.edtLogFilename->text();
+        EXPECT_EQ(backupLog, dir.filePath(QStringLiteral("public.txt")));
+
+        TFrestoreWizard restore;
+        login(restore, superOn(source));
+        restore.btnNext->click();
+        ASSERT_EQ(restore.Step, 2);
+        restore.edtSourceDumpFile->setText(dump);
+        restore.edtSourceDumpFileExit();
+        EXPECT_EQ(restore.edtLogFile->text(), dir.filePath(QStringLiteral("public-restore.txt")))
+            << "the restore has a log of its own";
+        restore.cbxCreateDatabase->setChecked(true);
+        restore.edtDatabase->setText(copy);
+        restore.cbDatabase->setCurrentText(source);
+        restore.btnNext->click();
+        ASSERT_EQ(restore.Step, 3);
+        // Stopping at the first error would stop at once if the schema were created again.
+        restore.cbxExitOnError->setChecked(true);
+        restore.btnNext->click();
+        EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed without errors"))
+            << restore.mLog->toPlainText().toStdString();
+        EXPECT_FALSE(restore.mLog->toPlainText().contains(QLatin1String("already exists")));
+        EXPECT_EQ(snapshot(copy), before);
+
+        // Both runs kept their own log.
+        EXPECT_EQ(readFile(backupLog), backup.mMonitor->toPlainText() + QLatin1Char('\n'));
+        EXPECT_EQ(readFile(restore.edtLogFile->text()), restore.mLog->toPlainText() + QLatin1Char('\n'));
+    }
+
+    // Into a database that exists, the schema's statement fails as it did: only a database the
+    // wizard has just made is known to hold nothing but the empty schema.
+    const QString existing = scratch.add(QStringLiteral("kv Public existing"));
+    connectTo(QStringLiteral("postgres"))
+        .exec(QStringLiteral("create database %1").arg(quoteIdent(existing)), {}, PgConnection::Mode::OutsideTransaction);
+    QTemporaryDir dir;
+    const QString tar = dir.filePath(QStringLiteral("again.tar"));
+    {
+        TFbackupWizard backup;
+        backupUpToOptions(backup, superOn(source), tar, {QStringLiteral("public")}, false, source);
+        backup.btnNext->click();
+    }
+    ScriptedPrompts prompts;
+    TFrestoreWizard restore;
+    restoreUpToOptions(restore, superOn(source), tar, dir.filePath(QStringLiteral("r.txt")), existing, false);
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("only partly restored"));
+    restore.btnNext->click();
+    EXPECT_TRUE(restore.mLog->toPlainText().contains(QLatin1String("schema \"public\" already exists")));
+    EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed with errors"));
+}
+
+TEST(BackupWizard, ABackupTheServerRefusesLeavesNoFile)
+{
+    if (const std::string why = noDumpHere(); !why.empty())
+        GTEST_SKIP() << why;
+    // The ordinary role may not read the tables, so pg_dump fails after its start.
+    const PgConnectionParams ordinary = PgTestDatabase::instance().userParams();
+    const struct
+    {
+        const char* name;
+        bool plain;
+        const char* older; // what the output file held before the run, nullptr: no file
+        bool removed;
+    } cases[] = {
+        // pg_dump creates the archive before it reads anything: the empty file goes.
+        {"tar archive", false, nullptr, true},
+        {"tar archive over an older file, which pg_dump emptied", false, "an older backup", true},
+        // A script is opened only once everything was read: the older file was never touched.
+        {"plain script over an older file", true, "an older backup", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString output = dir.filePath(c.plain ? QStringLiteral("s.sql") : QStringLiteral("s.tar"));
+        if (c.older) {
+            QFile older(output);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            older.write(c.older);
+        }
+        ScriptedPrompts prompts;
+        TFbackupWizard w;
+        backupUpToOptions(w, ordinary, output, {}, c.plain);
+        w.btnNext->click();
+        const QString log = w.mMonitor->toPlainText();
+        EXPECT_TRUE(log.contains(QLatin1String("permission denied"))) << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("The incomplete backup file %1 was removed.").arg(output)), c.removed)
+            << log.toStdString();
+        EXPECT_EQ(lastTwo(w.mMonitor), QStringLiteral(" |Backup completed with errors"));
+        EXPECT_EQ(QFile::exists(output), !c.removed);
+        if (!c.removed) {
+            EXPECT_EQ(readFile(output), QLatin1String(c.older));
+        }
+        EXPECT_EQ(readFile(dir.filePath(QStringLiteral("s.txt"))), log + QLatin1Char('\n')) << "the log stays";
+    }
 }
 
 TEST(RestoreWizard, MissingProgramEndsWithAClearMessage)

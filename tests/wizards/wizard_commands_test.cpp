@@ -348,6 +348,53 @@ TEST(PrepareRun, RefusesWhatCannotWork)
     EXPECT_TRUE(run.command.program.endsWith(QLatin1String("/16/bin/psql")));
 }
 
+TEST(PublicSchema, OnlyTheDumpsOwnCreateStatementIsLeftOut)
+{
+    const QByteArray head = "--\n-- PostgreSQL database dump\n--\n\nSET statement_timeout = 0;\n"
+                            "SELECT pg_catalog.set_config('search_path', '', false);\n\n";
+    const QByteArray create = "CREATE SCHEMA public;\n";
+    const QByteArray owner = "ALTER SCHEMA public OWNER TO pg_database_owner;\n";
+    const QByteArray table = "CREATE TABLE public.t (a integer);\n";
+    const QByteArray body = "CREATE FUNCTION public.f() RETURNS void LANGUAGE sql AS $$\n";
+    const struct
+    {
+        const char* name;
+        QByteArray script;
+        qint64 from; // -1: nothing to leave out
+    } cases[] = {
+        {"after the head", head + create + owner + table, head.size()},
+        {"after another schema", head + "CREATE SCHEMA \"Sales\";\n" + create + table, head.size() + 23},
+        {"CR LF line ends", QByteArray(head).replace("\n", "\r\n") + "CREATE SCHEMA public;\r\n" + table,
+         QByteArray(head).replace("\n", "\r\n").size()},
+        {"none", head + table, -1},
+        {"inside a body past the head", head + body + create + "$$;\n", -1},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("s.sql"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.script);
+        f.close();
+        const auto [from, length] = publicSchemaStatementIn(path);
+        if (c.from < 0) {
+            EXPECT_EQ(length, 0);
+            continue;
+        }
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(c.script.mid(from, length).trimmed(), QByteArray("CREATE SCHEMA public;"));
+    }
+
+    const QString toc = QStringLiteral(
+        ";\n; Archive created at 2024-01-01\n;\n4; 2615 2200 SCHEMA - public pg_database_owner\n"
+        "3345; 0 0 COMMENT - SCHEMA public pg_database_owner\n214; 1259 16550 TABLE public t ana\n"
+        "215; 2615 16600 SCHEMA - public_x ana\n");
+    EXPECT_EQ(withoutPublicSchemaEntry(toc),
+              QStringLiteral(";\n; Archive created at 2024-01-01\n;\n3345; 0 0 COMMENT - SCHEMA public pg_database_owner\n"
+                             "214; 1259 16550 TABLE public t ana\n215; 2615 16600 SCHEMA - public_x ana\n"));
+}
+
 TEST(CommandLineText, QuotesWhatAShellWouldSplit)
 {
     ToolCommand c;

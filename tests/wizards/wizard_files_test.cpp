@@ -27,6 +27,58 @@ TEST(LogName, FollowsTheDumpFileButNeverIsIt)
         EXPECT_EQ(logNameFor(QString::fromUtf8(dump)), QString::fromUtf8(log)) << dump;
 }
 
+TEST(LogName, ARestoreLogIsNeverTheBackupLog)
+{
+    const QList<std::pair<const char*, const char*>> cases = {
+        {"/b/sales.tar", "/b/sales-restore.txt"},
+        {"\"/b/sales.sql\"", "/b/sales-restore.txt"},
+        {"/b/sales-restore.txt", "/b/sales-restore-restore.txt"},
+        {"x.t", ""},
+    };
+    for (const auto& [dump, log] : cases) {
+        EXPECT_EQ(restoreLogNameFor(QString::fromUtf8(dump)), QString::fromUtf8(log)) << dump;
+        if (*log) {
+            EXPECT_NE(restoreLogNameFor(QString::fromUtf8(dump)), logNameFor(QString::fromUtf8(dump))) << dump;
+        }
+    }
+}
+
+TEST(FailedOutput, OnlyWhatTheRunWroteIsRemoved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.tar"));
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    struct Case
+    {
+        const char* name;
+        const char* before; // nullptr: no file
+        const char* after;  // what the run left, nullptr: nothing written
+        bool removed;
+    };
+    const Case cases[] = {
+        {"created by the run", nullptr, "partial", true},
+        {"emptied by the run", "an older backup", "", true},
+        {"never touched", "an older backup", nullptr, false},
+        {"nothing there", nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.before)
+            write(c.before);
+        const FileMark mark = fileMarkOf(path);
+        if (c.after)
+            write(c.after);
+        const QString line = removeFailedOutput(path, mark);
+        EXPECT_EQ(!line.isEmpty(), c.removed) << line.toStdString();
+        EXPECT_EQ(QFile::exists(path), c.before && !c.removed);
+    }
+}
+
 TEST(LogName, SameFileSeesThroughSpellings)
 {
     QTemporaryDir dir;

@@ -144,31 +144,55 @@ TEST(BackupWizard, OutputFormatDecidesTheFileDialog)
     EXPECT_EQ(w.edtOutputFilename->text(), QStringLiteral("/b/sales.tar"));
 }
 
-TEST(BackupWizard, EnteringTheLogInputProposesTheLogName)
+TEST(BackupWizard, TheLogNameFollowsTheOutputNameUntilTheUserGivesOne)
 {
     TFbackupWizard w;
+    ScriptedPrompts prompts;
     struct Case
     {
         const char* output;
-        const char* typedLog;
-        Qt::FocusReason reason;
         const char* log;
     };
     const QList<Case> cases = {
-        {"d:\\b\\sales.tar", "", Qt::TabFocusReason, "d:\\b\\sales.txt"},
-        {"\"/b/quoted.sql\"", "", Qt::MouseFocusReason, "/b/quoted.txt"},
-        {"x.t", "/b/old.txt", Qt::TabFocusReason, ""},
-        // Coming back to the window (after a file dialog or another program) is no entering.
-        {"/b/sales.tar", "/b/mine.txt", Qt::ActiveWindowFocusReason, "/b/mine.txt"},
-        {"/b/sales.tar", "/b/mine.txt", Qt::PopupFocusReason, "/b/mine.txt"},
+        {"d:\\b\\sales.tar", "d:\\b\\sales.txt"},
+        {"\"/b/quoted.sql\"", "/b/quoted.txt"},
+        {"x.t", ""},
+        {"/b/sales.tar", "/b/sales.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        w.edtOutputFilename->setText(QLatin1String(c.output));
-        w.edtLogFilename->setText(QLatin1String(c.typedLog));
-        focus(w.edtLogFilename, QEvent::FocusIn, c.reason);
+        w.edtOutputFilename->clear();
+        QTest::keyClicks(w.edtOutputFilename, QLatin1String(c.output));
         EXPECT_EQ(w.edtLogFilename->text(), QLatin1String(c.log));
     }
+
+    // Typing in the log input, entering it again and changing the output leave the typed name
+    // and the caret where the user put them.
+    w.edtLogFilename->setCursorPosition(w.edtLogFilename->text().size() - 4);
+    QTest::keyClicks(w.edtLogFilename, QStringLiteral("-log"));
+    EXPECT_EQ(w.edtLogFilename->text(), QStringLiteral("/b/sales-log.txt"));
+    EXPECT_EQ(w.edtLogFilename->cursorPosition(), 12);
+    // (Tab selects the whole text, as every line input does.)
+    for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::OtherFocusReason, Qt::ActiveWindowFocusReason}) {
+        focus(w.edtLogFilename, QEvent::FocusOut, reason);
+        focus(w.edtLogFilename, QEvent::FocusIn, reason);
+    }
+    QTest::keyClicks(w.edtOutputFilename, QStringLiteral("2"));
+    EXPECT_EQ(w.edtOutputFilename->text(), QStringLiteral("/b/sales.tar2"));
+    EXPECT_EQ(w.edtLogFilename->text(), QStringLiteral("/b/sales-log.txt"));
+    EXPECT_EQ(w.edtLogFilename->cursorPosition(), 12);
+
+    // An emptied log input follows the output name again.
+    w.edtLogFilename->selectAll();
+    QTest::keyClick(w.edtLogFilename, Qt::Key_Delete);
+    QTest::keyClicks(w.edtOutputFilename, QStringLiteral("3"));
+    EXPECT_EQ(w.edtLogFilename->text(), QStringLiteral("/b/sales.txt"));
+
+    // A name chosen in the dialog is the user's too.
+    prompts.expectFile(ScriptedPrompts::SaveFile, QStringLiteral("/c/chosen.txt"));
+    w.actLogFilename->trigger();
+    QTest::keyClicks(w.edtOutputFilename, QStringLiteral("4"));
+    EXPECT_EQ(w.edtLogFilename->text(), QStringLiteral("/c/chosen.txt"));
 }
 
 TEST(BackupWizard, SchemaListsMoveTheChosenLines)
@@ -236,7 +260,8 @@ TEST(RestoreWizard, DumpFileChoosesTheLogName)
     w.edtSourceDumpFile->setText(QStringLiteral("\"/d/dump.tar\""));
     focus(w.edtSourceDumpFile, QEvent::FocusOut, Qt::TabFocusReason);
     EXPECT_EQ(w.edtSourceDumpFile->text(), QStringLiteral("/d/dump.tar"));
-    EXPECT_EQ(w.edtLogFile->text(), QStringLiteral("/d/dump.txt"));
+    // Not the backup's own log of the same dump (/d/dump.txt), which a restore would overwrite.
+    EXPECT_EQ(w.edtLogFile->text(), QStringLiteral("/d/dump-restore.txt"));
 
     // Leaving the window is not leaving the input: a log name typed meanwhile stays.
     w.edtLogFile->setText(QStringLiteral("/d/mine.txt"));
@@ -247,7 +272,7 @@ TEST(RestoreWizard, DumpFileChoosesTheLogName)
     w.spFindDump->click();
     EXPECT_EQ(prompts.lastFileFilter(), QStringLiteral("Sql files (*.sql);;Tar files (*.tar)"));
     EXPECT_EQ(w.edtSourceDumpFile->text(), QStringLiteral("/e/sales.sql"));
-    EXPECT_EQ(w.edtLogFile->text(), QStringLiteral("/e/sales.txt"));
+    EXPECT_EQ(w.edtLogFile->text(), QStringLiteral("/e/sales-restore.txt"));
 
     // The log is a file to write: a save dialog, which takes a name that does not exist yet.
     prompts.expectFile(ScriptedPrompts::SaveFile, QStringLiteral("/e/new log.txt"));

@@ -77,7 +77,13 @@ TFbackupWizard::TFbackupWizard(QWidget* parent) : TFwizardFrame(Kind::Backup, pa
     actLogFilename = new QAction(browse, QStringLiteral("Log Filename"), edtLogFilename);
     actLogFilename->setObjectName(QStringLiteral("actLogFilename"));
     edtLogFilename->addAction(actLogFilename, QLineEdit::TrailingPosition);
-    edtLogFilename->installEventFilter(this);
+    // The log name goes with the output name until the user gives one of his own; it is never
+    // rewritten under the user's caret.
+    connect(edtOutputFilename, &QLineEdit::textChanged, this, [this](const QString& output) {
+        if (!m_logNameEdited || edtLogFilename->text().trimmed().isEmpty())
+            edtLogFilename->setText(logNameFor(output));
+    });
+    connect(edtLogFilename, &QLineEdit::textEdited, this, [this] { m_logNameEdited = true; });
     cbOutputServerVersion = new QComboBox(pPasso2);
     cbOutputServerVersion->setObjectName(QStringLiteral("cbOutputServerVersion"));
     form->addRow(QStringLiteral("Database:"), cbDatabase);
@@ -269,16 +275,10 @@ void TFbackupWizard::ChooseLogFile()
 {
     const QString name = prompts().saveFileName(QStringLiteral("Log Filename"), Prompts::qtFilter(kTextFilter),
                                                 edtLogFilename->text(), QStringLiteral("txt"), this);
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
+        m_logNameEdited = true;
         edtLogFilename->setText(name);
-}
-
-bool TFbackupWizard::eventFilter(QObject* watched, QEvent* event)
-{
-    // Entering the log input proposes the log name that goes with the output file.
-    if (watched == edtLogFilename && IsFocusMove(event, QEvent::FocusIn))
-        edtLogFilename->setText(logNameFor(edtOutputFilename->text()));
-    return TFwizardFrame::eventFilter(watched, event);
+    }
 }
 
 BackupJob TFbackupWizard::Job() const
@@ -308,9 +308,16 @@ void TFbackupWizard::Step5()
     WizardLog log(sameFile(job.logFile, job.outputFile) ? QString() : job.logFile,
                   [this](const QString& line) { mMonitor->appendPlainText(line); });
     const PreparedRun prepared = prepareBackup(job, Programs, ServerMajor);
+    const FileMark outputBefore = fileMarkOf(job.outputFile);
     const RunVerdict verdict = RunTool(prepared, ToolKind::Dump, log);
-    if (verdict.ok)
+    if (verdict.ok) {
         log.line(QStringLiteral("Backup finished"));
+    } else if (prepared.problem.isEmpty()) {
+        // A half-written dump looks like a backup: nobody should find it and restore from it.
+        const QString removed = removeFailedOutput(job.outputFile, outputBefore);
+        if (!removed.isEmpty())
+            log.line(removed);
+    }
     log.line(QStringLiteral(" "));
     log.line(verdict.ok ? QStringLiteral("Backup completed without errors")
                         : QStringLiteral("Backup completed with errors"));

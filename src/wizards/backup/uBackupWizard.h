@@ -62,7 +62,6 @@ public:
 
 protected:
     void RunStep(int step) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Step3();
@@ -75,4 +74,6 @@ private:
     QString m_schemasOf; // the database whose schemas page 3 lists
     QString m_outputFilter;
     QString m_outputSuffix;
+    // The user typed or chose the log name: it no longer follows the output name.
+    bool m_logNameEdited = false;
 };

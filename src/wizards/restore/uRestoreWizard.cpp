@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -127,7 +128,7 @@ void TFrestoreWizard::edtSourceDumpFileExit()
 {
     const QString name = withoutQuotes(edtSourceDumpFile->text());
     edtSourceDumpFile->setText(name);
-    const QString log = logNameFor(name);
+    const QString log = restoreLogNameFor(name);
     if (!log.isEmpty())
         edtLogFile->setText(log);
 }
@@ -210,10 +211,15 @@ void TFrestoreWizard::Step4()
         verdict = RunTool(prepared, ToolKind::Restore, log);
         prompts().warning(prepared.problem, this);
     } else {
+        PreparedRun run = prepared;
+        QTemporaryDir work;
         bool created = true;
         if (cbxCreateDatabase->isChecked()) {
             try {
                 createDatabase(pconexao, job.server.database, cbCharset->currentText());
+                const QString note = leaveOutPublicSchema(run, work.path());
+                if (!note.isEmpty())
+                    log.line(note);
             } catch (const PgError& e) {
                 created = false;
                 log.line(e.text());
@@ -221,7 +227,7 @@ void TFrestoreWizard::Step4()
             }
         }
         if (created) {
-            verdict = RunTool(prepared, prepared.plainScript ? ToolKind::Psql : ToolKind::Restore, log);
+            verdict = RunTool(run, run.plainScript ? ToolKind::Psql : ToolKind::Restore, log);
             if (!verdict.ok)
                 prompts().warning(verdict.note, this);
         }
