@@ -190,11 +190,27 @@ QString LoadSequenceDdl(PgConnection& connection, const TDdlContext& ctx, const 
     const QList<TCatalogRow> sequence = rowsNamed(connection, BuildSequenceSql(ctx.schema()), "asSequence", name);
     if (sequence.isEmpty())
         return QString();
-    // The position needs the right to read the sequence; without it the text leaves it out.
-    QList<TCatalogRow> values;
-    if (sequence.first().value(QStringLiteral("can_read")) == QLatin1String("t"))
-        values = rows(connection, BuildSequenceValuesSql(ctx.schema(), name));
-    return DdlSequenceText(ctx, sequence.first(), values.isEmpty() ? nullptr : &values.first());
+    const TSequencePosition position = ReadSequencePosition(connection, ctx.schema(), name);
+    if (!position.unreadReason.isEmpty())
+        ctx.addNote(position.unreadReason);
+    return DdlSequenceText(ctx, sequence.first(), position.row(), position.unreadReason);
+}
+
+TSequencePosition ReadSequencePosition(PgConnection& connection, const QString& schema, const QString& name)
+{
+    TSequencePosition position;
+    try {
+        position.values = rows(connection, BuildSequenceValuesSql(schema, name));
+    } catch (const PgError& e) {
+        // Only the login's rights (or a sequence gone meanwhile) are a reason to go on without
+        // the position; anything else is the reader's failure.
+        if (e.sqlState != QLatin1String("42501") && e.sqlState != QLatin1String("42P01"))
+            throw;
+        position.unreadReason = e.message;
+    }
+    if (position.values.isEmpty() && position.unreadReason.isEmpty())
+        position.unreadReason = QStringLiteral("the sequence no longer exists");
+    return position;
 }
 
 QString LoadCompTypeDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name)

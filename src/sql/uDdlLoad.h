@@ -47,5 +47,17 @@ QString LoadCheckDdl(PgConnection& connection, const TDdlContext& ctx, const QSt
 QString LoadRuleDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name,
                     const QString& table = {});
 QString LoadDomainDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);
+// Writes a comment line instead of the sequence's position when the login may not read it,
+// and adds the server's reason to the context's notes.
 QString LoadSequenceDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);
+
+// Where a sequence stands (the row of BuildSequenceValuesSql), or, when the login may not read
+// the sequence, no row and the server's reason. Other server errors come out as PgError.
+struct TSequencePosition
+{
+    QList<TCatalogRow> values;
+    QString unreadReason;
+    const TCatalogRow* row() const { return values.isEmpty() ? nullptr : &values.first(); }
+};
+TSequencePosition ReadSequencePosition(PgConnection& connection, const QString& schema, const QString& name);
 QString LoadCompTypeDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name);

@@ -698,10 +698,8 @@ QString DdlFunctionText(const TDdlContext& ctx, const TCatalogRow& function)
     return out;
 }
 
-QString DdlTriggerText(const TDdlContext& ctx, const TCatalogRow& trigger)
+QString TriggerEventsText(const TCatalogRow& trigger)
 {
-    const QString name = col(trigger, "trigger_name");
-    const QString table = ctx.qualify(col(trigger, "table_schema"), col(trigger, "table_name"));
     QStringList events;
     if (flag(trigger, "on_insert"))
         events.append(QStringLiteral("insert"));
@@ -713,11 +711,18 @@ QString DdlTriggerText(const TDdlContext& ctx, const TCatalogRow& trigger)
         events.append(QStringLiteral("delete"));
     if (flag(trigger, "on_truncate"))
         events.append(QStringLiteral("truncate"));
+    return events.join(QStringLiteral(" or "));
+}
+
+QString DdlTriggerText(const TDdlContext& ctx, const TCatalogRow& trigger)
+{
+    const QString name = col(trigger, "trigger_name");
+    const QString table = ctx.qualify(col(trigger, "table_schema"), col(trigger, "table_name"));
     const bool constraint = flag(trigger, "is_constraint");
 
     QString text = QStringLiteral("create ") + (constraint ? QStringLiteral("constraint ") : QString())
                    + QStringLiteral("trigger ") + quoteIdent(name) + QLatin1Char(' ') + col(trigger, "trigger_timing")
-                   + QLatin1Char(' ') + events.join(QStringLiteral(" or ")) + QLatin1Char(' ') + NL
+                   + QLatin1Char(' ') + TriggerEventsText(trigger) + QLatin1Char(' ') + NL
                    + QStringLiteral("  on ") + table;
     if (constraint) {
         if (!col(trigger, "constraint_table").isEmpty())
@@ -853,7 +858,23 @@ QString DdlCompTypeText(const TDdlContext& ctx, const TCatalogRow& type, const Q
     return out;
 }
 
-QString DdlSequenceText(const TDdlContext& ctx, const TCatalogRow& sequence, const TCatalogRow* values)
+QString SequencePositionCall(const QString& qualifiedName, const TCatalogRow& sequence, const TCatalogRow& values)
+{
+    if (!flag(values, "is_called") && col(values, "last_value") == col(sequence, "start_value"))
+        return {};
+    return QStringLiteral("select setval(") + quoteLiteral(qualifiedName) + QStringLiteral(", ") + col(values, "last_value")
+        + QStringLiteral(", ") + (flag(values, "is_called") ? QStringLiteral("true") : QStringLiteral("false"))
+        + QLatin1Char(')');
+}
+
+QString SequenceUnreadComment(const QString& reason)
+{
+    return QStringLiteral("-- The current value could not be read (%1): run as written, the sequence starts anew.")
+        .arg(reason.section(QLatin1Char('\n'), 0, 0).trimmed());
+}
+
+QString DdlSequenceText(const TDdlContext& ctx, const TCatalogRow& sequence, const TCatalogRow* values,
+                        const QString& unreadReason)
 {
     const QString name = ctx.prefix() + quoteIdent(col(sequence, "name"));
     const QString type = col(sequence, "data_type");
@@ -872,11 +893,13 @@ QString DdlSequenceText(const TDdlContext& ctx, const TCatalogRow& sequence, con
         text += QStringLiteral(" no cycle");
     QString out = ctx.statement(text);
     // The next value handed out must be the one the sequence would give now.
-    if (values && (flag(*values, "is_called") || col(*values, "last_value") != col(sequence, "start_value")))
-        out += ctx.statement(QStringLiteral("select setval(") + quoteLiteral(name) + QStringLiteral(", ")
-                             + col(*values, "last_value") + QStringLiteral(", ")
-                             + (flag(*values, "is_called") ? QStringLiteral("true") : QStringLiteral("false"))
-                             + QLatin1Char(')'));
+    if (values) {
+        const QString position = SequencePositionCall(name, sequence, *values);
+        if (!position.isEmpty())
+            out += ctx.statement(position);
+    } else if (!unreadReason.isEmpty()) {
+        out += SequenceUnreadComment(unreadReason) + NL + NL;
+    }
     if (nonBlank(col(sequence, "description")))
         out += comment(ctx, QStringLiteral("sequence ") + name, col(sequence, "description"));
     return out;

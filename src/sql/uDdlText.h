@@ -46,9 +46,15 @@ public:
     // qualifications turned into the prefix when the two differ.
     QString server(const QString& text) const;
 
+    // What a text could not say (a value the login may not read...), for the window to show
+    // beside the text: the loaders add them as they write.
+    void addNote(const QString& note) const { m_notes.append(note); }
+    const QStringList& notes() const { return m_notes; }
+
 private:
     QString m_schema;
     TDdlOptions m_options;
+    mutable QStringList m_notes;
 };
 
 // "schema." (as the server writes a schema name: quoted only when it must be) replaced by
@@ -98,5 +104,16 @@ QString DdlViewText(const TDdlContext& ctx, const TCatalogRow& view, const QList
 QString DdlDomainText(const TDdlContext& ctx, const TCatalogRow& domain, const QList<TCatalogRow>& checks);
 QString DdlCompTypeText(const TDdlContext& ctx, const TCatalogRow& type, const QList<TCatalogRow>& attributes);
 // sequence: the row of BuildSequenceSql; values: the row of BuildSequenceValuesSql, or null
-// when the login may not read the sequence (its position is then left as it starts).
-QString DdlSequenceText(const TDdlContext& ctx, const TCatalogRow& sequence, const TCatalogRow* values);
+// when the login may not read the sequence: unreadReason (the server's word) then stands in a
+// comment line where the statement that sets its position would be.
+QString DdlSequenceText(const TDdlContext& ctx, const TCatalogRow& sequence, const TCatalogRow* values,
+                        const QString& unreadReason = {});
+// The events of a trigger row (BuildTriggerSql) as CREATE TRIGGER takes them:
+// "insert or update of a, b or delete".
+QString TriggerEventsText(const TCatalogRow& trigger);
+// "select setval('<qualifiedName>', <last value>, <is called>)": where the sequence stands now;
+// empty while it stands at its start, never called.
+QString SequencePositionCall(const QString& qualifiedName, const TCatalogRow& sequence, const TCatalogRow& values);
+// The comment line written instead of that call when the position could not be read, so that
+// a replay that restarts the sequence never comes as a surprise.
+QString SequenceUnreadComment(const QString& reason);

@@ -1,6 +1,7 @@
 // Queries and texts of the SQL assistant panes.
 #include "uSqlAssistant.h"
 
+#include "uDdlLoad.h"
 #include "uDdlQueries.h"
 
 #include "platform/pg/PgConnection.h"
@@ -203,15 +204,19 @@ QString AssistantCompTypeText(const QString& schema, const QString& name, const 
     return lines(out);
 }
 
-QString AssistantDomainText(const QString& schema, const QString& name, const TCatalogRow& domain)
+QString AssistantDomainText(const QString& schema, const QString& name, const TCatalogRow& domain,
+                            const QList<TCatalogRow>& checks)
 {
     QString type = QStringLiteral("  ") + typeOf(schema, domain);
     if (nonBlank(col(domain, "domain_default")))
         type += QStringLiteral(" default ") + col(domain, "domain_default").trimmed();
     if (flag(domain, "not_null"))
         type += QStringLiteral(" not null");
-    QStringList out = {QStringLiteral("create domain ") + qualified(schema, name.trimmed()) + QStringLiteral(" as "),
-                       type + QLatin1Char(';')};
+    QStringList out = {QStringLiteral("create domain ") + qualified(schema, name.trimmed()) + QStringLiteral(" as "), type};
+    for (const TCatalogRow& check : checks)
+        out.append(QStringLiteral("  constraint ") + quoteIdent(col(check, "constraint_name")) + QStringLiteral(" check ")
+                   + col(check, "condition"));
+    out.last() += QLatin1Char(';');
     if (nonBlank(col(domain, "description")))
         out += commentBlock(QStringLiteral("domain ") + qualified(schema, name), col(domain, "description"), false);
     return lines(out);
@@ -365,7 +370,8 @@ QString AssistantSchemaText(const QString& name, const TCatalogRow& schemaRow)
     return lines(out);
 }
 
-QString AssistantSequenceText(const QString& schema, const QString& name, const TCatalogRow& sequence)
+QString AssistantSequenceText(const QString& schema, const QString& name, const TCatalogRow& sequence,
+                              const TCatalogRow* values, const QString& unreadReason)
 {
     const QString seq = qualified(schema, name);
     QStringList out = {
@@ -373,7 +379,15 @@ QString AssistantSequenceText(const QString& schema, const QString& name, const 
         QStringLiteral("  increment ") + col(sequence, "increment_by") + QStringLiteral(" minvalue ") + col(sequence, "min_value"),
         QStringLiteral("  maxvalue ") + col(sequence, "max_value") + QStringLiteral(" start ") + col(sequence, "start_value"),
         QStringLiteral("  cache ") + col(sequence, "cache_value") + (flag(sequence, "is_cycled") ? QStringLiteral(" cycle") : QString())
-            + QStringLiteral(";\n")};
+            + QLatin1Char(';')};
+    if (values) {
+        const QString position = SequencePositionCall(seq, sequence, *values);
+        if (!position.isEmpty())
+            out.append(position + QLatin1Char(';'));
+    } else if (!unreadReason.isEmpty()) {
+        out.append(SequenceUnreadComment(unreadReason));
+    }
+    out.last() += QLatin1Char('\n');
     if (nonBlank(col(sequence, "description")))
         out += {QStringLiteral("--COMMENTS--"), QStringLiteral(" "), QStringLiteral("comment on sequence ") + seq,
                 QStringLiteral("  is ") + quoteLiteral(col(sequence, "description")) + QLatin1Char(';')};
@@ -382,19 +396,10 @@ QString AssistantSequenceText(const QString& schema, const QString& name, const 
 
 QString AssistantTriggerText(const QString& schema, const QString& name, const TCatalogRow& trigger)
 {
-    QStringList events;
-    if (flag(trigger, "on_insert"))
-        events.append(QStringLiteral("insert"));
-    if (flag(trigger, "on_update"))
-        events.append(QStringLiteral("update"));
-    if (flag(trigger, "on_delete"))
-        events.append(QStringLiteral("delete"));
-    if (flag(trigger, "on_truncate"))
-        events.append(QStringLiteral("truncate"));
     const QString table = qualified(schema, col(trigger, "table_name"));
     QStringList out = {
         QStringLiteral("create trigger ") + quoteIdent(name) + QLatin1Char(' ') + col(trigger, "trigger_timing")
-            + QLatin1Char(' ') + events.join(QLatin1Char(',')),
+            + QLatin1Char(' ') + TriggerEventsText(trigger),
         QStringLiteral(" on ") + table + QStringLiteral(" for ") + col(trigger, "for_each"),
         QStringLiteral("execute procedure ") + qualified(col(trigger, "schema_function"), col(trigger, "function_name"))
             + QStringLiteral("();")};
@@ -469,12 +474,17 @@ TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& 
     } else if (sheet == QLatin1String("tsDomain")) {
         const TCatalogRow row = first(AssistantDomainSql(), params({{"asschema", schema}, {"asdomain", name}}));
         if (found(row))
-            content.text = AssistantDomainText(schema, name, row);
+            content.text = AssistantDomainText(
+                schema, name, row,
+                CatalogRows(connection.query(BuildDomainChecksSql(schema), params({{"asDomain", name}}))));
     } else if (sheet == QLatin1String("tsSequences")) {
         if (nonBlank(name)) {
             const TCatalogRow row = first(AssistantSequenceSql(schema, name), {});
-            if (found(row))
-                content.text = AssistantSequenceText(schema, name, row);
+            if (found(row)) {
+                const TSequencePosition position = ReadSequencePosition(connection, schema, name);
+                content.text = AssistantSequenceText(schema, name, row, position.row(), position.unreadReason);
+                content.note = position.unreadReason;
+            }
         }
     } else if (sheet == QLatin1String("tsCompositeTypes")) {
         const TCatalogRow row = first(AssistantCompTypeSql(), params({{"asschema", schema}, {"asobject", name}}));

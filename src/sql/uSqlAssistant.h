@@ -38,7 +38,9 @@ QString AssistantIndexSql();                    // :asschema, :asindex
 QList<QPair<QString, QString>> AssistantColumnFields(const QList<TCatalogRow>& columns);
 QString AssistantCheckText(const QString& schema, const QString& name, const TCatalogRow& check);
 QString AssistantCompTypeText(const QString& schema, const QString& name, const QList<TCatalogRow>& attributes);
-QString AssistantDomainText(const QString& schema, const QString& name, const TCatalogRow& domain);
+// checks: the domain's check constraints (BuildDomainChecksSql).
+QString AssistantDomainText(const QString& schema, const QString& name, const TCatalogRow& domain,
+                            const QList<TCatalogRow>& checks = {});
 QString AssistantForeignKeyText(const QString& schema, const QString& name, const TCatalogRow& key,
                                 const QStringList& columns, const QStringList& referencedColumns);
 // Functions and trigger functions (a trigger function takes no arguments).
@@ -51,7 +53,10 @@ QString AssistantPrimaryKeyText(const QString& schema, const QString& name, cons
 QString AssistantRoleText(const QString& name, const TCatalogRow& role);
 QString AssistantRuleText(const QString& schema, const QString& name, const TCatalogRow& rule);
 QString AssistantSchemaText(const QString& name, const TCatalogRow& schemaRow);
-QString AssistantSequenceText(const QString& schema, const QString& name, const TCatalogRow& sequence);
+// values: the sequence's position (BuildSequenceValuesSql), or null when it could not be read
+// for unreadReason.
+QString AssistantSequenceText(const QString& schema, const QString& name, const TCatalogRow& sequence,
+                              const TCatalogRow* values, const QString& unreadReason = {});
 QString AssistantTriggerText(const QString& schema, const QString& name, const TCatalogRow& trigger);
 
 // The pane of one browser sheet (by its object name, "tsTable" ... "tsLanguage") for one
@@ -63,6 +68,7 @@ struct TAssistantContent
     QString text;
     QList<QPair<QString, QString>> fields;
     bool isGrid = false;
+    QString note; // what the text could not show and why, for the status bar
 };
 // argumentTypes (the argument type oids of a function row) picks the overload shown, table (of
 // a trigger, check, rule or foreign key row) the object of that table among those of one name.

@@ -61,9 +61,13 @@ void TFnewSchema::LoadInEditor(const TDdlObject& object)
     TSqlTab* tab = SqlTabs->AddSqlTab();
     SqlTabs->SetTabCaption(tab, object.name);
     try {
-        const QString text = LoadObjectDdl(m_zconexao, TDdlContext(SchemaName), object);
+        const TDdlContext ctx(SchemaName);
+        const QString text = LoadObjectDdl(m_zconexao, ctx, object);
         tab->editor->append(text);
         tab->editor->setCursorPosition(0, 0);
+        // What the text could not hold is said where the panes say their errors.
+        if (!ctx.notes().isEmpty())
+            setStatusPanel(0, ctx.notes().first().section(QLatin1Char('\n'), 0, 0));
     } catch (const PgError& error) {
         // The tab stays with its caption; the server's message says why it is empty.
         prompts().warning(error.text(), this);

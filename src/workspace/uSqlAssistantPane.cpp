@@ -110,4 +110,6 @@ void TFnewSchema::ShowAssistant(int sheetIndex)
     }
     if (!failure.isEmpty())
         setStatusPanel(0, failure.section(QLatin1Char('\n'), 0, 0));
+    else if (!content.note.isEmpty())
+        setStatusPanel(0, content.note.section(QLatin1Char('\n'), 0, 0));
 }

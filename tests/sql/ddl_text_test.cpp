@@ -207,8 +207,13 @@ TEST(DdlSequence, SettingsAndTheNextValue)
     EXPECT_EQ(DdlSequenceText(Ctx, seq, &fresh),
               "create sequence \"s\".\"q\" \nincrement 1 minvalue 1\n maxvalue 9223372036854775807 start 1\n cache 1 cycle\n\n");
     EXPECT_TRUE(DdlSequenceText(Ctx, seq, &called).endsWith("select setval('\"s\".\"q\"', 41, true)\n\n"));
-    // Without the right to read the sequence its position is unknown: nothing is set.
-    EXPECT_FALSE(DdlSequenceText(Ctx, seq, nullptr).contains("setval"));
+    // Without the right to read the sequence its position is unknown: nothing is set, and the
+    // text says so where the statement would stand.
+    const QString unread = DdlSequenceText(Ctx, seq, nullptr, "permission denied for sequence q\nDETAIL: x");
+    EXPECT_FALSE(unread.contains("setval"));
+    EXPECT_TRUE(unread.endsWith(" cache 1 cycle\n\n-- The current value could not be read (permission denied for "
+                                "sequence q): run as written, the sequence starts anew.\n\n"))
+        << unread.toStdString();
 
     const TCatalogRow serial = with(seq, {{"data_type", "integer"}, {"created_by", "serial"}, {"is_cycled", "f"}});
     EXPECT_EQ(linesOf(DdlSequenceText(Ctx, serial, &fresh)).first(), "alter sequence \"s\".\"q\" as integer ");

@@ -41,12 +41,20 @@ create rule r_nothing as on delete to lines do instead nothing;
 create domain money2 as numeric(10,2) default 0 not null;
 create sequence "Seq One" increment 5;
 create type pair as (a int, b varchar(10));
+create sequence "Locked Seq";
+select nextval('"Locked Seq"');
+create table audited (a int);
+create trigger audit_all after insert or update or delete on audited for each statement execute procedure tf();
+create domain small_positive as int default 1 constraint "Above zero" check (value > 0) check (value < 100);
 create table other_items (id int, amount numeric, constraint items_amount check (amount > 1),
   constraint lines_item foreign key (amount) references items (amount));
 create trigger tg after delete on other_items for each statement execute procedure tf();
 create rule r_nothing as on delete to other_items do instead nothing;
 )"));
     db().grantUsage(S);
+    // A sequence the ordinary login may not read.
+    db().execSuper(QStringLiteral("REVOKE ALL ON SEQUENCE \"Pane Schema\".\"Locked Seq\" FROM %1")
+                       .arg(quoteIdent(PgTestServer::get().user)));
 }
 
 class SqlAssistantDb : public ::testing::TestWithParam<bool>
@@ -80,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, SqlAssistantDb, ::testing::Values(true, false),
 TEST_P(SqlAssistantDb, EverySheetShowsItsObject)
 {
     const PaneCase cases[] = {
-        {"tsTrigger", "tg", "create trigger \"tg\" before insert,update\n on \"Pane Schema\".\"items\" for row"},
+        {"tsTrigger", "tg", "create trigger \"tg\" before insert or update\n on \"Pane Schema\".\"items\" for row"},
         {"tsTgFunction", "tf", "create or replace function \"Pane Schema\".\"tf\"() \nreturns trigger as "},
         {"tsFunction", "f", "create or replace function \"Pane Schema\".\"f\"(a integer, OUT b text) \nreturns text as "},
         // the key's own column, not that of the unique constraint
@@ -100,6 +108,58 @@ TEST_P(SqlAssistantDb, EverySheetShowsItsObject)
         const TAssistantContent content = pane(c.sheet, QString::fromUtf8(c.name));
         EXPECT_FALSE(content.isGrid);
         EXPECT_TRUE(content.text.contains(QString::fromUtf8(c.shows))) << c.sheet << "\n" << content.text.toStdString();
+    }
+}
+
+TEST_P(SqlAssistantDb, ASequenceTheLoginMayNotReadSaysSo)
+{
+    const bool super = GetParam();
+    const TAssistantContent content = pane("tsSequences", QStringLiteral("Locked Seq"));
+    EXPECT_TRUE(content.text.startsWith("create sequence \"Pane Schema\".\"Locked Seq\"\n")) << content.text.toStdString();
+    if (super) {
+        EXPECT_TRUE(content.text.contains("select setval('\"Pane Schema\".\"Locked Seq\"', 1, true);")) << content.text.toStdString();
+        EXPECT_TRUE(content.note.isEmpty());
+    } else {
+        EXPECT_FALSE(content.text.contains("setval"));
+        EXPECT_TRUE(content.text.contains("-- The current value could not be read (permission denied for sequence Locked Seq)"))
+            << content.text.toStdString();
+        EXPECT_EQ(content.note, QStringLiteral("permission denied for sequence Locked Seq"));
+    }
+}
+
+TEST(SqlAssistantReplay, TriggerAndDomainTextsRunOnTheServer)
+{
+    createFixture();
+    PgConnection c = db().connectSuper();
+    c.setAutoCommit(false);
+    const struct
+    {
+        const char* sheet;
+        const char* name;
+        const char* drop;
+        const char* definition; // what the server holds, before and after the replay
+    } cases[] = {
+        {"tsTrigger", "audit_all", "drop trigger audit_all on \"Pane Schema\".audited",
+         "select pg_get_triggerdef(t.oid) from pg_trigger t where t.tgname = 'audit_all'"},
+        {"tsDomain", "small_positive", "drop domain \"Pane Schema\".small_positive",
+         "select string_agg(conname || ' ' || pg_get_constraintdef(oid), ', ' order by conname) || ' '"
+         " || (select typdefault from pg_type where typname = 'small_positive')"
+         " from pg_constraint where contypid = '\"Pane Schema\".small_positive'::regtype"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sheet);
+        const QString text = LoadAssistantContent(c, QString::fromUtf8(k.sheet), S, QString::fromUtf8(k.name)).text;
+        const QString before = c.query(QString::fromUtf8(k.definition)).value(0, 0);
+        ASSERT_FALSE(before.isEmpty());
+        c.exec(QString::fromUtf8(k.drop));
+        try {
+            c.exec(text);
+        } catch (const PgError& e) {
+            ADD_FAILURE() << e.text().toStdString() << "\n" << text.toStdString();
+        }
+        // A replayed domain names its unnamed check as the server names a new one.
+        EXPECT_EQ(c.query(QString::fromUtf8(k.definition)).value(0, 0), before) << text.toStdString();
+        c.rollback();
     }
 }
 

@@ -13,6 +13,9 @@ const QString S = QStringLiteral("Sch");
 
 const char* const Comment = "\n \n--COMMENTS--\n \n";
 
+const TCatalogRow Seq = {{"increment_by", "5"}, {"min_value", "1"}, {"max_value", "9223372036854775807"},
+                         {"start_value", "3"}, {"cache_value", "1"}, {"is_cycled", "t"}, {"description", "x"}};
+
 } // namespace
 
 TEST(SqlAssistantText, EachKindFromItsRows)
@@ -35,6 +38,11 @@ TEST(SqlAssistantText, EachKindFromItsRows)
                                                             {"domain_default", " 0 "}, {"not_null", "t"}, {"description", "money"}}); },
          std::string("create domain \"Sch\".\"d\" as \n  numeric(10,2) default 0 not null;") + Comment
              + "comment on domain \"Sch\".\"d\"\n  is 'money'"},
+        {"domain with checks", [] { return AssistantDomainText(S, "d", {{"type_schema", "pg_catalog"}, {"type_name", "integer"}},
+                                                               {{{"constraint_name", "Positive"}, {"condition", "(VALUE > 0)"}},
+                                                                {{"constraint_name", "small"}, {"condition", "(VALUE < 10)"}}}); },
+         "create domain \"Sch\".\"d\" as \n  integer\n  constraint \"Positive\" check (VALUE > 0)\n"
+         "  constraint \"small\" check (VALUE < 10);"},
         {"domain of another schema", [] { return AssistantDomainText(S, "d", {{"type_schema", "aux"}, {"type_name", "code"},
                                                                               {"type_modifier", ""}, {"type_array", "0"}}); },
          "create domain \"Sch\".\"d\" as \n  \"aux\".\"code\";"},
@@ -100,15 +108,23 @@ TEST(SqlAssistantText, EachKindFromItsRows)
          "create rule \"r\"\n as on insert to \"Sch\".\"t\"\nwhere (new.a > 0)\n  do NOTIFY x;"},
         {"schema", [] { return AssistantSchemaText("Mixed", {{"schema_owner", "bob"}, {"description", "s"}}); },
          std::string("create schema \"Mixed\"\nauthorization \"bob\";") + Comment + "comment on schema \"Mixed\"\n  is 's';"},
-        {"sequence", [] { return AssistantSequenceText(S, "q", {{"increment_by", "5"}, {"min_value", "1"},
-                                                                {"max_value", "9223372036854775807"}, {"start_value", "3"},
-                                                                {"cache_value", "1"}, {"is_cycled", "t"}, {"description", "x"}}); },
+        {"sequence never called", [] { const TCatalogRow at{{"last_value", "3"}, {"is_called", "f"}};
+                                         return AssistantSequenceText(S, "q", Seq, &at); },
          "create sequence \"Sch\".\"q\"\n  increment 5 minvalue 1\n  maxvalue 9223372036854775807 start 3\n  cache 1 cycle;\n\n"
          "--COMMENTS--\n \ncomment on sequence \"Sch\".\"q\"\n  is 'x';"},
+        {"sequence in use", [] { const TCatalogRow at{{"last_value", "41"}, {"is_called", "t"}};
+                                 return AssistantSequenceText(S, "q", Seq, &at); },
+         "create sequence \"Sch\".\"q\"\n  increment 5 minvalue 1\n  maxvalue 9223372036854775807 start 3\n  cache 1 cycle;\n"
+         "select setval('\"Sch\".\"q\"', 41, true);\n\n"
+         "--COMMENTS--\n \ncomment on sequence \"Sch\".\"q\"\n  is 'x';"},
+        {"sequence the login may not read", [] { return AssistantSequenceText(S, "q", Seq, nullptr, "permission denied for sequence q"); },
+         "create sequence \"Sch\".\"q\"\n  increment 5 minvalue 1\n  maxvalue 9223372036854775807 start 3\n  cache 1 cycle;\n"
+         "-- The current value could not be read (permission denied for sequence q): run as written, the sequence "
+         "starts anew.\n\n--COMMENTS--\n \ncomment on sequence \"Sch\".\"q\"\n  is 'x';"},
         {"trigger", [] { return AssistantTriggerText(S, "tg", {{"table_name", "t"}, {"trigger_timing", "before"},
-                                                               {"on_insert", "t"}, {"on_update", "t"}, {"for_each", "row"},
-                                                               {"schema_function", "fn"}, {"function_name", "f"}}); },
-         "create trigger \"tg\" before insert,update\n on \"Sch\".\"t\" for row\nexecute procedure \"fn\".\"f\"();"},
+                                                               {"on_insert", "t"}, {"on_update", "t"}, {"on_delete", "t"},
+                                                               {"for_each", "row"}, {"schema_function", "fn"}, {"function_name", "f"}}); },
+         "create trigger \"tg\" before insert or update or delete\n on \"Sch\".\"t\" for row\nexecute procedure \"fn\".\"f\"();"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text().toStdString(), c.expected) << c.kind;

@@ -40,7 +40,13 @@ create table lie.other (id int, constraint same_name check (id > 0));
 alter table lie.items add constraint same_name check (id > 0);
 create function lie.f(a integer) returns integer language sql as 'select a';
 create function lie.f(a text) returns text language sql as 'select a';
+create sequence lie.locked;
+select nextval('lie.locked');
 )"));
+        // The ordinary login sees the schema but may not read the sequence.
+        PgTestDatabase::instance().grantUsage(S);
+        PgTestDatabase::instance().execSuper(QStringLiteral("REVOKE ALL ON SEQUENCE lie.locked FROM %1")
+                                                 .arg(quoteIdent(PgTestServer::get().user)));
     }
     void SetUp() override { sql_assistant = false; }
 
@@ -143,4 +149,27 @@ TEST_F(LoadInEditor, AFailedLoadWarnsAndLeavesTheTab)
     ASSERT_EQ(w->pcScript->count(), before + 1);
     EXPECT_EQ(w->pcScript->tabText(before), "unsendable");
     EXPECT_EQ(w->SqlTabs->CurrentTab()->editor->text(), "");
+}
+
+TEST_F(LoadInEditor, ASequenceTheLoginMayNotReadSaysSoInTheTextAndTheStatusBar)
+{
+    sql_assistant = true;
+    TFnewSchema* w = m_bench.openShown(Workbench::userDetails(S));
+    ASSERT_TRUE(w);
+    TBrowserPage* sequences = Workbench::showPage(w, bkSequence);
+    Workbench::selectRow(sequences, QStringLiteral("locked"));
+    const QString reason = QStringLiteral("permission denied for sequence locked");
+    auto* pane = w->findChild<QsciScintilla*>(QStringLiteral("dbSqlAssistantSequence"));
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->text().contains(QStringLiteral("-- The current value could not be read (%1)").arg(reason)))
+        << pane->text().toStdString();
+    EXPECT_EQ(w->statusPanel(0), reason);
+
+    w->setStatusPanel(0, QString());
+    loadInEditor(w);
+    const QString text = w->SqlTabs->CurrentTab()->editor->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("create sequence \"lie\".\"locked\""))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("setval")));
+    EXPECT_TRUE(text.contains(QStringLiteral("-- The current value could not be read (%1)").arg(reason))) << text.toStdString();
+    EXPECT_EQ(w->statusPanel(0), reason);
 }
