@@ -58,3 +58,13 @@ void GoToLineOf(QsciScintilla* memo, int line)
     memo->ensureLineVisible(target);
     memo->setFocus();
 }
+
+void SelectTextRange(QsciScintilla* memo, int start, int length)
+{
+    if (!memo)
+        return;
+    const QString text = memo->text();
+    const long from = QStringView(text).left(start).toUtf8().size();
+    const long to = from + QStringView(text).mid(start, length).toUtf8().size();
+    memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, from, to);
+}

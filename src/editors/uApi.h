@@ -15,5 +15,7 @@ void CutToClipboard(QsciScintilla* memo);
 void SelectAllText(QsciScintilla* memo);
 // Opens the go-to-line dialog with the memo's caret line (1-based) in its box, selected.
 void ShowGoToLine(QsciScintilla* memo);
+// Selects length characters from the 0-based character offset start (the memo counts bytes).
+void SelectTextRange(QsciScintilla* memo, int start, int length);
 // Moves the caret to the 1-based line (kept within the text) and focuses the memo.
 void GoToLineOf(QsciScintilla* memo, int line);

@@ -19,6 +19,7 @@
 #include <QString>
 
 class PgConnection;
+class QWidget;
 
 class TRefreshableWindow
 {
@@ -28,6 +29,8 @@ public:
     TRefreshableWindow(const TRefreshableWindow&) = delete;
     TRefreshableWindow& operator=(const TRefreshableWindow&) = delete;
 
+    // The window itself; nullptr for a window that is no widget.
+    virtual QWidget* Window() = 0;
     // The window's class as the refresh table names it: "TFsequence", "TFrenameTable"...
     virtual QString WindowClass() const = 0;
     // The connection the window works on; nullptr before it has one.

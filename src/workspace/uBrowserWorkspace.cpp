@@ -86,6 +86,7 @@ void TFnewSchema::pcBrowserChange()
     const TBrowserKind kind = page->kind();
     if (!m_pageLoaded[kind] && reloadPage(kind))
         m_pageLoaded[kind] = true;
+    EnableOpeners();
 }
 
 // ---- Reloads --------------------------------------------------------------------------------
@@ -135,6 +136,7 @@ bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>
         // The list keeps the rows it had; the user's transaction is as it was (the read ran
         // under a savepoint).
         if (failsQuietly(kind)) {
+            m_openersRefused[kind] = true;
             for (TBrowserButton::Role role : {TBrowserButton::New, TBrowserButton::Edit, TBrowserButton::Drop})
                 if (QAction* a = page->toolAction(page->def().button(role)))
                     a->setEnabled(false);
@@ -231,4 +233,5 @@ void TFnewSchema::pmPropertiesPopup()
     for (QAction* item : pmProperties->actions())
         if (!item->isSeparator())
             item->setVisible(visible.contains(item->text()));
+    EnableOpeners();
 }

@@ -1,5 +1,6 @@
 #include "uCommandDispatch.h"
 
+#include "editors/uEditorKinds.h"
 #include "shell/uParametros.h"
 
 #include <algorithm>
@@ -83,6 +84,9 @@ const TCommandInfo* FindCommand(int code)
 
 bool WorkspaceRunsCommand(int code)
 {
+    // New Object runs exactly when the kind's editor window exists.
+    if (const TEditorKindDef* kind = EditorKindOfNewCommand(code))
+        return WindowRegistered(kind->kind, TWindowRole::Editor);
     const TCommandInfo* info = FindCommand(code);
     return info && info->built;
 }

@@ -101,6 +101,7 @@ TFnewSchema::TFnewSchema(QWidget* parent)
     SqlTabs = new TSqlTabs(pcScript, m_zconexao, this);
     buildAssistantPanes();
     wireLoadInEditor();
+    wireOpeners();
 
     splBackground = new QSplitter(Qt::Horizontal);
     splBackground->setObjectName(QStringLiteral("splBackground"));
@@ -254,8 +255,7 @@ void TFnewSchema::Connect(const QString& schema, const QString& database, const 
     if (dmSourceCode)
         dmSourceCode->Connect(schema, database, host, password, user, port);
     CodeControlActive = dmSourceCode && dmSourceCode->BackupSchemaExists() ? 1 : 0;
-    if (CodeControlActive)
-        BackupSchemaName = QStringLiteral("backup_") + schema;
+    BackupSchemaName = QStringLiteral("backup_") + schema;
 
     m_functionNames.clear();
     KeepListQueries();
@@ -440,6 +440,12 @@ void TFnewSchema::closeEvent(QCloseEvent* event)
 {
     if (m_closed) {
         event->accept();
+        return;
+    }
+    // The editors of this connection close first: each may still apply its changes, and none
+    // may outlive the connection.
+    if (!CloseWindowsOn(&m_zconexao)) {
+        event->ignore();
         return;
     }
     ConfirmPendingTransaction();

@@ -11,6 +11,8 @@
 
 #include "platform/pg/PgConnection.h"
 #include "shell/uCommands.h"
+#include "editors/uEditorKinds.h"
+#include "workspace/uCodeControlGate.h"
 #include "sql/uBrowserLists.h"
 
 #include <QPointer>
@@ -27,6 +29,7 @@ class QTabWidget;
 class QToolButton;
 class QsciScintilla;
 class TBrowserPage;
+class TSqlTab;
 class TSqlTabs;
 struct TDdlObject;
 
@@ -56,7 +59,7 @@ struct TCurrentObject
     QString checkedUser;
 };
 
-class TFnewSchema : public QWidget, public TCommandTarget
+class TFnewSchema : public QWidget, public TCommandTarget, public TEditorHost
 {
     Q_OBJECT
 public:
@@ -194,6 +197,44 @@ public:
     void LoadInEditor(const QString& kind, const QString& name);
     void LoadInEditor(const TDdlObject& object);
 
+    // ---- Editors, rename and duplicate dialogs ----
+    // The editor counter: 1, 2, 3... for the numbered kinds' Tag.
+    int NextEditorNumber();
+    // New: the kind's editor for a new object.
+    void NewObject(TBrowserKind kind);
+    // The main window's New Object commands (38 to 52, 64).
+    void NewObjectByCommand(int code);
+    // Edit: the editor of the page's current row; a warning when there is none.
+    void EditObject(TBrowserKind kind);
+    void RenameObject(TBrowserKind kind);
+    void DuplicateObject(TBrowserKind kind);
+    // Opens the kind's editor (the gate first for the controlled kinds in edit mode). nullptr
+    // when the kind has no editor or it could not show its object.
+    TOpenedWindow* OpenObjectEditor(TBrowserKind kind, const QString& name, int mode, const QString& table = {},
+                                    quint32 oid = 0, bool temporary = false);
+    // F4 in an SQL tab: the editor of the object named under the caret.
+    void OpenObjectAtCaret(TSqlTab* tab);
+    void OpenObjectByName(const QString& objectType, const QString& name, const QString& aux, quint32 oid = 0);
+    // New, Edit, Rename and Duplicate (items, buttons) enabled exactly for the kinds whose
+    // windows exist.
+    void EnableOpeners();
+
+    // The code-control gate on the current object. False: the action stops (or skips the
+    // object). For the editor opening it is always true and readOnly tells how to open.
+    bool PassGate(TGateVariant variant, bool* readOnly = nullptr);
+    // What the gate's Yes runs: the check-out of the selected rows (code control's dialogs).
+    std::function<void()> CheckOutSelected;
+    // The current object's state read again after a check-out: its mark and holder.
+    std::function<QPair<QString, QString>()> ReadCurrentState;
+
+    // TEditorHost
+    PgConnection& HostConnection() override { return m_zconexao; }
+    QString HostSchema() const override { return SchemaName; }
+    QString HostDatabase() const override { return DatabaseName; }
+    QStringList HostTableNames() const override;
+    void ReloadBrowserPage(TBrowserKind kind) override;
+    QWidget* HostWindow() override { return this; }
+
 signals:
     // The window is going away (its close went ahead).
     void workspaceClosed(TFnewSchema* window);
@@ -207,6 +248,8 @@ private:
     void buildPropertiesMenu();
     void buildAssistantPanes();
     void wireLoadInEditor();
+    void wireOpeners();
+    TEditorTarget targetOfRow(TBrowserKind kind, int row) const;
     bool reloadPage(TBrowserKind kind);
     bool reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries);
     QString filteredSql(TBrowserKind kind, const QString& base);
@@ -222,6 +265,7 @@ private:
     QString m_listSql[BrowserKindCount];
     QString m_tempTableSql;
     bool m_pageLoaded[BrowserKindCount] = {};
+    bool m_openersRefused[BrowserKindCount] = {}; // a list the login may not read: New and Edit stay off
     QLabel* m_statusPanels[4] = {};
     QStringList m_statementList;  // the workspace statement list shared with the apply dialog
     QStringList m_functionNames;  // filled by completion

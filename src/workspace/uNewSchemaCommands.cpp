@@ -46,7 +46,7 @@ void TNewSchemaCommands::PlayMacro() {}
 void TNewSchemaCommands::PlayMacroSeveral() {}
 void TNewSchemaCommands::OpenMacro() {}
 void TNewSchemaCommands::SaveMacro() {}
-void TNewSchemaCommands::NewObject(int) {}
+void TNewSchemaCommands::NewObject(int code) { w.NewObjectByCommand(code); }
 void TNewSchemaCommands::OpenImportTableData() {}
 void TNewSchemaCommands::OpenSqlMonitor() {}
 void TNewSchemaCommands::OpenExtractMetadata() {}

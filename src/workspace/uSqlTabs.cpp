@@ -598,10 +598,7 @@ void TSqlTabs::Redo()
 
 void TSqlTabs::selectRange(TSqlTab* tab, int start, int length)
 {
-    const QString text = tab->editor->text();
-    const long from = QStringView(text).left(start).toUtf8().size();
-    const long to = from + QStringView(text).mid(start, length).toUtf8().size();
-    tab->editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, from, to);
+    SelectTextRange(tab->editor, start, length);
 }
 
 void TSqlTabs::FindText()

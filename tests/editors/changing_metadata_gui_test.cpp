@@ -25,6 +25,7 @@ class Recorder : public TRefreshableWindow
 {
 public:
     explicit Recorder(const PgConnection* c) : m_connection(c) {}
+    QWidget* Window() override { return nullptr; }
     QString WindowClass() const override { return QStringLiteral("TFsequence"); }
     const PgConnection* WindowConnection() const override { return m_connection; }
     void RefreshStep(const QString& step) override { steps << step; }

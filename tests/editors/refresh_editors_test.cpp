@@ -19,6 +19,7 @@ public:
         : m_class(std::move(cls)), m_id(std::move(id)), m_connection(connection), m_parent(parent)
     {
     }
+    QWidget* Window() override { return nullptr; }
     QString WindowClass() const override { return m_class; }
     const PgConnection* WindowConnection() const override { return m_connection; }
     TRefreshableWindow* ParentWindow() const override { return m_parent; }

@@ -1,0 +1,552 @@
+#include "uObjectEditor.h"
+
+#include "uApi.h"
+#include "uChangingMetadata.h"
+#include "uGoToLine.h"
+
+#include "platform/pg/PgConnection.h"
+#include "platform/ui/Prompts.h"
+#include "shell/uFuncoesEditor.h"
+#include "shell/uKorvalde.h"
+
+#include <QAbstractSpinBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TFobjectEditor::TFobjectEditor(TBrowserKind kind, QWidget* parent) : QWidget(parent, Qt::Window), m_kind(kind)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("F") + Kind().editorClass.mid(2));
+    setWindowTitle(Kind().captionNew);
+    resize(640, 480);
+
+    pcProperties = new QTabWidget(this);
+    pcProperties->setObjectName(QStringLiteral("pcProperties"));
+    connect(pcProperties, &QTabWidget::currentChanged, this, [this] { pcPropertiesChange(); });
+
+    btnCompile = new QPushButton(QStringLiteral("&Compile"), this);
+    btnCompile->setObjectName(QStringLiteral("btnCompile"));
+    btnCompile->setAutoDefault(false);
+    btnClose = new QPushButton(QStringLiteral("C&lose"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+    connect(btnCompile, &QPushButton::clicked, this, [this] { btnCompileClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnCompile);
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pcProperties, 1);
+    layout->addLayout(buttons);
+
+    sSqlSyn = new SqlHighlighter(this);
+    sSqlSyn->setObjectName(QStringLiteral("sSqlSyn"));
+
+    pmApi = new QMenu(this);
+    pmApi->setObjectName(QStringLiteral("pmApi"));
+    auto item = [this](const char* name, const QString& caption, const char* keys) {
+        QAction* a = pmApi->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        return a;
+    };
+    Copy1 = item("Copy1", QStringLiteral("Copy"), "Ctrl+C");
+    Cut1 = item("Cut1", QStringLiteral("Cut"), "Ctrl+X");
+    Paste1 = item("Paste1", QStringLiteral("Paste"), "Ctrl+V");
+    SelectAll1 = item("SelectAll1", QStringLiteral("Select All"), "Ctrl+A");
+    pmApi->addSeparator();
+    Find1 = item("Find1", QStringLiteral("Find"), "Ctrl+F");
+    GotoLine1 = item("GotoLine1", QStringLiteral("Goto Line"), "Ctrl+G");
+    // Find and Goto Line work from the keyboard anywhere in the window; the clipboard keys are
+    // the memos' own.
+    for (QAction* a : {Find1, GotoLine1}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    connect(pmApi, &QMenu::aboutToShow, this, &TFobjectEditor::pmApiPopup);
+    connect(Copy1, &QAction::triggered, this, [this] { CopyToClipboard(m_popupMemo); });
+    connect(Cut1, &QAction::triggered, this, [this] { CutToClipboard(m_popupMemo); });
+    connect(Paste1, &QAction::triggered, this, [this] { PasteFromClipboard(m_popupMemo); });
+    connect(SelectAll1, &QAction::triggered, this, [this] { SelectAllText(m_popupMemo); });
+    connect(Find1, &QAction::triggered, this, &TFobjectEditor::Find1Click);
+    connect(GotoLine1, &QAction::triggered, this, &TFobjectEditor::GotoLine1Click);
+}
+
+TFobjectEditor::~TFobjectEditor()
+{
+    ClearClassGlobal(WindowClass(), this);
+}
+
+QString TFobjectEditor::WindowClass() const
+{
+    return Kind().editorClass;
+}
+
+TRefreshableWindow* TFobjectEditor::ParentWindow() const
+{
+    return IsRefreshableWindowOpen(m_parentEditor) ? m_parentEditor : nullptr;
+}
+
+PgConnection& TFobjectEditor::Connection() const
+{
+    Q_ASSERT(m_connection);
+    return *m_connection;
+}
+
+TEditorHost* TFobjectEditor::Host() const
+{
+    return m_hostWindow ? m_host : nullptr;
+}
+
+// ---- Building --------------------------------------------------------------------------------
+
+int TFobjectEditor::AddPage(QWidget* page, const QString& caption, bool needsObject, TPageLoad load,
+                            std::function<void()> loader)
+{
+    Page p;
+    p.widget = page;
+    p.needsObject = needsObject;
+    p.load = load;
+    p.loader = std::move(loader);
+    m_pages << p;
+    const QSignalBlocker blocker(pcProperties);
+    return pcProperties->addTab(page, caption);
+}
+
+QsciScintilla* TFobjectEditor::NewMemo(const QString& objectName, bool plain, bool readOnly)
+{
+    auto* memo = new QsciScintilla(this);
+    memo->setObjectName(objectName);
+    memo->setMarginType(0, QsciScintilla::NumberMargin);
+    memo->setMarginWidth(0, QStringLiteral("0000"));
+    memo->setReadOnly(readOnly);
+    memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& at) {
+        m_popupMemo = memo;
+        pmApi->popup(memo->mapToGlobal(at));
+    });
+    m_memos << qMakePair(memo, plain);
+    return memo;
+}
+
+void TFobjectEditor::SetPageMemo(int page, QsciScintilla* memo, bool findable)
+{
+    if (page >= 0 && page < m_pages.size()) {
+        m_pages[page].memo = memo;
+        m_pages[page].findable = findable;
+    }
+}
+
+QsciScintilla* TFobjectEditor::PageMemo(int page) const
+{
+    return page >= 0 && page < m_pages.size() ? m_pages.at(page).memo : nullptr;
+}
+
+int TFobjectEditor::AddDescriptionPage()
+{
+    smDescription = NewMemo(QStringLiteral("smDescription"), true);
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("tsDescription"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(smDescription);
+    const int page = AddPage(sheet, QStringLiteral("Description"));
+    SetPageMemo(page, smDescription);
+    return page;
+}
+
+int TFobjectEditor::AddDDLPage()
+{
+    smDDL = NewMemo(QStringLiteral("smDDL"), false, true);
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("tsDDL"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(smDDL);
+    m_ddlPage = AddPage(sheet, QStringLiteral("DDL"), false, TPageLoad::EveryVisit, [this] {
+        smDDL->setText(BuildDDL());
+    });
+    SetPageMemo(m_ddlPage, smDDL);
+    return m_ddlPage;
+}
+
+int TFobjectEditor::AddPermissionsPage(TPermissionObject object)
+{
+    dbPermission = new TPermissionGrid(object, this);
+    connect(dbPermission, &TPermissionGrid::cellDoubleClicked, this, &TFobjectEditor::dbPermissionDblClick);
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("tsPermissions"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(dbPermission);
+    return AddPage(sheet, QStringLiteral("Permissions"), true, TPageLoad::EveryVisit, [this] { LoadPermissions(); });
+}
+
+void TFobjectEditor::WatchChanges(QWidget* control)
+{
+    auto modified = [this] { wp_modificou(); };
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        connect(edit, &QLineEdit::textChanged, this, modified);
+    else if (auto* memo = qobject_cast<QsciScintilla*>(control))
+        connect(memo, &QsciScintilla::textChanged, this, modified);
+    else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        connect(combo, &QComboBox::currentIndexChanged, this, modified);
+        connect(combo, &QComboBox::editTextChanged, this, modified);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        connect(button, &QAbstractButton::toggled, this, modified);
+    else if (auto* spin = qobject_cast<QSpinBox*>(control))
+        connect(spin, &QSpinBox::valueChanged, this, modified);
+}
+
+void TFobjectEditor::AddRefreshStep(const QString& step, std::function<void()> run)
+{
+    m_refreshSteps.insert(step, std::move(run));
+}
+
+void TFobjectEditor::styleMemos()
+{
+    if (Host())
+        sSqlSyn->setTableNames(Host()->HostTableNames());
+    for (const auto& [memo, plain] : std::as_const(m_memos))
+        ApplyEditorSettings(memo, sSqlSyn, plain);
+}
+
+// ---- Life cycle ------------------------------------------------------------------------------
+
+bool TFobjectEditor::Init(const TEditorTarget& target, TEditorHost& host)
+{
+    Target = target;
+    SchemaName = target.schema;
+    LoadedName = target.name;
+    Mode = target.mode;
+    ReadOnly = target.readOnly;
+    m_host = &host;
+    m_hostWindow = host.HostWindow();
+    m_connection = &host.HostConnection();
+    if (m_hostWindow)
+        connect(m_hostWindow, &QObject::destroyed, this, &TFobjectEditor::hostGone);
+    if (QWidget* top = m_hostWindow ? m_hostWindow->window() : nullptr)
+        move(top->geometry().center() - rect().center());
+    show();
+
+    styleMemos();
+    try {
+        FillPickLists();
+        if (Mode == EditorModeEdit) {
+            setWindowTitle(EditCaption());
+            LoadObject();
+        } else {
+            showPagesOfObject(false);
+            setWindowTitle(Kind().captionNew);
+            PrepareNew();
+        }
+    } catch (const TObjectNotFound&) {
+        prompts().warning(TObjectNotFound::message(), this);
+        Modified = false;
+        close();
+        return false;
+    } catch (const PgError& e) {
+        prompts().warning(e.text(), this);
+        Modified = false;
+        close();
+        return false;
+    }
+    pcPropertiesChange();
+    Modified = false;
+    return true;
+}
+
+void TFobjectEditor::hostGone()
+{
+    // The workspace and its connection are gone: nothing can be applied any more.
+    m_connection = nullptr;
+    m_host = nullptr;
+    Modified = false;
+    close();
+}
+
+QString TFobjectEditor::EditCaption() const
+{
+    const TEditorKindDef& k = Kind();
+    const QString name = LoadedName;
+    return k.captionEdit + (k.captionQualified ? SchemaName + QLatin1Char('.') + name : name);
+}
+
+void TFobjectEditor::CommitTarget()
+{
+    Target.name = LoadedName;
+    Target.mode = EditorModeEdit;
+}
+
+TPermissionTarget TFobjectEditor::PermissionTarget() const
+{
+    TPermissionTarget t;
+    t.schema = SchemaName;
+    t.name = LoadedName;
+    t.oid = Target.objectOid;
+    t.temporary = Target.temporary;
+    return t;
+}
+
+void TFobjectEditor::showPagesOfObject(bool show)
+{
+    for (int k = 0; k < m_pages.size(); ++k)
+        if (m_pages.at(k).needsObject)
+            pcProperties->setTabVisible(k, show);
+}
+
+void TFobjectEditor::pcPropertiesChange()
+{
+    const int index = pcProperties->currentIndex();
+    if (index < 0 || index >= m_pages.size() || !m_connection)
+        return;
+    Page& page = m_pages[index];
+    if (!page.loader || page.load == TPageLoad::Never)
+        return;
+    if (page.load == TPageLoad::FirstVisit && page.loaded)
+        return;
+    page.loaded = true;
+    try {
+        page.loader();
+    } catch (const PgError& e) {
+        page.loaded = false;
+        prompts().warning(e.text(), this);
+    }
+}
+
+// ---- Compile and apply -----------------------------------------------------------------------
+
+bool TFobjectEditor::btnCompileClick()
+{
+    if (ReadOnly) {
+        prompts().warning(QStringLiteral("The object is not checked for you!"), this);
+        return false;
+    }
+    const QString name = NameInput();
+    if (name.trimmed().isEmpty()) {
+        prompts().warning(Kind().nameMessage, this);
+        return false;
+    }
+    if (NameTooLong(name)) {
+        prompts().warning(QStringLiteral("The name is longer than %1 bytes: the server would cut it!").arg(MaxNameBytes),
+                          this);
+        return false;
+    }
+    try {
+        Statements = BuildScript();
+    } catch (const TCompileRefusal& refusal) {
+        prompts().warning(refusal.message(), this);
+        return false;
+    }
+    if (Statements.isEmpty()) {
+        prompts().warning(Kind().unchangedMessage, this);
+        return false;
+    }
+    return ApplyScript(Kind().changeKind);
+}
+
+bool TFobjectEditor::ApplyScript(int changeKind, bool runAlone)
+{
+    if (!m_connection || Statements.isEmpty())
+        return false;
+    m_applying = true;
+    const QPointer<TFobjectEditor> self = this;
+    const bool committed = ShowChangingMetadata(this, this, *m_connection, Statements, changeKind, runAlone);
+    if (!self)
+        return committed;
+    m_applying = false;
+    if (m_closeAfterApply && !m_inCloseEvent) {
+        m_closeAfterApply = false;
+        close();
+    }
+    return committed;
+}
+
+void TFobjectEditor::CloseAfterApply()
+{
+    // What the window showed was committed: closing it loses nothing.
+    Modified = false;
+    if (m_applying || m_inCloseEvent)
+        m_closeAfterApply = true;
+    else
+        close();
+}
+
+void TFobjectEditor::AfterCommit()
+{
+    const bool wasNew = Mode == EditorModeNew;
+    Mode = EditorModeEdit;
+    LoadedName = NameInput();
+    CommitTarget();
+    if (wasNew)
+        showPagesOfObject(true);
+    // The loaded values follow what the server now holds, so that the next Compile compares
+    // with it (and repeats nothing it already did).
+    try {
+        LoadObject();
+    } catch (const TObjectNotFound&) {
+    } catch (const PgError&) {
+    }
+    setWindowTitle(EditCaption());
+    for (Page& page : m_pages)
+        if (page.load == TPageLoad::FirstVisit)
+            page.loaded = false;
+    pcPropertiesChange();
+    Modified = false;
+    if (TEditorHost* host = Host())
+        host->ReloadBrowserPage(m_kind);
+}
+
+void TFobjectEditor::RefreshStep(const QString& step)
+{
+    if (step == QLatin1String("AfterCommit"))
+        AfterCommit();
+    else if (step == QLatin1String("Close"))
+        CloseAfterApply();
+    else if (step == QLatin1String("LoadPermissions"))
+        LoadPermissions();
+    else if (const auto it = m_refreshSteps.constFind(step); it != m_refreshSteps.constEnd())
+        it.value()();
+}
+
+void TFobjectEditor::wp_modificou()
+{
+    Modified = true;
+}
+
+// ---- Permissions -----------------------------------------------------------------------------
+
+void TFobjectEditor::LoadPermissions()
+{
+    if (!dbPermission || !m_connection || Mode != EditorModeEdit)
+        return;
+    dbPermission->cdsPermission()->setRows(LoadPermissionRows(*m_connection, dbPermission->object(), PermissionTarget()));
+}
+
+void TFobjectEditor::dbPermissionDblClick(const QString& field, const QString& value, const QString& role)
+{
+    if (!dbPermission)
+        return;
+    const QString statement = PermissionStatement(dbPermission->object(), PermissionTarget(), field, value, role);
+    if (statement.isEmpty())
+        return;
+    Statements = {statement};
+    // A language's permissions are the language's own change.
+    ApplyScript(dbPermission->object() == TPermissionObject::Language ? Kind().changeKind : 19);
+}
+
+// ---- Memos: go to line, Find, popup ----------------------------------------------------------
+
+void TFobjectEditor::GotoLine1Click()
+{
+    QsciScintilla* memo = PageMemo(pcProperties->currentIndex());
+    if (!memo)
+        return;
+    ShowGoToLine(memo);
+    if (FgoToLine)
+        connect(FgoToLine.data(), &TFgoToLine::lineChosen, this, [this] {
+            // The dialog's OK hands the line over through PendingCommand; this window takes it
+            // at once rather than wait for its next activation.
+            if (PendingCommand == Cmd::GoToLine) {
+                PendingCommand = 0;
+                GoToLine(GotoLineNumber);
+            }
+        });
+}
+
+void TFobjectEditor::GoToLine(int line)
+{
+    GoToLineOf(PageMemo(pcProperties->currentIndex()), line);
+}
+
+void TFobjectEditor::FormActivate()
+{
+    EditorFormActivate([this](int line) { GoToLine(line); });
+}
+
+void TFobjectEditor::Find1Click()
+{
+    if (!findDlg) {
+        findDlg = new TFindDialog(this);
+        findDlg->setObjectName(QStringLiteral("findDlg"));
+        connect(findDlg, &TFindDialog::find, this, &TFobjectEditor::findDlgFind);
+    }
+    findDlg->show();
+    findDlg->raise();
+    findDlg->activateWindow();
+}
+
+void TFobjectEditor::findDlgFind()
+{
+    const int index = pcProperties->currentIndex();
+    QsciScintilla* memo = PageMemo(index);
+    if (!memo || !m_pages.at(index).findable || !findDlg)
+        return;
+    const TTextFinder::Step step = m_finder.FindNext(memo->text(), findDlg->findText());
+    if (!step.found) {
+        if (!step.message.isEmpty())
+            prompts().information(step.message, findDlg);
+        return;
+    }
+    SelectTextRange(memo, step.start, step.length);
+    memo->setFocus();
+}
+
+void TFobjectEditor::pmApiPopup()
+{
+    const bool ddl = pcProperties->currentIndex() == m_ddlPage && m_ddlPage >= 0;
+    Paste1->setEnabled(!ddl);
+    Cut1->setEnabled(!ddl);
+}
+
+// ---- Window events ---------------------------------------------------------------------------
+
+void TFobjectEditor::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (Modified && m_connection) {
+        m_inCloseEvent = true;
+        const Prompts::Answer answer = prompts().questionCancel(QStringLiteral("Apply your changes?"), this);
+        bool stay = answer == Prompts::Cancel;
+        if (answer == Prompts::Yes)
+            stay = !btnCompileClick();
+        m_inCloseEvent = false;
+        if (stay) {
+            m_closeAfterApply = false;
+            event->ignore();
+            return;
+        }
+    }
+    m_closing = true;
+    ClearClassGlobal(WindowClass(), this);
+    event->accept();
+    if (Fkorvalde) {
+        Fkorvalde->raise();
+        Fkorvalde->activateWindow();
+    }
+}
+
+void TFobjectEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && Kind().escCloses) {
+        if (isActiveWindow())
+            close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TFobjectEditor::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}

@@ -1,0 +1,16 @@
+#include "uEditorModel.h"
+
+#include "platform/pg/PgQuote.h"
+
+QString CommentsBlock(const QString& commentOn, const QString& description)
+{
+    if (description.trimmed().isEmpty())
+        return {};
+    return QStringLiteral("\n \n--COMMENTS--\n \ncomment on ") + commentOn + QStringLiteral("\n  is ")
+           + quoteLiteral(description) + QLatin1Char(';');
+}
+
+bool NameTooLong(const QString& name)
+{
+    return name.toUtf8().size() > MaxNameBytes;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// What every object editor's plain model shares, apart from any window: the fields each model
+// starts with, the refusal a loader gives for an object that is gone, the refusal a builder
+// gives for a change it cannot make whole, and the comment block of the DDL pages.
+
+#include <QString>
+
+#include <exception>
+
+// The fields every editor model starts with. An editor's model derives from it and adds what
+// its inputs hold; comparing two models compares every field (= default).
+struct TObjectModel
+{
+    QString schema;      // the schema the object lives in (empty for roles, schemas, languages)
+    QString name;        // the Name box
+    QString table;       // the table or view of a per-table object; empty for other kinds
+    QString description; // the Description memo: the object's comment
+
+    bool operator==(const TObjectModel&) const = default;
+};
+
+// A loader found no object of that name (dropped or renamed by someone else meanwhile).
+class TObjectNotFound : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "Object not found!"; }
+    static QString message() { return QStringLiteral("Object not found!"); }
+};
+
+// A builder refuses a change it cannot make whole; message is shown as a "Warning" and nothing
+// reaches the apply dialog.
+class TCompileRefusal : public std::exception
+{
+public:
+    explicit TCompileRefusal(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// The block a DDL page ends with when the description is not blank: a line holding one blank,
+// "--COMMENTS--", another line holding one blank, "comment on " + commentOn and
+// "  is '<description>';". Empty for a blank description. Lines break with "\n"; the block
+// starts with one.
+QString CommentsBlock(const QString& commentOn, const QString& description);
+
+// The longest name the server keeps: a longer one would be cut to 63 bytes.
+constexpr int MaxNameBytes = 63;
+bool NameTooLong(const QString& name);

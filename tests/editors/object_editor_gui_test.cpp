@@ -1,0 +1,347 @@
+// The editor frame offscreen, through the small example kind of tests/support, on the test
+// server: modes and captions, Compile and its refusals, the close prompt, two windows of a kind,
+// lazy pages, the DDL page, go to line, Find and the memo popup.
+#include "editors/uChangingMetadata.h"
+#include "editors/uGoToLine.h"
+#include "platform/pg/PgQuote.h"
+#include "shell/uCommands.h"
+#include "support/ExampleEditor.h"
+#include "support/ModalHelper.h"
+#include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PgTestDatabase& db() { return PgTestDatabase::instance(); }
+
+// The workspace's side, with a real connection.
+class FakeHost : public TEditorHost
+{
+public:
+    FakeHost() : connection(db().connectSuper()) { connection.setAutoCommit(false); }
+    PgConnection& HostConnection() override { return connection; }
+    QString HostSchema() const override { return QStringLiteral("public"); }
+    QString HostDatabase() const override { return db().name(); }
+    QStringList HostTableNames() const override { return {}; }
+    void ReloadBrowserPage(TBrowserKind kind) override { reloads << kind; }
+    QWidget* HostWindow() override { return &window; }
+
+    PgConnection connection;
+    QWidget window;
+    QList<TBrowserKind> reloads;
+};
+
+class ObjectEditor : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        name = QStringLiteral("Ex \"%1\"").arg(++counter);
+        db().execSuper(QStringLiteral("create schema %1; comment on schema %1 is 'first'").arg(quoteIdent(name)));
+    }
+    void TearDown() override
+    {
+        for (QPointer<TFexampleSchema>& w : windows)
+            if (w) {
+                w->Modified = false;
+                delete w.data();
+            }
+        db().execSuper(QStringLiteral("drop schema if exists %1 cascade").arg(quoteIdent(name)));
+        db().execSuper(QStringLiteral("drop schema if exists %1 cascade").arg(quoteIdent(name + QStringLiteral("2"))));
+    }
+
+    TFexampleSchema* open(int mode, const QString& object = {})
+    {
+        TEditorTarget t;
+        t.schema = QStringLiteral("public");
+        t.name = mode == EditorModeEdit ? (object.isEmpty() ? name : object) : QString();
+        t.mode = mode;
+        auto* w = static_cast<TFexampleSchema*>(OpenWindow(bkSchema, TWindowRole::Editor, t, host));
+        windows << w;
+        return w;
+    }
+    // Commits whatever the apply dialog shows.
+    static void commitNextDialog()
+    {
+        whenModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click(); });
+    }
+    QString committedComment(const QString& schema) const
+    {
+        PgConnection other = db().connectSuper();
+        return other
+            .query(QStringLiteral("select obj_description(oid, 'pg_namespace') from pg_namespace where nspname = :n"),
+                   {{QStringLiteral("n"), schema}})
+            .value(0, 0);
+    }
+    static bool tabVisible(TFobjectEditor* w, const char* sheet)
+    {
+        QWidget* page = w->findChild<QWidget*>(QString::fromLatin1(sheet));
+        return w->pcProperties->isTabVisible(w->pcProperties->indexOf(page));
+    }
+
+    TScopedWindowFactory factory{bkSchema, TWindowRole::Editor, ExampleSchemaFactory()};
+    FakeHost host;
+    ScriptedPrompts prompts;
+    QString name;
+    QList<QPointer<TFexampleSchema>> windows;
+};
+
+} // namespace
+
+TEST_F(ObjectEditor, NewBecomesEditAfterItsCommit)
+{
+    TFexampleSchema* w = open(EditorModeNew);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("New Schema"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("Fschema"));
+    EXPECT_FALSE(tabVisible(w, "tsDependences"));
+    EXPECT_FALSE(tabVisible(w, "tsPermissions"));
+    EXPECT_FALSE(w->Modified);
+
+    w->edtName->setText(name + QStringLiteral("2"));
+    w->smDescription->setText(QStringLiteral("it's new"));
+    EXPECT_TRUE(w->Modified);
+    commitNextDialog();
+    EXPECT_TRUE(w->btnCompileClick());
+
+    EXPECT_EQ(w->Mode, EditorModeEdit);
+    EXPECT_EQ(w->LoadedName, name + QStringLiteral("2"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit Schema - ") + name + QStringLiteral("2"));
+    EXPECT_TRUE(tabVisible(w, "tsDependences"));
+    EXPECT_TRUE(tabVisible(w, "tsPermissions"));
+    EXPECT_FALSE(w->Modified);
+    EXPECT_EQ(w->Loaded.description, QStringLiteral("it's new"));
+    EXPECT_EQ(host.reloads, QList<TBrowserKind>({bkSchema}));
+    EXPECT_EQ(committedComment(name + QStringLiteral("2")), QStringLiteral("it's new"));
+
+    // The loaded values were read again: compiling unchanged finds nothing to do.
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The object has not changed !"));
+    EXPECT_FALSE(w->btnCompileClick());
+}
+
+TEST_F(ObjectEditor, EditLoadsAndASecondCompileRepeatsNothing)
+{
+    TFexampleSchema* w = open(EditorModeEdit);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit Schema - ") + name);
+    EXPECT_EQ(w->edtName->text(), name);
+    EXPECT_EQ(w->smDescription->text(), QStringLiteral("first"));
+    EXPECT_FALSE(w->Modified);
+
+    w->edtName->setText(name + QStringLiteral("2"));
+    QStringList shown;
+    whenModal([&](QWidget* modal) {
+        shown = *static_cast<TFchangingMetadata*>(modal)->Statements;
+        modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click();
+    });
+    EXPECT_TRUE(w->btnCompileClick());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("alter schema %1 rename to %2;\r")
+                                      .arg(quoteIdent(name), quoteIdent(name + QStringLiteral("2")))}));
+    EXPECT_EQ(w->LoadedName, name + QStringLiteral("2"));
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The object has not changed !"));
+    EXPECT_FALSE(w->btnCompileClick());
+}
+
+TEST_F(ObjectEditor, CompileRefusals)
+{
+    TFexampleSchema* w = open(EditorModeEdit);
+    ASSERT_TRUE(w);
+    const struct
+    {
+        std::function<void()> arrange;
+        QString message;
+    } cases[] = {
+        {[&] { w->edtName->setText(QStringLiteral("   ")); }, QStringLiteral("Enter the schema name !")},
+        {[&] { w->edtName->setText(QString(40, QChar(0x00e9))); }, QStringLiteral("longer than 63 bytes")},
+        {[&] { w->edtName->setText(name); }, QStringLiteral("The object has not changed !")},
+        {[&] {
+             w->smDescription->setText(QStringLiteral("changed"));
+             w->ReadOnly = true;
+         },
+         QStringLiteral("The object is not checked for you!")},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        prompts.expect(ScriptedPrompts::Warning, c.message);
+        EXPECT_FALSE(w->btnCompileClick());
+        EXPECT_FALSE(FchangingMetadata);
+    }
+    EXPECT_EQ(committedComment(name), QStringLiteral("first"));
+}
+
+TEST_F(ObjectEditor, ClosePromptAppliesOrKeepsTheWindow)
+{
+    QPointer<TFexampleSchema> w = open(EditorModeEdit);
+    ASSERT_TRUE(w);
+    // Unmodified: closes without asking.
+    w->close();
+    EXPECT_TRUE(waitUntil([&] { return !w; }));
+
+    w = open(EditorModeEdit);
+    w->smDescription->setText(QStringLiteral("second"));
+    prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Apply your changes?"), Prompts::Cancel);
+    EXPECT_FALSE(w->close());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->smDescription->text(), QStringLiteral("second"));
+
+    // Yes, then the apply dialog rolled back: the window and its input stay.
+    prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Apply your changes?"), Prompts::Yes);
+    whenModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("btnRollback"))->click(); });
+    EXPECT_FALSE(w->close());
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->Modified);
+
+    // Yes and a commit: applied, then closed.
+    prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Apply your changes?"), Prompts::Yes);
+    commitNextDialog();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(waitUntil([&] { return !w; }));
+    EXPECT_EQ(committedComment(name), QStringLiteral("second"));
+
+    // No: closed, nothing applied.
+    w = open(EditorModeEdit);
+    w->smDescription->setText(QStringLiteral("third"));
+    prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Apply your changes?"), Prompts::No);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(waitUntil([&] { return !w; }));
+    EXPECT_EQ(committedComment(name), QStringLiteral("second"));
+}
+
+TEST_F(ObjectEditor, TwoWindowsOfAKindOnlyTheCommittingOneFollows)
+{
+    TFexampleSchema* older = open(EditorModeEdit);
+    TFexampleSchema* newer = open(EditorModeEdit);
+    ASSERT_TRUE(older && newer);
+    EXPECT_EQ(ClassGlobal(QStringLiteral("TFschema")), newer);
+
+    older->smDescription->setText(QStringLiteral("from the older"));
+    commitNextDialog();
+    EXPECT_TRUE(older->btnCompileClick());
+    EXPECT_FALSE(older->Modified);
+    EXPECT_EQ(older->Loaded.description, QStringLiteral("from the older"));
+    // The newer window did not commit anything: it keeps what it loaded.
+    EXPECT_EQ(newer->Loaded.description, QStringLiteral("first"));
+
+    // Closing the older window leaves the newer one the class's window.
+    older->close();
+    EXPECT_TRUE(waitUntil([&] { return windows.first().isNull(); }));
+    EXPECT_EQ(ClassGlobal(QStringLiteral("TFschema")), newer);
+    newer->close();
+    EXPECT_TRUE(waitUntil([&] { return !ClassGlobal(QStringLiteral("TFschema")); }));
+}
+
+TEST_F(ObjectEditor, AMissingObjectClosesTheWindow)
+{
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("Object not found!"));
+    EXPECT_EQ(open(EditorModeEdit, QStringLiteral("no such schema")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return windows.last().isNull(); }));
+}
+
+TEST_F(ObjectEditor, LazyPageLoadsOnceAndAgainAfterACommit)
+{
+    db().execSuper(QStringLiteral("create table %1.t1 (i int); create view %1.v1 as select 1 as x").arg(quoteIdent(name)));
+    TFexampleSchema* w = open(EditorModeEdit);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->DependencyLoads, 0);
+    QWidget* page = w->findChild<QWidget*>(QStringLiteral("tsDependences"));
+    w->pcProperties->setCurrentWidget(page);
+    w->pcProperties->setCurrentIndex(0);
+    w->pcProperties->setCurrentWidget(page);
+    EXPECT_EQ(w->DependencyLoads, 1);
+    ASSERT_EQ(w->tvDependences->topLevelItemCount(), 2);
+    EXPECT_EQ(w->tvDependences->topLevelItem(0)->text(0), QStringLiteral("Tables"));
+    EXPECT_EQ(w->tvDependences->topLevelItem(0)->child(0)->text(0), QStringLiteral("t1"));
+
+    w->smDescription->setText(QStringLiteral("x"));
+    commitNextDialog();
+    EXPECT_TRUE(w->btnCompileClick());
+    EXPECT_EQ(w->DependencyLoads, 2);
+}
+
+TEST_F(ObjectEditor, DdlPageShowsTheInputsAndTheirCommentBlock)
+{
+    TFexampleSchema* w = open(EditorModeEdit);
+    ASSERT_TRUE(w);
+    w->smDescription->setText(QStringLiteral("it's"));
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsDDL")));
+    EXPECT_EQ(w->smDDL->text(), QStringLiteral("create schema %1;\n \n--COMMENTS--\n \ncomment on schema %1\n  is 'it''s';")
+                                    .arg(quoteIdent(name)));
+    w->smDescription->setText(QStringLiteral("  "));
+    w->pcProperties->setCurrentIndex(0);
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsDDL")));
+    EXPECT_EQ(w->smDDL->text(), QStringLiteral("create schema %1;").arg(quoteIdent(name)));
+
+    // The popup takes Cut and Paste away on the DDL page only.
+    w->pmApiPopup();
+    EXPECT_FALSE(w->Cut1->isEnabled());
+    EXPECT_FALSE(w->Paste1->isEnabled());
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsDescription")));
+    w->pmApiPopup();
+    EXPECT_TRUE(w->Cut1->isEnabled());
+    EXPECT_TRUE(w->Paste1->isEnabled());
+}
+
+TEST_F(ObjectEditor, GoToLineMovesTheCaretOfTheActivePagesMemo)
+{
+    TFexampleSchema* w = open(EditorModeEdit);
+    ASSERT_TRUE(w);
+    w->smDescription->setText(QStringLiteral("one\ntwo\nthree\nfour"));
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsDescription")));
+    w->GotoLine1Click();
+    ASSERT_TRUE(FgoToLine);
+    FgoToLine->edtLine->setText(QStringLiteral("3"));
+    FgoToLine->btnOk->click();
+    int line = -1, index = -1;
+    w->smDescription->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(PendingCommand, 0);
+
+    // A command the main window leaves while an editor is active is dropped; 8 moves the caret.
+    PendingCommand = Cmd::Commit;
+    w->FormActivate();
+    EXPECT_EQ(PendingCommand, 0);
+    PendingCommand = Cmd::GoToLine;
+    GotoLineNumber = 1;
+    w->FormActivate();
+    w->smDescription->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(PendingCommand, 0);
+}
+
+TEST_F(ObjectEditor, FindWalksTheOccurrencesThenStartsAgain)
+{
+    TFexampleSchema* w = open(EditorModeEdit);
+    ASSERT_TRUE(w);
+    w->smDescription->setText(QStringLiteral("ção x\nção y"));
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsDescription")));
+    w->Find1Click();
+    ASSERT_TRUE(w->findDlg);
+    w->findDlg->edtFind->setText(QStringLiteral("ção"));
+    w->findDlgFind();
+    EXPECT_EQ(w->smDescription->selectedText(), QStringLiteral("ção"));
+    EXPECT_EQ(w->FindPosition(), 1);
+    w->findDlgFind();
+    EXPECT_EQ(w->smDescription->selectedText(), QStringLiteral("ção"));
+    EXPECT_EQ(w->FindPosition(), 7);
+    prompts.expect(ScriptedPrompts::Information, QStringLiteral("There is no occurrence for \"ção\""));
+    w->findDlgFind();
+    EXPECT_EQ(w->FindPosition(), 0);
+    w->findDlg->edtFind->setText(QStringLiteral("y"));
+    w->findDlgFind();
+    EXPECT_EQ(w->smDescription->selectedText(), QStringLiteral("y"));
+    w->findDlg->edtFind->setText(QStringLiteral("zz"));
+    prompts.expect(ScriptedPrompts::Information, QStringLiteral("There is no occurrence for \"zz\""));
+    w->findDlgFind();
+    EXPECT_EQ(w->FindPosition(), 0);
+    prompts.expect(ScriptedPrompts::Information, QStringLiteral("Could not find: zz"));
+    w->findDlgFind();
+}
