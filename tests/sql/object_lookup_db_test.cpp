@@ -92,8 +92,9 @@ TEST_P(ObjectLookupDb, WordsFindTheirObject)
             continue;
         EXPECT_EQ(found->type, QString::fromLatin1(k.type));
         EXPECT_EQ(found->name, QString::fromLatin1(k.name));
-        if (k.aux)
+        if (k.aux) {
             EXPECT_EQ(found->aux, QString::fromLatin1(k.aux));
+        }
     }
     // Qualified by the window's own schema, quoted as it must be.
     const std::optional<TFoundObject> own = LookupObject(c, kSchema, schemaWord + QStringLiteral(".orders"));
