@@ -7,7 +7,6 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/Prompts.h"
 #include "shell/uFuncoesEditor.h"
-#include "shell/uKorvalde.h"
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -527,9 +526,11 @@ void TFobjectEditor::closeEvent(QCloseEvent* event)
     m_closing = true;
     ClearClassGlobal(WindowClass(), this);
     event->accept();
-    if (Fkorvalde) {
-        Fkorvalde->raise();
-        Fkorvalde->activateWindow();
+    // The main window (the workspace's own window) comes to the front.
+    if (m_hostWindow) {
+        QWidget* main = m_hostWindow->window();
+        main->raise();
+        main->activateWindow();
     }
 }
 

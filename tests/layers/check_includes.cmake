@@ -8,10 +8,11 @@
 #       below may be included) and never the main window's header.
 # Run as: cmake -DSOURCE_DIR=<root> -DQTCORE_DIRS=<include dirs of Qt6::Core> -P check_includes.cmake
 
-# The editors' headers that the workspace may include: no editor window among them.
+# The editors' headers that the workspace may include: no editor window among them (the kinds
+# table and registry of factories, the apply dialog).
 cmake_minimum_required(VERSION 3.25)
 
-set(WORKSPACE_EDITOR_HEADERS uGoToLine.h uApi.h)
+set(WORKSPACE_EDITOR_HEADERS uGoToLine.h uApi.h uEditorKinds.h uChangingMetadata.h)
 set(WINDOW_FOLDERS shell workspace editors codecontrol transfer wizards app)
 
 set(failures "")
