@@ -190,37 +190,31 @@ void TFnewSchema::EditObject(TBrowserKind kind)
 void TFnewSchema::RenameObject(TBrowserKind kind)
 {
     const TEditorKindDef& k = EditorKind(kind);
-    if (!WindowRegistered(kind, TWindowRole::Rename))
-        return;
-    const int row = m_pages[kind]->currentRow();
-    TEditorTarget t = row >= 0 ? targetOfRow(kind, row) : TEditorTarget{};
-    if (t.name.trimmed().isEmpty()) {
-        prompts().warning(k.renameWarning, this);
-        return;
-    }
-    // A trigger's and a check's rename dialogs act on the row's own table.
-    const QString tableField = kind == bkTrigger || kind == bkCheck ? QStringLiteral("table_name") : QString();
-    if (!tableField.isEmpty())
-        t.table = m_pages[kind]->rows().value(row, tableField);
-    if (k.gated && CodeControlActive == 1 && !PassGate(TGateVariant::Rename))
-        return;
-    t.mode = EditorModeEdit;
-    OpenWindow(kind, TWindowRole::Rename, t, *this);
+    openRowDialog(kind, TWindowRole::Rename, k.renameWarning, k.gated && CodeControlActive == 1);
 }
 
 void TFnewSchema::DuplicateObject(TBrowserKind kind)
 {
-    const TEditorKindDef& k = EditorKind(kind);
-    if (!WindowRegistered(kind, TWindowRole::Duplicate))
+    openRowDialog(kind, TWindowRole::Duplicate, EditorKind(kind).duplicateWarning, false);
+}
+
+void TFnewSchema::openRowDialog(TBrowserKind kind, TWindowRole role, const QString& warning, bool gated)
+{
+    if (!WindowRegistered(kind, role))
         return;
     const int row = m_pages[kind]->currentRow();
     TEditorTarget t = row >= 0 ? targetOfRow(kind, row) : TEditorTarget{};
     if (t.name.trimmed().isEmpty()) {
-        prompts().warning(k.duplicateWarning, this);
+        prompts().warning(warning, this);
         return;
     }
+    // A trigger's and a check's dialogs act on the row's own table.
+    if (kind == bkTrigger || kind == bkCheck)
+        t.table = m_pages[kind]->rows().value(row, QStringLiteral("table_name"));
+    if (gated && !PassGate(TGateVariant::Rename))
+        return;
     t.mode = EditorModeEdit;
-    OpenWindow(kind, TWindowRole::Duplicate, t, *this);
+    OpenWindow(kind, role, t, *this);
 }
 
 bool TFnewSchema::PassGate(TGateVariant variant, bool* readOnly)

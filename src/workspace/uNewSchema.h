@@ -250,6 +250,7 @@ private:
     void wireLoadInEditor();
     void wireOpeners();
     TEditorTarget targetOfRow(TBrowserKind kind, int row) const;
+    void openRowDialog(TBrowserKind kind, TWindowRole role, const QString& warning, bool gated);
     bool reloadPage(TBrowserKind kind);
     bool reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries);
     QString filteredSql(TBrowserKind kind, const QString& base);
