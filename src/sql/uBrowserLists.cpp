@@ -143,7 +143,7 @@ QList<TBrowserPageDef> buildDefs()
     d << page(bkFunction, "Function", "tbFunction", "cdsFunction", "zfunction", "proname",
               "function", "function",
               QStringList{QStringLiteral("proname"), QStringLiteral("argument_types_oids")} + routineFields +
-                  QStringList{QStringLiteral("identity_arguments")} + ccFields,
+                  QStringList{QStringLiteral("identity_arguments"), QStringLiteral("prokind")} + ccFields,
               {sc, col("proname", 100), col("argument_types_oids", 255)}, TBrowserMark::CodeControl,
               {btn("tbNewFunction", "New Function", B::New), btn("tbEditFunction", "Edit Function", B::Edit),
                btn("tbDropFunction", "Drop Function", B::Drop), btn("tbFilterFunction", "Filter", B::Filter),
@@ -307,9 +307,10 @@ QString BrowserListSql(TBrowserKind kind)
             "join pg_namespace n on n.oid = t.relnamespace "
             "where n.nspname = :asschema and c.contype = 'f' and c.conparentid = 0");
     case bkIndex:
+        // is_unique: a unique or exclusion constraint owns the index, which then goes with it.
         return QStringLiteral(
             "select cast(i.relname as varchar(255)) as index_name, cast(c.relname as varchar(255)) as table_name, "
-            "case when exists (select 1 from pg_constraint con where con.conindid = i.oid and con.contype = 'u' "
+            "case when exists (select 1 from pg_constraint con where con.conindid = i.oid and con.contype in ('u', 'x') "
             "and con.conrelid = c.oid) then 'S' else 'N' end as is_unique "
             "from pg_index x join pg_class c on c.oid = x.indrelid join pg_class i on i.oid = x.indexrelid "
             "join pg_namespace n on n.oid = c.relnamespace "

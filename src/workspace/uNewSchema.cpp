@@ -102,6 +102,7 @@ TFnewSchema::TFnewSchema(QWidget* parent)
     buildAssistantPanes();
     wireLoadInEditor();
     wireOpeners();
+    wireObjectActions();
 
     splBackground = new QSplitter(Qt::Horizontal);
     splBackground->setObjectName(QStringLiteral("splBackground"));

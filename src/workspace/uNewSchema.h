@@ -12,6 +12,7 @@
 #include "platform/pg/PgConnection.h"
 #include "shell/uCommands.h"
 #include "editors/uEditorKinds.h"
+#include "sql/uObjectStatements.h"
 #include "workspace/uCodeControlGate.h"
 #include "sql/uBrowserLists.h"
 
@@ -227,6 +228,18 @@ public:
     // The current object's state read again after a check-out: its mark and holder.
     std::function<QPair<QString, QString>()> ReadCurrentState;
 
+    // ---- Object statements ----
+    // Drop of the page's selected rows (one or several), with or without cascade.
+    void DropObjects(TBrowserKind kind, bool cascade);
+    // Enable or disable the selected triggers (or the current one).
+    void SetTriggersEnabled(bool enable);
+    // Reindex the current table, primary key or index.
+    void ReindexObject(TBrowserKind kind);
+    void TruncateTable();
+    // The workspace statement list through the apply dialog; true when committed.
+    bool ApplyStatements(int changeKind, bool runAlone = false);
+    const QStringList& StatementList() const { return m_statementList; }
+
     // TEditorHost
     PgConnection& HostConnection() override { return m_zconexao; }
     QString HostSchema() const override { return SchemaName; }
@@ -251,6 +264,11 @@ private:
     void wireOpeners();
     TEditorTarget targetOfRow(TBrowserKind kind, int row) const;
     void openRowDialog(TBrowserKind kind, TWindowRole role, const QString& warning, bool gated);
+    void wireObjectActions();
+    TObjectRow objectRow(TBrowserKind kind, int row) const;
+    TStatementContext statementContext(bool cascade) const;
+    bool passRowGate(TBrowserKind kind, int row);
+    void suspendReload(TBrowserKind kind, bool suspended);
     bool reloadPage(TBrowserKind kind);
     bool reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries);
     QString filteredSql(TBrowserKind kind, const QString& base);

@@ -270,7 +270,25 @@ TEST_F(BrowserPages, CtrlASelectsEveryRow)
     EXPECT_EQ(w->browserPage(bkTable)->selectedRows().size(), 3);
 }
 
-TEST_F(BrowserPages, ThePopupShowsThePagesItemsWithOnlyLoadInEditorEnabled)
+// What an item of the popup acts on exists: the object statements and Load in Editor always; New,
+// Edit, Rename and Duplicate once the kind's window is registered; code control never yet.
+static bool itemActs(TBrowserKind kind, const QString& text)
+{
+    static const QStringList always = {QStringLiteral("Load in Editor"), QStringLiteral("Enable Trigger"),
+                                       QStringLiteral("Disable Trigger"), QStringLiteral("Reindex"),
+                                       QStringLiteral("Truncate Table")};
+    if (always.contains(text) || text.startsWith(QLatin1String("Drop ")))
+        return true;
+    if (text.startsWith(QLatin1String("New ")) || text.startsWith(QLatin1String("Edit ")))
+        return WindowRegistered(kind, TWindowRole::Editor);
+    if (text.startsWith(QLatin1String("Rename ")))
+        return WindowRegistered(kind, TWindowRole::Rename);
+    if (text.startsWith(QLatin1String("Duplicate ")))
+        return WindowRegistered(kind, TWindowRole::Duplicate);
+    return false;
+}
+
+TEST_F(BrowserPages, ThePopupShowsThePagesItemsEnabledWhereTheyAct)
 {
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
@@ -283,7 +301,7 @@ TEST_F(BrowserPages, ThePopupShowsThePagesItemsWithOnlyLoadInEditorEnabled)
         for (QAction* item : w->pmProperties->actions())
             if (!item->isSeparator() && item->isVisible()) {
                 shown << item->text();
-                EXPECT_EQ(item->isEnabled(), item->text() == QLatin1String("Load in Editor")) << item->text().toStdString();
+                EXPECT_EQ(item->isEnabled(), itemActs(def.kind, item->text())) << item->text().toStdString();
                 EXPECT_EQ(item->objectName(), PropertiesItemName(item->text()));
             }
         EXPECT_EQ(shown, def.menuItems) << def.store.toStdString();
