@@ -125,11 +125,11 @@ void TFnewSchema::DropObjects(TBrowserKind kind, bool cascade)
         const TObjectRow object = objectRow(kind, row);
         if (!passRowGate(kind, row))
             return;
-        if (prompts().question(DropQuestion(kind, object.name), this) != Prompts::Yes)
+        if (prompts().question(DropQuestion(kind, object.name), this, Prompts::No) != Prompts::Yes)
             return;
         m_statementList = DropStatements(kind, object, context);
     } else {
-        if (prompts().question(DropSelectedQuestion(kind), this) != Prompts::Yes)
+        if (prompts().question(DropSelectedQuestion(kind), this, Prompts::No) != Prompts::Yes)
             return;
         m_statementList.clear();
         // A check-out by the gate inside the walk must not reload the list under it.
@@ -149,7 +149,7 @@ void TFnewSchema::SetTriggersEnabled(bool enable)
     const QList<int> selected = page->selectedRows();
     const TStatementContext context = statementContext(false);
     if (selected.size() > 1) {
-        if (prompts().question(TriggerStateSelectedQuestion(enable), this) != Prompts::Yes)
+        if (prompts().question(TriggerStateSelectedQuestion(enable), this, Prompts::No) != Prompts::Yes)
             return;
         m_statementList.clear();
         suspendReload(bkTrigger, true);
@@ -164,7 +164,7 @@ void TFnewSchema::SetTriggersEnabled(bool enable)
             prompts().warning(TriggerStateWarning(enable), this);
             return;
         }
-        if (prompts().question(TriggerStateQuestion(enable, object.name), this) != Prompts::Yes)
+        if (prompts().question(TriggerStateQuestion(enable, object.name), this, Prompts::No) != Prompts::Yes)
             return;
         if (!passRowGate(bkTrigger, row))
             return;
@@ -209,7 +209,7 @@ void TFnewSchema::TruncateTable()
     const TObjectRow object = row >= 0 ? objectRow(bkTable, row) : TObjectRow{};
     if (object.name.trimmed().isEmpty())
         return;
-    if (prompts().question(TruncateQuestion(object.name), this) != Prompts::Yes)
+    if (prompts().question(TruncateQuestion(object.name), this, Prompts::No) != Prompts::Yes)
         return;
     m_statementList = {TruncateStatement(object, statementContext(false))};
     ApplyStatements(EditorKind(bkTable).changeKind);

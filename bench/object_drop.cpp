@@ -1,0 +1,277 @@
+// How fast the workspace drops many selected objects, next to psql running the same statements
+// in one transaction, in the same run.
+//
+//   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
+//   build/bin/bench_object_drop [--repeat R]
+//
+// Each run makes the schema "drop_bench" in the database korvalde_bench_drop
+// (KORVALDE_BENCH_DATABASE names another) afresh: 2,000 functions and 2,000 tables shaped as the
+// browser benchmark's (a primary key, a check and two more indexes each). Then, R times (default
+// 3), taking turns:
+//   workspace  a workspace window (offscreen) selects all 2,000 functions, Drop, Commit, then all
+//              2,000 tables, Drop, Commit: from the confirmation of each question until its list
+//              is reloaded, summed;
+//   psql       psql -X -1 -f with the script the apply dialog showed, one run per kind, summed,
+//              from the program's start to its end.
+// The schema is made again before each measure. It also counts the statements the workspace sent
+// besides the drops (SqlTrace): they must not grow with the number of rows.
+
+#include "FailingPrompts.h"
+
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuote.h"
+#include "platform/pg/SqlTrace.h"
+#include "shell/uParametros.h"
+#include "workspace/uBrowserPage.h"
+#include "workspace/uNewSchema.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString kSchema = QStringLiteral("drop_bench");
+constexpr int kObjects = 2000;
+
+QString env(const char* name, const QString& fallback = {})
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+PgConnectionParams serverParams(const QString& database)
+{
+    PgConnectionParams p;
+    p.host = env("KORVALDE_TEST_HOST");
+    p.port = env("KORVALDE_TEST_PORT").toInt();
+    p.user = env("KORVALDE_TEST_SUPERUSER");
+    p.password = env("KORVALDE_TEST_SUPERPASSWORD");
+    p.database = database;
+    return p;
+}
+
+void batches(PgConnection& c, int count, int batch, const QString& body)
+{
+    for (int from = 1; from <= count; from += batch) {
+        const int to = std::min(count, from + batch - 1);
+        c.exec(QStringLiteral("do $bench$ begin for i in %1..%2 loop %3 end loop; end $bench$").arg(from).arg(to).arg(body),
+               {}, PgConnection::Mode::Raw);
+    }
+}
+
+void createSchema(const QString& database)
+{
+    PgConnection c;
+    c.open(serverParams(database));
+    c.exec(QStringLiteral("drop schema if exists %1 cascade").arg(kSchema), {}, PgConnection::Mode::Raw);
+    c.exec(QStringLiteral("create schema %1").arg(kSchema), {}, PgConnection::Mode::Raw);
+    batches(c, kObjects, 250,
+            QStringLiteral("execute format('create table %1.t%2$s (id int primary key, a int, b text, "
+                           "c int constraint t%2$s_c_check check (c >= 0))', i); "
+                           "execute format('create index t%2$s_a on %1.t%2$s (a)', i); "
+                           "execute format('create index t%2$s_b on %1.t%2$s (b)', i);")
+                .arg(kSchema, QStringLiteral("%1")));
+    batches(c, kObjects, 500,
+            QStringLiteral("execute format('create function %1.f%2$s(x int, y text default null) returns int "
+                           "language sql immutable as ''select x + %2$s''', i);")
+                .arg(kSchema, QStringLiteral("%1")));
+    c.exec(QStringLiteral("analyze"), {}, PgConnection::Mode::Raw);
+}
+
+void ensureDatabase(const QString& database)
+{
+    PgConnection admin;
+    admin.open(serverParams(QStringLiteral("postgres")));
+    if (admin.query(QStringLiteral("select 1 from pg_database where datname = :d"), {{QStringLiteral("d"), database}})
+            .rowCount()
+        == 0)
+        admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
+                   PgConnection::Mode::OutsideTransaction);
+}
+
+// Answers the drop questions with Yes and notes when; anything else ends the run.
+class AnsweringPrompts : public FailingPrompts
+{
+public:
+    Answer question(const QString&, QWidget*, Answer) override
+    {
+        confirmed.start();
+        return Yes;
+    }
+    QElapsedTimer confirmed;
+};
+
+// Presses Commit in the apply dialog as soon as it shows, keeping the script it held.
+void commitWhenShown(QString* script)
+{
+    QTimer::singleShot(0, [script] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            commitWhenShown(script);
+            return;
+        }
+        *script = modal->findChild<QsciScintilla*>(QStringLiteral("meScript"))->text();
+        modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click();
+    });
+}
+
+double psqlRun(const QString& database, const QString& script)
+{
+    QTemporaryFile file;
+    file.open();
+    file.write(script.toUtf8());
+    file.flush();
+    QString psql = QStringLiteral("psql");
+    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
+        psql = bin + QStringLiteral("/psql");
+    const PgConnectionParams p = serverParams(database);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-v"),
+                         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
+                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
+                         QStringLiteral("-f"), file.fileName()});
+    process.waitForFinished(-1);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (process.exitCode() != 0) {
+        std::fprintf(stderr, "psql failed: %s\n", qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        std::exit(2);
+    }
+    return ms;
+}
+
+struct WorkspaceRun
+{
+    double ms = 0;
+    QStringList scripts;   // what the apply dialog showed, per kind
+    int otherStatements = 0; // statements sent besides the drops
+};
+
+WorkspaceRun dropInWorkspace(const QString& database, AnsweringPrompts& prompts)
+{
+    const PgConnectionParams p = serverParams(database);
+    TFnewSchema window;
+    window.SchemaName = kSchema;
+    window.Connect(kSchema, database, p.host, p.password, p.user, QStringLiteral("UTF8"), QString(), p.port);
+    window.resize(1400, 900);
+    window.show();
+    QApplication::processEvents();
+
+    WorkspaceRun run;
+    int statements = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        &SqlTrace::instance(), &SqlTrace::traced, [&statements](const SqlTraceEvent& e) {
+            if (e.kind == SqlTraceEvent::Statement)
+                ++statements;
+        });
+    for (TBrowserKind kind : {bkFunction, bkTable}) {
+        TBrowserPage* page = window.browserPage(kind);
+        window.pcBrowser->setCurrentWidget(page); // loads the list: not measured
+        QApplication::processEvents();
+        if (page->rows().rowCount() != kObjects) {
+            std::fprintf(stderr, "the list holds %d rows, not %d\n", page->rows().rowCount(), kObjects);
+            std::exit(2);
+        }
+        page->grid()->selectAll();
+        statements = 0;
+        QString script;
+        commitWhenShown(&script);
+        window.DropObjects(kind, false);
+        QApplication::processEvents(); // the reloaded list is painted
+        run.ms += prompts.confirmed.nsecsElapsed() / 1e6;
+        if (page->rows().rowCount() != 0) {
+            std::fprintf(stderr, "%d rows are left after the drop\n", page->rows().rowCount());
+            std::exit(2);
+        }
+        run.scripts << script;
+        run.otherStatements += statements - kObjects;
+    }
+    QObject::disconnect(counting);
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--repeat") && i + 1 < argc) {
+            repeat = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else {
+            std::fprintf(stderr, "usage: %s [--repeat R]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (env("KORVALDE_TEST_HOST").isEmpty()) {
+        std::fprintf(stderr, "KORVALDE_TEST_HOST and the other KORVALDE_TEST_* variables must name a server "
+                             "(scripts/test-server start DIR prints them)\n");
+        return 2;
+    }
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_drop"));
+    AnsweringPrompts prompts;
+    Prompts::install(&prompts);
+    FilterSettings = TFilterSettings{};
+    FilterSettings.TriggerAllEvent = true;
+    FilterSettings.RuleAllEvent = true;
+    sql_assistant = false;
+    Browser_Palette = true;
+    GeneralOptions.search_path = false;
+
+    std::vector<double> ours;
+    std::vector<double> psql;
+    int others = 0;
+    try {
+        ensureDatabase(database);
+        for (int r = 0; r < repeat; ++r) {
+            std::fprintf(stderr, "run %d of %d: making the schema\n", r + 1, repeat);
+            createSchema(database);
+            const WorkspaceRun run = dropInWorkspace(database, prompts);
+            ours.push_back(run.ms);
+            others = std::max(others, run.otherStatements);
+            createSchema(database);
+            double raw = 0;
+            for (const QString& script : run.scripts)
+                raw += psqlRun(database, script);
+            psql.push_back(raw);
+        }
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 2;
+    }
+    const double mine = median(ours);
+    const double raw = median(psql);
+    std::printf("%d functions, then %d tables, dropped\n", kObjects, kObjects);
+    std::printf("%-30s %10.1f ms\n", "workspace (confirm to reload)", mine);
+    std::printf("%-30s %10.1f ms\n", "psql -1 -f, same statements", raw);
+    std::printf("%-30s %10.2f\n", "ratio", raw > 0 ? mine / raw : 0);
+    std::printf("%-30s %10d\n", "statements besides the drops", others);
+    return 0;
+}
