@@ -190,6 +190,7 @@ void TDependencyTree::Fill(const QList<TDependencyRoot>& roots, const QList<QPai
     for (QTreeWidgetItem* item : items)
         if (item->childCount() == 0)
             delete item;
+    expandAll();
 }
 
 void TDependencyTree::Fill(const QList<TDependencyRoot>& roots, const PgResult& result, const QString& kindColumn,
