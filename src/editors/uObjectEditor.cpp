@@ -317,6 +317,20 @@ void TFobjectEditor::pcPropertiesChange()
     }
 }
 
+TOpenedWindow* TFobjectEditor::OpenSubEditor(TBrowserKind kind, TEditorTarget target)
+{
+    TEditorHost* host = Host();
+    if (!host)
+        return nullptr;
+    if (target.schema.isEmpty())
+        target.schema = SchemaName;
+    target.database = host->HostDatabase();
+    TOpenedWindow* window = OpenWindow(kind, TWindowRole::Editor, target, *host);
+    if (auto* editor = dynamic_cast<TFobjectEditor*>(window))
+        editor->SetParentEditor(this);
+    return window;
+}
+
 // ---- Compile and apply -----------------------------------------------------------------------
 
 bool TFobjectEditor::btnCompileClick()
@@ -377,6 +391,10 @@ void TFobjectEditor::CloseAfterApply()
 
 void TFobjectEditor::AfterCommit()
 {
+    // A new object exists only once this window's own script is committed: a sub-editor's
+    // commit does not make it.
+    if (Mode == EditorModeNew && !m_applying)
+        return;
     const bool wasNew = Mode == EditorModeNew;
     Mode = EditorModeEdit;
     LoadedName = NameInput();

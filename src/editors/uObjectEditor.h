@@ -156,6 +156,10 @@ public:
     // A sub-editor opened by another editor (a table editor's index editor) names it here: its
     // commits reach that editor's after-commit step too.
     void SetParentEditor(TRefreshableWindow* parent) { m_parentEditor = parent; }
+    // Opens another kind's editor from this one (the table editor's Add Index): the same
+    // workspace, the schema of this window unless the target names one, and this window behind
+    // it. nullptr when that kind has no editor or it could not show its object.
+    TOpenedWindow* OpenSubEditor(TBrowserKind kind, TEditorTarget target);
     // The memo of a page, for go to line and Find; nullptr when the page has none.
     QsciScintilla* PageMemo(int page) const;
     int FindPosition() const { return m_finder.position(); }

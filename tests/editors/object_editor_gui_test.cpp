@@ -345,3 +345,66 @@ TEST_F(ObjectEditor, FindWalksTheOccurrencesThenStartsAgain)
     prompts.expect(ScriptedPrompts::Information, QStringLiteral("Could not find: zz"));
     w->findDlgFind();
 }
+
+TEST_F(ObjectEditor, ASubEditorsCommitReachesTheEditorBehindIt)
+{
+    TFexampleSchema* parent = open(EditorModeEdit);
+    ASSERT_TRUE(parent);
+    TEditorTarget t;
+    t.name = name;
+    t.mode = EditorModeEdit;
+    auto* sub = dynamic_cast<TFexampleSchema*>(parent->OpenSubEditor(bkSchema, t));
+    ASSERT_TRUE(sub);
+    windows << sub;
+    EXPECT_EQ(sub->ParentWindow(), parent);
+    sub->smDescription->setText(QStringLiteral("from the sub-editor"));
+    commitNextDialog();
+    EXPECT_TRUE(sub->btnCompileClick());
+    // Both re-read the object; the list was reloaded for each.
+    EXPECT_EQ(parent->Loaded.description, QStringLiteral("from the sub-editor"));
+    EXPECT_EQ(host.reloads.size(), 2);
+
+    // An editor still in new mode stays new: the sub-editor's commit made nothing of its own.
+    TFexampleSchema* fresh = open(EditorModeNew);
+    auto* other = dynamic_cast<TFexampleSchema*>(fresh->OpenSubEditor(bkSchema, t));
+    ASSERT_TRUE(other);
+    windows << other;
+    other->smDescription->setText(QStringLiteral("again"));
+    commitNextDialog();
+    EXPECT_TRUE(other->btnCompileClick());
+    EXPECT_EQ(fresh->Mode, EditorModeNew);
+    EXPECT_EQ(fresh->windowTitle(), QStringLiteral("New Schema"));
+}
+
+TEST_F(ObjectEditor, APermissionCellsDoubleClickGrantsAndTheGridReloads)
+{
+    const QString role = db().name() + QStringLiteral("_grid");
+    db().execSuper(QStringLiteral("create role %1").arg(quoteIdent(role)));
+    TFexampleSchema* w = open(EditorModeEdit);
+    ASSERT_TRUE(w);
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsPermissions")));
+    TPermissionModel* grid = w->dbPermission->cdsPermission();
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->value(r, QStringLiteral("username")) == role)
+            row = r;
+    ASSERT_GE(row, 0);
+    const int usage = grid->columnOf(QStringLiteral("privilege_usage"));
+    QStringList shown;
+    for (const char* expected : {"S", "X", "N"}) {
+        whenModal([&](QWidget* modal) {
+            shown << *static_cast<TFchangingMetadata*>(modal)->Statements;
+            modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click();
+        });
+        emit w->dbPermission->doubleClicked(grid->index(row, usage));
+        EXPECT_EQ(grid->value(row, QStringLiteral("privilege_usage")), QString::fromLatin1(expected));
+    }
+    EXPECT_EQ(shown.first(), QStringLiteral("grant usage\r on schema %1 to %2;\r").arg(quoteIdent(name), quoteIdent(role)));
+    // The owner's own owner cell does nothing.
+    const int owner = grid->columnOf(QStringLiteral("privilege_owner"));
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->value(r, QStringLiteral("privilege_owner")) == QLatin1String("S"))
+            emit w->dbPermission->doubleClicked(grid->index(r, owner));
+    EXPECT_FALSE(FchangingMetadata);
+    db().execSuper(QStringLiteral("drop owned by %1; drop role %1").arg(quoteIdent(role)));
+}
