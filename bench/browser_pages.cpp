@@ -23,6 +23,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
+#include "BenchServer.h"
 #include "FailingPrompts.h"
 #include "platform/ui/Prompts.h"
 #include "shell/uParametros.h"
@@ -44,42 +45,6 @@
 namespace {
 
 const QString kSchema = QStringLiteral("bench");
-
-QString env(const char* name, const QString& fallback = {})
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-PgConnectionParams serverParams(const QString& database)
-{
-    PgConnectionParams p;
-    p.host = env("KORVALDE_TEST_HOST");
-    p.port = env("KORVALDE_TEST_PORT").toInt();
-    p.user = env("KORVALDE_TEST_SUPERUSER");
-    p.password = env("KORVALDE_TEST_SUPERPASSWORD");
-    p.database = database;
-    return p;
-}
-
-// Runs one block per batch, each in its own transaction, so that no transaction holds the
-// locks of thousands of new relations.
-void batches(PgConnection& c, const char* what, int count, int batch, const QString& body)
-{
-    for (int from = 1; from <= count; from += batch) {
-        const int to = std::min(count, from + batch - 1);
-        c.exec(QStringLiteral("do $bench$ begin for i in %1..%2 loop %3 end loop; end $bench$").arg(from).arg(to).arg(body),
-               {}, PgConnection::Mode::Raw);
-        std::fprintf(stderr, "\r  %s: %d of %d", what, to, count);
-    }
-    std::fprintf(stderr, "\n");
-}
 
 void createSchema(PgConnection& c)
 {

@@ -16,6 +16,7 @@
 // The schema is made again before each measure. It also counts the statements the workspace sent
 // besides the drops (SqlTrace): they must not grow with the number of rows.
 
+#include "BenchServer.h"
 #include "FailingPrompts.h"
 
 #include "platform/pg/PgConnection.h"
@@ -46,51 +47,19 @@ namespace {
 const QString kSchema = QStringLiteral("drop_bench");
 constexpr int kObjects = 2000;
 
-QString env(const char* name, const QString& fallback = {})
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-PgConnectionParams serverParams(const QString& database)
-{
-    PgConnectionParams p;
-    p.host = env("KORVALDE_TEST_HOST");
-    p.port = env("KORVALDE_TEST_PORT").toInt();
-    p.user = env("KORVALDE_TEST_SUPERUSER");
-    p.password = env("KORVALDE_TEST_SUPERPASSWORD");
-    p.database = database;
-    return p;
-}
-
-void batches(PgConnection& c, int count, int batch, const QString& body)
-{
-    for (int from = 1; from <= count; from += batch) {
-        const int to = std::min(count, from + batch - 1);
-        c.exec(QStringLiteral("do $bench$ begin for i in %1..%2 loop %3 end loop; end $bench$").arg(from).arg(to).arg(body),
-               {}, PgConnection::Mode::Raw);
-    }
-}
-
 void createSchema(const QString& database)
 {
     PgConnection c;
     c.open(serverParams(database));
     c.exec(QStringLiteral("drop schema if exists %1 cascade").arg(kSchema), {}, PgConnection::Mode::Raw);
     c.exec(QStringLiteral("create schema %1").arg(kSchema), {}, PgConnection::Mode::Raw);
-    batches(c, kObjects, 250,
+    batches(c, "tables", kObjects, 250,
             QStringLiteral("execute format('create table %1.t%2$s (id int primary key, a int, b text, "
                            "c int constraint t%2$s_c_check check (c >= 0))', i); "
                            "execute format('create index t%2$s_a on %1.t%2$s (a)', i); "
                            "execute format('create index t%2$s_b on %1.t%2$s (b)', i);")
                 .arg(kSchema, QStringLiteral("%1")));
-    batches(c, kObjects, 500,
+    batches(c, "functions", kObjects, 500,
             QStringLiteral("execute format('create function %1.f%2$s(x int, y text default null) returns int "
                            "language sql immutable as ''select x + %2$s''', i);")
                 .arg(kSchema, QStringLiteral("%1")));

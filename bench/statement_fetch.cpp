@@ -15,6 +15,7 @@
 // scripts/test-server prints); the database is KORVALDE_BENCH_DATABASE, else "postgres".
 
 #include "platform/pg/PgConnection.h"
+#include "BenchServer.h"
 #include "FailingPrompts.h"
 #include "platform/ui/Prompts.h"
 #include "shell/uParametros.h"
@@ -48,12 +49,6 @@ namespace {
 QString statementFor(long long n)
 {
     return QStringLiteral("select g, md5(g::text), now() from generate_series(1, %1) g").arg(n);
-}
-
-QString env(const char* name, const QString& fallback = {})
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
 }
 
 double nowMs()
@@ -182,12 +177,6 @@ Measure runProcess(const std::vector<std::string>& args, bool captureOut, const 
     m.maxRssKb = usage.ru_maxrss;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
