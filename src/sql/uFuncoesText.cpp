@@ -288,15 +288,19 @@ QString GetStatementAtCaret(const QString& editorText, int caretLine, const QStr
     // Line starts and ends (without the line break and a "\r" before it).
     QList<int> starts;
     QList<int> ends;
+    // A line ends at LF, CR LF or a CR alone, as the editor counts its lines.
     int pos = 0;
     while (true) {
-        const int nl = editorText.indexOf(QLatin1Char('\n'), pos);
-        const int end = nl < 0 ? editorText.size() : nl;
+        int end = pos;
+        while (end < editorText.size() && editorText.at(end) != QLatin1Char('\n') && editorText.at(end) != QLatin1Char('\r'))
+            ++end;
         starts.append(pos);
-        ends.append(end > pos && editorText.at(end - 1) == QLatin1Char('\r') ? end - 1 : end);
-        if (nl < 0)
+        ends.append(end);
+        if (end >= editorText.size())
             break;
-        pos = nl + 1;
+        pos = end + 1;
+        if (editorText.at(end) == QLatin1Char('\r') && pos < editorText.size() && editorText.at(pos) == QLatin1Char('\n'))
+            ++pos;
     }
     const int count = starts.size();
     auto line = [&](int k) { return editorText.mid(starts.at(k), ends.at(k) - starts.at(k)); };
@@ -332,13 +336,17 @@ QString GetStatementAtCaret(const QString& editorText, int caretLine, const QStr
 
 QString ChangeCaseOutsideQuotes(const QString& text, int upper)
 {
-    QString out = text;
+    // Built piece by piece: a piece may change length (ß upper-cases to SS), so no offset of the
+    // text holds in the result.
+    QString out;
+    out.reserve(text.size());
     for (const SqlSpan& span : scanSqlRegions(text)) {
+        const QString piece = text.mid(span.start, span.length);
         if (span.region == SqlRegion::StringLiteral || span.region == SqlRegion::QuotedIdent
             || span.region == SqlRegion::DollarBody)
-            continue;
-        const QString piece = text.mid(span.start, span.length);
-        out.replace(span.start, span.length, upper == 1 ? piece.toUpper() : piece.toLower());
+            out += piece;
+        else
+            out += upper == 1 ? piece.toUpper() : piece.toLower();
     }
     return out;
 }
@@ -374,10 +382,12 @@ QString StripTypeCasts(const QString& text)
         QStringLiteral("::character varying"), QStringLiteral("::numeric"), QStringLiteral("do instead no"),
         QStringLiteral("do instead"),
     };
-    const QString lower = text.toLower();
     const QList<SqlRegion> regions = regionsOf(text);
     auto matchesAt = [&](const QString& run, int p) {
-        if (lower.mid(p, run.size()) != run)
+        // Compared in place: a lower-cased copy may be longer than the text (İ is two characters
+        // in lower case), and its offsets would fall beside the text's own.
+        if (p + run.size() > text.size()
+            || QStringView(text).mid(p, run.size()).compare(run, Qt::CaseInsensitive) != 0)
             return false;
         for (int k = p; k < p + run.size(); ++k)
             if (regions.at(k) != SqlRegion::Code)

@@ -206,7 +206,8 @@ void TFfilter::addName(Page& page, const QString& label, const char* partName, c
         // Names are compared in lower case: the box holds lower case only.
         const QString lower = text.toLower();
         if (lower != text) {
-            const int at = edit->cursorPosition();
+            // The caret stays after the same character: lower case may be longer (İ -> i̇).
+            const int at = int(text.left(edit->cursorPosition()).toLower().size());
             edit->setText(lower);
             edit->setCursorPosition(at);
         }

@@ -1,5 +1,7 @@
 #include "sql/uFuncoes.h"
 
+#include "platform/pg/SqlLexer.h"
+
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -404,6 +406,69 @@ TEST(TextHelpers, StripTypeCasts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(StripTypeCasts(QString::fromUtf8(c.text))), c.result) << c.text;
+}
+
+TEST(TextHelpers, CaseChangesThatChangeLengthKeepEveryLiteral)
+{
+    EXPECT_EQ(s(ChangeCaseOutsideQuotes(QStringLiteral(u"select straße from t where name = 'x' or name = 'y'"), 1)),
+              "SELECT STRASSE FROM T WHERE NAME = 'x' OR NAME = 'y'");
+    EXPECT_EQ(s(ChangeCaseOutsideQuotes(QStringLiteral(u"SELECT İ, 'İ' FROM \"İ\" WHERE İ = 'x'"), 0)),
+              s(QStringLiteral(u"select i̇, 'İ' from \"İ\" where i̇ = 'x'")));
+    EXPECT_EQ(s(StripTypeCasts(QStringLiteral(u"(c <> 'İİİ'::text)"))), s(QStringLiteral(u"(c <> 'İİİ')")));
+    EXPECT_EQ(s(StripTypeCasts(QStringLiteral(u"İİİİ::İ"))), s(QStringLiteral(u"İİİİ::İ")));
+}
+
+// Every text routine over texts in many scripts: characters whose case changes their length
+// (İ, ß, ﬁ), combining marks, characters outside the BMP, and the three kinds of line break,
+// each in code, literals, quoted names, dollar bodies and comments. What stands inside a
+// literal, a quoted name or a body comes out as it went in.
+TEST(TextHelpers, AnyUnicodeAndAnyLineBreakThroughEveryRoutine)
+{
+    const QStringList samples = {QStringLiteral(u"İ"), QStringLiteral(u"ß"), QStringLiteral(u"ﬁ"),
+                                 QStringLiteral(u"e\u0301"), QStringLiteral(u"😀"), QStringLiteral(u"Ωσ")};
+    const QStringList breaks = {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")};
+    auto pieces = [](const QString& sql) {
+        QStringList out;
+        for (const SqlSpan& span : scanSqlRegions(sql))
+            if (span.region == SqlRegion::StringLiteral || span.region == SqlRegion::QuotedIdent
+                || span.region == SqlRegion::DollarBody)
+                out << sql.mid(span.start, span.length);
+        return out;
+    };
+    for (const QString& x : samples) {
+        for (const QString& nl : breaks) {
+            const QString sql = QStringList{
+                QStringLiteral("-- %1 note").arg(x),
+                QStringLiteral("select %1 as \"%1\", '%1'::text, :%1a, E'%1\\'%1'::integer").arg(x),
+                QStringLiteral("  from t%1 /* %1 */ where c = $b$%1;%1$b$::character varying;").arg(x),
+                QString(),
+                QStringLiteral("create index i on t (a) where %1 > '%1'::date;").arg(x),
+                QStringLiteral("alter role r password U&'%1';").arg(x),
+            }.join(nl);
+            SCOPED_TRACE(s(sql));
+            const QStringList kept = pieces(sql);
+            EXPECT_EQ(pieces(ChangeCaseOutsideQuotes(sql, 1)), kept);
+            EXPECT_EQ(pieces(ChangeCaseOutsideQuotes(sql, 0)), kept);
+            // A cast leaves with its own characters, so only the literals before it are compared.
+            EXPECT_EQ(pieces(StripTypeCasts(sql)), kept);
+            EXPECT_EQ(pieces(translateNamedParameters(sql, nullptr)), kept);
+            QStringList split;
+            for (const SqlStatementText& piece : splitSqlStatements(sql))
+                split += pieces(piece.text);
+            EXPECT_EQ(split, kept);
+            EXPECT_EQ(splitSqlStatements(sql).size(), 3) << "a comment ends at every kind of line break";
+            QStringList atCaret;
+            atCaret += pieces(GetStatementAtCaret(sql, 1, {}));
+            atCaret += pieces(GetStatementAtCaret(sql, 4, {}));
+            EXPECT_EQ(atCaret, kept);
+            EXPECT_EQ(GetStatementKind(GetStatementAtCaret(sql, 0, {}), QString()), 1);
+            const QString where = GetWhereClause(sql);
+            EXPECT_TRUE(sql.endsWith(where));
+            const QStringList hidden = pieces(hidePasswordLiterals(sql));
+            EXPECT_EQ(hidden.mid(0, kept.size() - 1), kept.mid(0, kept.size() - 1));
+            EXPECT_EQ(hidden.last(), QStringLiteral("'*****'"));
+        }
+    }
 }
 
 TEST(TextHelpers, WholeWords)

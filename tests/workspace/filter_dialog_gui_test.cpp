@@ -16,6 +16,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <QKeyEvent>
+
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +76,18 @@ TEST_F(FilterDialog, NameBoxesFollowTheirPart)
     QLineEdit* name = edit("edtViewName");
     QTest::keyClicks(name, QStringLiteral("Cu"));
     EXPECT_EQ(name->text(), QStringLiteral("cu")) << "names are kept in lower case";
+    // A capital whose lower case is two characters long leaves the caret after it.
+    name->clear();
+    for (const QString& typed : {QStringLiteral("a"), QStringLiteral(u"İ"), QStringLiteral("b")}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(name, &key);
+    }
+    EXPECT_EQ(name->text(), QStringLiteral(u"ai̇b"));
+    EXPECT_EQ(name->cursorPosition(), 4);
+    QTest::keyClicks(name, QStringLiteral("c"));
+    EXPECT_EQ(name->text(), QStringLiteral(u"ai̇bc"));
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Cu"));
     EXPECT_EQ(part->currentText(), QStringLiteral("Start With"));
     part->setCurrentIndex(3);
     QTest::keyClick(name, Qt::Key_Backspace);
