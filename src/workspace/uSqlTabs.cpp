@@ -964,8 +964,13 @@ void TSqlTabs::RunScript()
         tab->AppendOutput(QStringLiteral("script executed"));
     });
     m_running = false;
-    if (outcome.failed)
+    if (outcome.failed) {
         warn(outcome.warning);
+    } else if (outcome.executed == 0) {
+        // Blanks and comments only: say so, rather than leave the user guessing what ran.
+        tab->ShowOutputPage();
+        tab->AppendOutput(QStringLiteral("no statement to run"));
+    }
 }
 
 void TSqlTabs::CancelStatement()

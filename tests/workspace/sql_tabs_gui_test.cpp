@@ -120,6 +120,16 @@ TEST(RunKeys, EachKeyReachesItsRoutineOnceAndModifiedF9RunsNothing)
     EXPECT_EQ(win.rowsInTransaction(), 4);
     EXPECT_FALSE(win.w->NoPendingTransaction);
 
+    // A comment ends at a carriage return, in F5 as in F9; a script of comments says so.
+    win.tab()->output->clear();
+    editor->setText(QStringLiteral("-- load the rows\rinsert into public.key_run values (5);\rselect 1"));
+    QTest::keyClick(editor, Qt::Key_F5);
+    EXPECT_EQ(outputLines(win.tab()), QStringList({"script executed", "script executed"}));
+    EXPECT_EQ(win.rowsInTransaction(), 5);
+    editor->setText(QStringLiteral("-- nothing here\r/* nor here */\r"));
+    QTest::keyClick(editor, Qt::Key_F5);
+    EXPECT_EQ(outputLines(win.tab()), QStringList({"script executed", "script executed", "no statement to run"}));
+
     // Shift+F9 takes the statement at the caret; F9 takes the selection, else the whole text.
     editor->setText(QStringLiteral("select 1 as first;\n\nselect 2 as second;"));
     editor->setCursorPosition(0, 3);
