@@ -1,5 +1,6 @@
 #include "uRegistry.h"
 
+#include "platform/pg/SqlLexer.h"
 #include "platform/settings/SettingsStore.h"
 #include "uParametros.h"
 
@@ -593,7 +594,7 @@ void SaveParameterValue(const QString& value, const QString& type, const QString
         const QString key = parameterKey(n);
         if (!store().keyExists(key))
             continue;
-        if (store().readString(key, nameValue) == name && store().readString(key, typeValue) == type) {
+        if (sameParameterName(store().readString(key, nameValue), name) && store().readString(key, typeValue) == type) {
             store().writeString(key, valueValue, value);
             matched = true;
         }
@@ -614,7 +615,7 @@ QStringList GetParameterValues(const QString& name)
     const int count = ReadParameterCount();
     for (int n = 1; n <= count; ++n) {
         const QString key = parameterKey(n);
-        if (store().keyExists(key) && store().readString(key, QStringLiteral("name")) == name) {
+        if (store().keyExists(key) && sameParameterName(store().readString(key, QStringLiteral("name")), name)) {
             values << store().readString(key, QStringLiteral("type"))
                    << store().readString(key, QStringLiteral("value"));
         }

@@ -108,9 +108,7 @@ bool IsTransactionControl(const QString& sql)
 QStringList ParameterNames(const QString& sql)
 {
     QStringList names;
-    for (const NamedParameterMark& m : findNamedParameters(sql))
-        if (!names.contains(m.name))
-            names << m.name;
+    translateNamedParameters(sql, &names);
     return names;
 }
 

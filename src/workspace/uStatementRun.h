@@ -33,8 +33,9 @@ QString FormatFetchTime(qint64 milliseconds);
 // act on the transaction itself.
 bool IsTransactionControl(const QString& sql);
 
-// The distinct :name marks of a statement in order of first use (never inside literals, names,
-// comments, dollar-quoted bodies, array slices or :: casts).
+// The distinct :name marks of a statement in order of first use, names differing in case only
+// being one (never inside literals, names, comments, dollar-quoted bodies, array slices or ::
+// casts).
 QStringList ParameterNames(const QString& sql);
 
 // Something that holds rows read so far and can read further up to a limit (0: all rows).

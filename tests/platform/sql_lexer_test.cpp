@@ -31,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         NamedCase{"select a[1:n], a[:n] from t where z = :z", "select a[1:n], a[:n] from t where z = $1", {"z"}},
         NamedCase{"select E'it\\'s :no' , :p", "select E'it\\'s :no' , $1", {"p"}},
-        NamedCase{"x := 1; y := :v", "x := 1; y := $1", {"v"}}));
+        NamedCase{"x := 1; y := :v", "x := 1; y := $1", {"v"}},
+        // one parameter whatever the case of its marks, named as first written
+        NamedCase{"select :a as lower_a, :A as upper_a, :Straße, :STRASSE", "select $1 as lower_a, $1 as upper_a, $2, $3",
+                  {"a", "Straße", "STRASSE"}}));
 
 struct SplitCase
 {
@@ -92,6 +95,12 @@ TEST(HidePasswordLiterals, OnlyTheLiteralAfterPassword)
          "select 'password', \"password\" from t where password_hint = 'kept'"},
         {"update t set x = 'password' -- password 'no'\n", "update t set x = 'password' -- password 'no'\n"},
         {"alter role r password null", "alter role r password null"},
+        {"alter role r password U&'secret'", "alter role r password U&'*****'"},
+        {"alter role r password u&'d\\0061ta' uescape '!'", "alter role r password u&'*****' uescape '!'"},
+        {"alter role r password N'secret'", "alter role r password N'*****'"},
+        {"alter role r password\re'x\\'y'", "alter role r password\re'*****'"},
+        // a name that ends in the letters of a prefix is no prefix
+        {"select password_u&'x'", "select password_u&'x'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(hidePasswordLiterals(QString::fromUtf8(c.sql)).toStdString(), c.shown) << c.sql;

@@ -412,7 +412,11 @@ TEST_F(Settings, ParameterValuesAreKeptByNameAndType)
 
     EXPECT_EQ(GetParameterValues(QStringLiteral("id")),
               (QStringList{QStringLiteral("ftInteger"), QStringLiteral("11"), QStringLiteral("ftString"), QStringLiteral("ann")}));
-    EXPECT_TRUE(GetParameterValues(QStringLiteral("ID")).isEmpty()); // names compare exactly
+    // Parameter names are one name space without case, as their marks in a statement are.
+    EXPECT_EQ(GetParameterValues(QStringLiteral("ID")), GetParameterValues(QStringLiteral("id")));
+    SaveParameterValue(QStringLiteral("12"), QStringLiteral("ftInteger"), QStringLiteral("Id"));
+    EXPECT_EQ(ReadParameterCount(), 3);
+    EXPECT_EQ(raw(QStringLiteral("Parameters/parameter1/value")), QStringLiteral("12"));
     EXPECT_TRUE(GetParameterValues(QStringLiteral("none")).isEmpty());
 }
 

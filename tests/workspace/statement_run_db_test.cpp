@@ -222,6 +222,11 @@ TEST_F(StatementRunDb, RowsAreReadAsTheyAreReached)
     ASSERT_EQ(p.status, TStatementRunner::Outcome::Done) << p.warning.toStdString();
     EXPECT_EQ(p.rows->value(0, 0), QStringLiteral("42"));
     EXPECT_TRUE(p.rows->isNull(0, 1));
+    // Marks differing only in case are one parameter, bound to the one value given for it.
+    TStatementRunner::Outcome same = run("select :a::int as lower_a, :A::int as upper_a", {{"A", 7}});
+    ASSERT_EQ(same.status, TStatementRunner::Outcome::Done) << same.warning.toStdString();
+    EXPECT_EQ(same.rows->value(0, 0), QStringLiteral("7"));
+    EXPECT_EQ(same.rows->value(0, 1), QStringLiteral("7"));
 
     // A commit ends the cursor: the rows read stay, nothing more is asked for.
     TStatementRunner::Outcome big = run("select g from generate_series(1, 5000) g", {}, 100);

@@ -150,6 +150,7 @@ TEST(StatementText, ParameterMarksOnlyInCode)
         {"select a[1:n], a[:lo:hi] from t where id = :id", {"id"}},
         {"select E'it''s :x' || :y", {"y"}},
         {"select 1", {}},
+        {"select :a as lower_a, :A as upper_a, :Id, :ID", {"a", "Id"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParameterNames(c.sql), c.names) << c.sql.toStdString();

@@ -149,7 +149,7 @@ struct PgConnection::Private
                     v = params.at(i).value;
                 } else {
                     for (const PgParam& p : params)
-                        if (p.name.compare(paramNames.at(i), Qt::CaseInsensitive) == 0) {
+                        if (sameParameterName(p.name, paramNames.at(i))) {
                             v = p.value;
                             found = true;
                             break;

@@ -236,13 +236,21 @@ QList<NamedParameterMark> findNamedParameters(const QString& sql)
     return marks;
 }
 
+bool sameParameterName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 QString translateNamedParameters(const QString& sql, QStringList* names)
 {
     QStringList order;
     QString out;
     int last = 0;
     for (const NamedParameterMark& m : findNamedParameters(sql)) {
-        int index = order.indexOf(m.name);
+        int index = -1;
+        for (int k = 0; k < order.size() && index < 0; ++k)
+            if (sameParameterName(order.at(k), m.name))
+                index = k;
         if (index < 0) {
             order << m.name;
             index = order.size() - 1;
@@ -281,12 +289,19 @@ QString hidePasswordLiterals(const QString& sql)
         case SqlRegion::StringLiteral:
         case SqlRegion::DollarBody: {
             QString before = codeBefore.trimmed();
-            // An escape-string literal: E'...' with the E written right before the quote.
-            const int n = int(codeBefore.size());
-            if (span.region == SqlRegion::StringLiteral && n > 0
-                && codeBefore.endsWith(QLatin1Char('E'), Qt::CaseInsensitive)
-                && (n == 1 || !isIdentChar(codeBefore.at(n - 2))))
-                before.chop(1);
+            // A prefix written right before the quote makes a string constant too: E'...'
+            // (escapes), U&'...' (Unicode escapes), N'...' (national characters).
+            if (span.region == SqlRegion::StringLiteral) {
+                for (const QLatin1String prefix : {QLatin1String("U&"), QLatin1String("E"), QLatin1String("N")}) {
+                    const int n = int(codeBefore.size());
+                    const int k = n - int(prefix.size());
+                    if (k >= 0 && codeBefore.endsWith(prefix, Qt::CaseInsensitive)
+                        && (k == 0 || !isIdentChar(codeBefore.at(k - 1)))) {
+                        before = codeBefore.left(k).trimmed();
+                        break;
+                    }
+                }
+            }
             before = before.trimmed();
             const bool password = before.endsWith(QLatin1String("password"), Qt::CaseInsensitive)
                 && (before.size() == 8 || !isIdentChar(before.at(before.size() - 9)));

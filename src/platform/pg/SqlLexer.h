@@ -44,6 +44,10 @@ struct NamedParameterMark
 // inside [ ] (array slices such as a[1:n]).
 QList<NamedParameterMark> findNamedParameters(const QString& sql);
 
+// Parameter names are one name space without case, as the server's unquoted names are: :a and
+// :A are one parameter, named as first written.
+bool sameParameterName(const QString& a, const QString& b);
+
 // The text with each distinct :name replaced by $1, $2... in order of first use; names gets
 // the parameter names in $n order.
 QString translateNamedParameters(const QString& sql, QStringList* names);
