@@ -58,18 +58,26 @@ void TFnewSchema::LoadInEditor(const QString& kind, const QString& name)
 
 void TFnewSchema::LoadInEditor(const TDdlObject& object)
 {
-    TSqlTab* tab = SqlTabs->AddSqlTab();
-    SqlTabs->SetTabCaption(tab, object.name);
+    const TDdlContext ctx(SchemaName);
+    QString text;
     try {
-        const TDdlContext ctx(SchemaName);
-        const QString text = LoadObjectDdl(m_zconexao, ctx, object);
-        tab->editor->append(text);
-        tab->editor->setCursorPosition(0, 0);
-        // What the text could not hold is said where the panes say their errors.
-        if (!ctx.notes().isEmpty())
-            setStatusPanel(0, ctx.notes().first().section(QLatin1Char('\n'), 0, 0));
+        text = LoadObjectDdl(m_zconexao, ctx, object);
     } catch (const PgError& error) {
         // The tab stays with its caption; the server's message says why it is empty.
+        SqlTabs->SetTabCaption(SqlTabs->AddSqlTab(), object.name);
         prompts().warning(error.text(), this);
+        return;
     }
+    if (text.isEmpty()) {
+        // Dropped by another session since the list was read.
+        prompts().warning(QStringLiteral("Object not found!"), this);
+        return;
+    }
+    TSqlTab* tab = SqlTabs->AddSqlTab();
+    SqlTabs->SetTabCaption(tab, object.name);
+    tab->editor->append(text);
+    tab->editor->setCursorPosition(0, 0);
+    // What the text could not hold is said where the panes say their errors.
+    if (!ctx.notes().isEmpty())
+        setStatusPanel(0, ctx.notes().first().section(QLatin1Char('\n'), 0, 0));
 }

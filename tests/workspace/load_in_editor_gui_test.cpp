@@ -173,3 +173,17 @@ TEST_F(LoadInEditor, ASequenceTheLoginMayNotReadSaysSoInTheTextAndTheStatusBar)
     EXPECT_TRUE(text.contains(QStringLiteral("-- The current value could not be read (%1)").arg(reason))) << text.toStdString();
     EXPECT_EQ(w->statusPanel(0), reason);
 }
+
+TEST_F(LoadInEditor, AnObjectDroppedSinceTheListWasReadIsNotFound)
+{
+    PgTestDatabase::instance().execSuper(QStringLiteral("create table lie.going (a int)"));
+    TFnewSchema* w = open();
+    ASSERT_TRUE(w);
+    TBrowserPage* tables = Workbench::showPage(w, bkTable);
+    Workbench::selectRow(tables, QStringLiteral("going"));
+    PgTestDatabase::instance().execSuper(QStringLiteral("drop table lie.going"));
+    const int before = w->pcScript->count();
+    m_prompts.expect(ScriptedPrompts::Warning, QStringLiteral("Object not found!"));
+    loadInEditor(w);
+    EXPECT_EQ(w->pcScript->count(), before) << "no empty tab";
+}
