@@ -125,8 +125,9 @@ bool TFnewSchema::reloadPage(TBrowserKind kind)
 bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries)
 {
     TBrowserPage* page = m_pages[kind];
-    // A window that is not (or no longer) connected has nothing to list.
-    if (!m_zconexao.isOpen())
+    // A window that is not connected has nothing to list; one whose connection the server
+    // ended connects again on this read.
+    if (!m_zconexao.isOpen() && !m_zconexao.wasLost())
         return false;
     TBrowserRows rows(page->def().fields);
     try {
@@ -135,7 +136,7 @@ bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>
     } catch (const PgError& e) {
         // The list keeps the rows it had; the user's transaction is as it was (the read ran
         // under a savepoint).
-        if (failsQuietly(kind)) {
+        if (failsQuietly(kind) && !e.connectionLost) {
             m_openersRefused[kind] = true;
             for (TBrowserButton::Role role : {TBrowserButton::New, TBrowserButton::Edit, TBrowserButton::Drop})
                 if (QAction* a = page->toolAction(page->def().button(role)))

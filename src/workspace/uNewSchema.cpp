@@ -130,6 +130,11 @@ TFnewSchema::TFnewSchema(QWidget* parent)
             [this] { NoPendingTransaction = true; });
     connect(m_zconexao.events(), &PgConnectionEvents::rolledBack, this,
             [this] { NoPendingTransaction = true; });
+    // A connection opened again after the server ended it takes the window's settings again.
+    connect(m_zconexao.events(), &PgConnectionEvents::reconnected, this, [this] {
+        NoPendingTransaction = true;
+        SetSearchPath(SchemaName);
+    });
 
     FormShow();
 }
@@ -386,6 +391,19 @@ void TFnewSchema::FormDeactivate()
 
 void TFnewSchema::ConfirmPendingTransaction()
 {
+    // Work that died with the session cannot be committed: say so instead of asking.
+    if (!NoPendingTransaction && !m_zconexao.isBusy()) {
+        QString lost;
+        const QMetaObject::Connection watch = connect(m_zconexao.events(), &PgConnectionEvents::connectionLost, this,
+                                                      [&lost](const QString& text) { lost = text; });
+        const bool alive = m_zconexao.checkAlive();
+        disconnect(watch);
+        if (!alive) {
+            NoPendingTransaction = true;
+            if (!lost.isEmpty())
+                prompts().warning(lost, this);
+        }
+    }
     Prompts::Answer answer = Prompts::No;
     if (!NoPendingTransaction) {
         answer = prompts().questionCancel(

@@ -6,6 +6,7 @@
 #include "sql/uSqlAssistant.h"
 #include "uSqlTabs.h"
 
+#include "platform/ui/Prompts.h"
 #include "shell/uFuncoesEditor.h"
 
 #include <QHeaderView>
@@ -92,7 +93,10 @@ void TFnewSchema::ShowAssistant(int sheetIndex)
                                            name, object.argumentTypes, object.table);
         } catch (const PgError& error) {
             // A preview must not stop the user at every row: the pane tells what went wrong.
+            // A lost connection is told once, as everywhere.
             failure = error.text();
+            if (error.connectionLost)
+                prompts().warning(failure, this);
         }
     }
     if (auto* grid = qobject_cast<QTableView*>(pane)) {

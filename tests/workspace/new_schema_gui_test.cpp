@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 PgTestDatabase& db() { return PgTestDatabase::instance(); }
@@ -342,6 +344,98 @@ TEST(Workspace, ClosingAsksAboutEveryEditedTabBeforeEndingTheTransaction)
             EXPECT_EQ(committedRows(), 1);
         }
     }
+}
+
+namespace {
+
+// Ends the window's session on the server, as an administrator or a restart would, and waits
+// until the server has let it go.
+void terminateBackend(TFnewSchema* w)
+{
+    const int pid = w->zconexao().backendPid();
+    PgConnection super = db().connectSuper();
+    super.query(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), pid}});
+    EXPECT_TRUE(waitUntil([&] {
+        return super.query(QStringLiteral("select count(*) from pg_stat_activity where pid = :pid"),
+                           {{QStringLiteral("pid"), pid}})
+                   .value(0, 0)
+            == QLatin1String("0");
+    }));
+}
+
+} // namespace
+
+TEST(Workspace, ALostConnectionIsSaidOnceAndTheNextActionConnectsAgain)
+{
+    const QString lost = QStringLiteral("The connection to the database was lost: terminating connection due to "
+                                        "administrator command");
+    const QString gone = QStringLiteral("The work not yet committed on this connection is gone.");
+    const struct
+    {
+        const char* name;
+        bool pending;
+        std::function<void(TFnewSchema*)> act;
+    } cases[] = {
+        {"running a statement", true,
+         [](TFnewSchema* w) {
+             w->SqlTabs->CurrentTab()->editor->setText(QStringLiteral("select 1 as one"));
+             w->SqlTabs->ExecuteStatement(false);
+         }},
+        {"refreshing a page", false, [](TFnewSchema* w) { w->LoadTables(); }},
+        {"moving in the assistant pane", true, [](TFnewSchema* w) { w->ShowAssistant(0); }},
+    };
+    GeneralOptions.search_path = true;
+    sql_assistant = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshTable();
+        ScriptedPrompts prompts;
+        Workbench wb;
+        QPointer<TFnewSchema> w = wb.openShown(Workbench::userDetails());
+        ASSERT_TRUE(w);
+        Workbench::showPage(w, bkTable);
+        if (c.pending)
+            insertUncommitted(w);
+        terminateBackend(w);
+
+        prompts.expect(ScriptedPrompts::Warning, lost);
+        c.act(w);
+        ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.shown().first().contains(gone), c.pending) << prompts.shown().first().toStdString();
+        EXPECT_TRUE(w->NoPendingTransaction) << "no commit is offered for work that is gone";
+        EXPECT_EQ(committedRows(), 0);
+
+        // The next action connects again, with the window's search path, and works.
+        w->SqlTabs->CurrentTab()->editor->setText(QStringLiteral("insert into work_item values (2, 'after')"));
+        w->SqlTabs->ExecuteStatement(false);
+        EXPECT_TRUE(w->zconexao().isOpen());
+        EXPECT_EQ(w->zconexao().query(QStringLiteral("show search_path")).value(0, 0), QStringLiteral("public"));
+        EXPECT_EQ(w->zconexao().query(QStringLiteral("select count(*) from work_item")).value(0, 0), QStringLiteral("1"));
+        w->LoadTables(); // any prompt here would fail the test
+        w->SqlTabs->CurrentTab()->saved = true;
+        EXPECT_EQ(schemaButtons().size(), 1);
+        EXPECT_EQ(Fkorvalde->openConnectionCount(), 1);
+        prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("pending transaction"), Prompts::No);
+        EXPECT_TRUE(w->closeWindow());
+    }
+    GeneralOptions.search_path = false;
+    sql_assistant = false;
+}
+
+TEST(Workspace, ClosingAWindowWhoseWorkDiedWithItsConnectionSaysSo)
+{
+    freshTable();
+    ScriptedPrompts prompts;
+    Workbench wb;
+    QPointer<TFnewSchema> w = wb.open(Workbench::userDetails());
+    ASSERT_TRUE(w);
+    insertUncommitted(w);
+    terminateBackend(w);
+    // No commit question on a dead connection: the user learns that the work is gone.
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The work not yet committed on this connection is gone."));
+    EXPECT_TRUE(w->closeWindow());
+    EXPECT_TRUE(waitUntil([&] { return w.isNull(); }));
+    EXPECT_EQ(committedRows(), 0);
 }
 
 TEST(Workspace, NothingPendingClosesWithoutAQuestion)

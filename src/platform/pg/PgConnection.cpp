@@ -90,6 +90,9 @@ struct PgConnection::Private
     QStringList notices;
     std::unique_ptr<PgConnectionEvents> events = std::make_unique<PgConnectionEvents>();
     PgConnection* owner = nullptr;
+    bool lost = false;          // the server ended the session; the next exec opens it again
+    bool txWhenSent = false;    // a transaction was open when the last text was sent
+    QString lastFatal;          // the server's FATAL message, which comes before it closes
 
     static void noticeReceiver(void* arg, const PGresult* r)
     {
@@ -97,9 +100,11 @@ struct PgConnection::Private
         QString text = fieldOf(r, PG_DIAG_MESSAGE_PRIMARY);
         if (text.isEmpty())
             text = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        const QString severity = fieldOf(r, PG_DIAG_SEVERITY);
+        const QString severity = fieldOf(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+        if (severity == QLatin1String("FATAL") || severity == QLatin1String("PANIC"))
+            self->lastFatal = text;
         if (!severity.isEmpty())
-            text = severity + QStringLiteral(": ") + text;
+            text = fieldOf(r, PG_DIAG_SEVERITY) + QStringLiteral(": ") + text;
         self->notices << text;
         traceEvent(SqlTraceEvent::Notice, self->label(), text);
         emit self->events->notice(text);
@@ -125,12 +130,56 @@ struct PgConnection::Private
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
     }
 
+    // When the session is gone (the server ended it, or the network), turns e into the one
+    // message the user gets about it, closes the dead connection and tells the listeners.
+    void markLost(PgError& e)
+    {
+        if (!conn || PQstatus(conn) != CONNECTION_BAD)
+            return;
+        const QString reason = lastFatal.isEmpty() ? e.message : lastFatal;
+        e.connectionLost = true;
+        e.message = QStringLiteral("The connection to the database was lost: %1").arg(reason.trimmed());
+        e.detail = txWhenSent ? QStringLiteral("The work not yet committed on this connection is gone. The next "
+                                               "action connects again.")
+                              : QStringLiteral("The next action connects again.");
+        e.hint.clear();
+        lost = true;
+        lastFatal.clear();
+        PQfinish(conn);
+        conn = nullptr;
+        busy = false;
+        traceEvent(SqlTraceEvent::Error, label(), e.message);
+        // Every cursor, savepoint and uncommitted change went with the session.
+        if (txWhenSent)
+            emit events->rolledBack();
+        emit events->disconnected();
+        emit events->connectionLost(e.text());
+    }
+
+    void reconnect()
+    {
+        const bool autoCommitWas = autoCommit;
+        try {
+            owner->open(params);
+        } catch (PgError& e) {
+            lost = true; // the next action tries again
+            e.connectionLost = true;
+            e.message = QStringLiteral("The connection to the database was lost and cannot be opened again: %1")
+                            .arg(e.message);
+            throw;
+        }
+        autoCommit = autoCommitWas;
+        emit events->reconnected();
+    }
+
     // Sends one text (with or without parameters); throws when it cannot be sent.
     void send(const QString& sql, const QStringList& paramNames, const PgParams& params,
               bool positional, bool trace)
     {
         if (!conn || PQstatus(conn) != CONNECTION_OK)
             throw PgError(QStringLiteral("The connection to the database is not open."));
+        txWhenSent = inTransaction();
+        lastFatal.clear();
         if (busy)
             throw PgError(QStringLiteral("The connection is busy with another statement; wait for it to finish or cancel it."));
 
@@ -174,6 +223,7 @@ struct PgConnection::Private
             PgError e = errorFromResult(nullptr, conn, sql);
             if (trace)
                 traceEvent(SqlTraceEvent::Error, label(), e.message);
+            markLost(e);
             throw e;
         }
     }
@@ -199,9 +249,12 @@ struct PgConnection::Private
         while (PGresult* r = PQgetResult(conn)) {
             const auto status = PQresultStatus(r);
             if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+                // The first error tells why: a session the server ends gives its reason first,
+                // then the client library's "server closed the connection".
                 if (failed)
-                    PQclear(failed);
-                failed = r;
+                    PQclear(r);
+                else
+                    failed = r;
                 continue;
             }
             if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
@@ -230,6 +283,7 @@ struct PgConnection::Private
                 traceEvent(SqlTraceEvent::Statement, label(), sql, ms);
                 traceEvent(SqlTraceEvent::Error, label(), e.message, ms);
             }
+            markLost(e);
             throw e;
         }
         if (PQstatus(conn) != CONNECTION_OK) {
@@ -238,6 +292,7 @@ struct PgConnection::Private
             PgError e = errorFromResult(nullptr, conn, sql);
             if (trace)
                 traceEvent(SqlTraceEvent::Error, label(), e.message, ms);
+            markLost(e);
             throw e;
         }
         if (trace)
@@ -248,6 +303,10 @@ struct PgConnection::Private
     void waitForResult(const QString& sql)
     {
         if (PQconsumeInput(conn) && !PQisBusy(conn))
+            return;
+        // A connection the client library has dropped has no socket to wait on: its results
+        // (the error) are there to read.
+        if (PQsocket(conn) < 0 || PQstatus(conn) == CONNECTION_BAD)
             return;
         if (!QCoreApplication::instance()) {
             // No event loop to wait in (a command-line tool): plain blocking wait.
@@ -448,7 +507,10 @@ void PgConnection::open(const PgConnectionParams& params)
 
 void PgConnection::close()
 {
-    if (!d || !d->conn)
+    if (!d)
+        return;
+    d->lost = false;
+    if (!d->conn)
         return;
     if (d->asyncNotifier) {
         d->asyncNotifier->setEnabled(false);
@@ -464,6 +526,23 @@ void PgConnection::close()
 }
 
 bool PgConnection::isOpen() const { return d && d->conn && PQstatus(d->conn) == CONNECTION_OK; }
+bool PgConnection::wasLost() const { return d && d->lost; }
+
+bool PgConnection::checkAlive()
+{
+    if (!d->conn)
+        return false;
+    if (d->busy)
+        return true;
+    // A dead session shows only when something is sent: one round trip that changes nothing
+    // (in a failed transaction it is refused, which leaves the transaction as it was).
+    try {
+        d->run(QStringLiteral("SELECT 1"), {}, {}, false, false);
+    } catch (const PgError& e) {
+        return !e.connectionLost;
+    }
+    return true;
+}
 const PgConnectionParams& PgConnection::params() const { return d->params; }
 QString PgConnection::label() const { return d->label(); }
 int PgConnection::serverVersion() const { return d->serverVersion; }
@@ -524,6 +603,8 @@ void PgConnection::rollback()
 
 PgResult PgConnection::exec(const QString& sql, const PgParams& params, Mode mode)
 {
+    if (d->lost)
+        d->reconnect();
     switch (mode) {
     case Mode::Catalog:
         if (d->txStatus() == PQTRANS_INTRANS)

@@ -40,6 +40,10 @@ signals:
     void committed();
     void rolledBack();
     void notice(const QString& text);
+    // The server ended the session; text says so, with the server's reason.
+    void connectionLost(const QString& text);
+    // A connection that was lost was opened again with the same settings.
+    void reconnected();
 };
 
 class PgConnection;
@@ -83,6 +87,12 @@ public:
     void open(const PgConnectionParams& params);
     void close();
     bool isOpen() const;
+    // The server ended the session: the next exec() opens it again with the same settings
+    // (and emits reconnected()). isOpen() is false until then.
+    bool wasLost() const;
+    // Reads what the server sent while the connection was idle: true while it is open, false
+    // when the server has ended the session meanwhile (which then counts as lost).
+    bool checkAlive();
 
     const PgConnectionParams& params() const;
     // "user@host:port/database", without the password: what the trace and titles show.

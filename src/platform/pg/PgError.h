@@ -16,6 +16,9 @@ public:
     QString hint;
     int position = 0;   // 1-based character position in the statement, 0 when none
     QString statement;  // the statement that failed
+    // The server ended the session (terminated, restarted, network gone): the statement, and any
+    // work not yet committed, are gone with it.
+    bool connectionLost = false;
 
     bool isEmpty() const { return message.isEmpty(); }
     // Message, then detail and hint on their own lines, as shown to the user.
