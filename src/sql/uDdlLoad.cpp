@@ -24,7 +24,7 @@ const TCatalogRow* pick(const QList<TCatalogRow>& found, const char* tableColumn
         return nullptr;
     if (!table.isEmpty())
         for (const TCatalogRow& row : found)
-            if (row.value(QLatin1String(tableColumn)) == table)
+            if (row.text(QLatin1String(tableColumn)) == table)
                 return &row;
     return &found.first();
 }
@@ -37,7 +37,7 @@ QString routines(PgConnection& connection, const TDdlContext& ctx, const QString
     const QString wanted = argumentTypes.simplified();
     bool matched = false;
     for (const TCatalogRow& row : found)
-        if (!wanted.isEmpty() && row.value(QStringLiteral("argument_types_oids")).simplified() == wanted) {
+        if (!wanted.isEmpty() && row.text("argument_types_oids").simplified() == wanted) {
             out += DdlFunctionText(ctx, row);
             matched = true;
         }
@@ -136,7 +136,7 @@ QString LoadPrimaryKeyDdl(PgConnection& connection, const TDdlContext& ctx, cons
     const QList<TCatalogRow> key = rowsNamed(connection, BuildPrimaryKeySql(ctx.schema()), "aspk", name);
     if (key.isEmpty())
         return QString();
-    const QString table = key.first().value(QStringLiteral("tablename"));
+    const QString table = key.first().text("tablename");
     return DdlPrimaryKeyText(ctx, key.first(), rows(connection, BuildPKColumnsSql(ctx.schema(), table)));
 }
 
@@ -146,7 +146,7 @@ QString LoadForeignKeyDdl(PgConnection& connection, const TDdlContext& ctx, cons
     const TCatalogRow* row = pick(found, "table_name", table);
     if (!row)
         return QString();
-    const QString owner = row->value(QStringLiteral("table_name"));
+    const QString owner = row->text("table_name");
     const QStringList columns = connection.query(BuildFKColumnsSql(ctx.schema(), name, owner)).column();
     const QStringList referenced = connection.query(BuildFKRefColumnsSql(ctx.schema(), name, owner)).column();
     return DdlForeignKeyText(ctx, *row, columns, referenced);
@@ -164,8 +164,8 @@ QString LoadCheckDdl(PgConnection& connection, const TDdlContext& ctx, const QSt
     const TCatalogRow* row = pick(found, "table_name", table);
     // A check a child only inherits is made by its parent's: that is the statement to write
     // (the local ones come first).
-    if (row && row->value(QStringLiteral("is_local")) == QLatin1String("f")
-        && found.first().value(QStringLiteral("is_local")) == QLatin1String("t"))
+    if (row && !row->flag("is_local")
+        && found.first().flag("is_local"))
         row = &found.first();
     return row ? DdlCheckText(ctx, *row) : QString();
 }

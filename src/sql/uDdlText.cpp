@@ -12,22 +12,6 @@ namespace {
 
 const QString NL = QStringLiteral("\n");
 
-QString col(const TCatalogRow& row, const char* name)
-{
-    return row.value(QLatin1String(name));
-}
-
-bool flag(const TCatalogRow& row, const char* name)
-{
-    const QString v = row.value(QLatin1String(name)).trimmed().toLower();
-    return v == QLatin1String("t") || v == QLatin1String("true") || v == QLatin1String("1");
-}
-
-int number(const TCatalogRow& row, const char* name)
-{
-    return row.value(QLatin1String(name)).trimmed().toInt();
-}
-
 // Non-empty once blanks and control characters are trimmed.
 bool nonBlank(const QString& text)
 {
@@ -47,11 +31,11 @@ QString comment(const TDdlContext& ctx, const QString& target, const QString& de
 
 QString DdlTypeText(const TDdlContext& ctx, const TCatalogRow& row, int dimensions)
 {
-    const QString schema = col(row, "type_schema");
+    const QString schema = row.text("type_schema");
     if (schema == QLatin1String("pg_catalog"))
-        return CatalogTypeText(col(row, "type_name"), dimensions);
-    QString out = ctx.qualify(schema, col(row, "type_name")) + col(row, "type_modifier");
-    if (number(row, "type_array") > 0)
+        return CatalogTypeText(row.text("type_name"), dimensions);
+    QString out = ctx.qualify(schema, row.text("type_name")) + row.text("type_modifier");
+    if (row.number("type_array") > 0)
         out += GetArraySuffix(qMax(1, dimensions));
     return out;
 }
@@ -60,10 +44,10 @@ namespace {
 
 QString collationText(const TDdlContext& ctx, const TCatalogRow& row)
 {
-    const QString name = col(row, "collation_name");
+    const QString name = row.text("collation_name");
     if (name.isEmpty())
         return QString();
-    const QString schema = col(row, "collation_schema");
+    const QString schema = row.text("collation_schema");
     return QStringLiteral(" collate ")
            + (schema == QLatin1String("pg_catalog") ? quoteIdent(name) : ctx.qualify(schema, name));
 }
@@ -78,10 +62,10 @@ QString withOptions(const QString& optionsArray)
 // The settings of an identity column's sequence.
 QString identitySettings(const TCatalogRow& column)
 {
-    return QStringLiteral("start with ") + col(column, "seq_start") + QStringLiteral(" increment by ")
-           + col(column, "seq_increment") + QStringLiteral(" minvalue ") + col(column, "seq_min")
-           + QStringLiteral(" maxvalue ") + col(column, "seq_max") + QStringLiteral(" cache ") + col(column, "seq_cache")
-           + (flag(column, "seq_cycle") ? QStringLiteral(" cycle") : QString());
+    return QStringLiteral("start with ") + column.text("seq_start") + QStringLiteral(" increment by ")
+           + column.text("seq_increment") + QStringLiteral(" minvalue ") + column.text("seq_min")
+           + QStringLiteral(" maxvalue ") + column.text("seq_max") + QStringLiteral(" cache ") + column.text("seq_cache")
+           + (column.flag("seq_cycle") ? QStringLiteral(" cycle") : QString());
 }
 
 // The end of the parenthesised list that starts at or after from, in code; -1 when unbalanced.
@@ -174,6 +158,36 @@ QString dollarTag(const QString& body)
 }
 
 } // namespace
+
+TMissingColumn::TMissingColumn(const QString& column)
+    : PgError(QStringLiteral("The row has no column \"%1\".").arg(column)), column(column)
+{
+}
+
+TCatalogRow::TCatalogRow(std::initializer_list<std::pair<QString, QString>> columns)
+{
+    for (const auto& c : columns)
+        m_columns.insert(c.first, c.second);
+}
+
+QString TCatalogRow::text(const QString& column) const
+{
+    const auto it = m_columns.constFind(column);
+    if (it == m_columns.constEnd())
+        throw TMissingColumn(column);
+    return it.value();
+}
+
+bool TCatalogRow::flag(const QString& column) const
+{
+    const QString v = text(column).trimmed().toLower();
+    return v == QLatin1String("t") || v == QLatin1String("true") || v == QLatin1String("1");
+}
+
+int TCatalogRow::number(const QString& column) const
+{
+    return text(column).trimmed().toInt();
+}
 
 QList<TCatalogRow> CatalogRows(const PgResult& result)
 {
@@ -303,20 +317,20 @@ QString CatalogTypeText(const QString& formatTypeText, int dimensions)
 TRuleParts SplitRuleDefinition(const TCatalogRow& rule)
 {
     TRuleParts parts;
-    QString def = col(rule, "rule_definition").trimmed();
+    QString def = rule.text("rule_definition").trimmed();
     if (def.endsWith(QLatin1Char(';')))
         def.chop(1);
-    const QString head = QStringLiteral("CREATE RULE ") + col(rule, "rule_ident") + QStringLiteral(" AS");
+    const QString head = QStringLiteral("CREATE RULE ") + rule.text("rule_ident") + QStringLiteral(" AS");
     if (!def.startsWith(head))
         return parts;
     int at = head.size();
     while (at < def.size() && def.at(at).isSpace())
         ++at;
-    const QString on = QStringLiteral("ON ") + col(rule, "event_type").toUpper() + QStringLiteral(" TO ");
+    const QString on = QStringLiteral("ON ") + rule.text("event_type").toUpper() + QStringLiteral(" TO ");
     if (def.mid(at, on.size()) != on)
         return parts;
     at += on.size();
-    const QString table = col(rule, "table_ident");
+    const QString table = rule.text("table_ident");
     if (def.mid(at, table.size()) == table) {
         at += table.size();
     } else {
@@ -419,8 +433,8 @@ QString StorageOptionsText(const QString& optionsArray)
 QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QList<TCatalogRow>& columns,
                      const QList<TCatalogRow>& parents)
 {
-    const QString name = col(table, "tablename");
-    const QString persistence = col(table, "relpersistence");
+    const QString name = table.text("tablename");
+    const QString persistence = table.text("relpersistence");
     const bool temporary = persistence == QLatin1String("t");
     // A temporary table lives in its session's own schema: it is never qualified.
     const QString qualified = temporary ? quoteIdent(name) : ctx.prefix() + quoteIdent(name);
@@ -434,62 +448,62 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
     QString text;
     QString after; // statements that follow the table: comments, sequence ownership
     auto ownership = [&](const TCatalogRow& c) {
-        const QString owned = col(c, "owned_sequence");
-        if (!owned.isEmpty() && col(c, "identity").isEmpty())
+        const QString owned = c.text("owned_sequence");
+        if (!owned.isEmpty() && c.text("identity").isEmpty())
             after += ctx.statement(QStringLiteral("alter sequence ") + ctx.qualify(ctx.schema(), owned)
                                    + QStringLiteral(" owned by ") + qualified + QLatin1Char('.')
-                                   + quoteIdent(col(c, "column_name")));
+                                   + quoteIdent(c.text("column_name")));
     };
-    const QString bound = col(table, "partition_bound");
+    const QString bound = table.text("partition_bound");
     if (!bound.isEmpty() && !parents.isEmpty()) {
         // A partition takes its columns from its parent.
         const TCatalogRow& parent = parents.first();
         text = head + QStringLiteral(" partition of ")
-               + ctx.qualify(col(parent, "table_schema"), col(parent, "tablename")) + NL + ctx.server(bound);
-    } else if (!col(table, "of_type_name").isEmpty()) {
+               + ctx.qualify(parent.text("table_schema"), parent.text("tablename")) + NL + ctx.server(bound);
+    } else if (!table.text("of_type_name").isEmpty()) {
         // A typed table takes its columns from its type and stays bound to it; its columns add
         // only their defaults and NOT NULL (the server allows no identity or generated column).
         QStringList options;
         for (const TCatalogRow& c : columns) {
             ownership(c);
             QString option;
-            if (nonBlank(col(c, "column_default")))
-                option += QStringLiteral(" default ") + ctx.server(col(c, "column_default"));
-            if (flag(c, "column_not_null"))
+            if (nonBlank(c.text("column_default")))
+                option += QStringLiteral(" default ") + ctx.server(c.text("column_default"));
+            if (c.flag("column_not_null"))
                 option += QStringLiteral(" not null");
             if (!option.isEmpty())
-                options.append(QStringLiteral("  ") + quoteIdent(col(c, "column_name")) + QStringLiteral(" with options")
+                options.append(QStringLiteral("  ") + quoteIdent(c.text("column_name")) + QStringLiteral(" with options")
                                + option);
         }
-        text = head + QStringLiteral(" of ") + ctx.qualify(col(table, "of_type_schema"), col(table, "of_type_name"));
+        text = head + QStringLiteral(" of ") + ctx.qualify(table.text("of_type_schema"), table.text("of_type_name"));
         if (!options.isEmpty())
             text += QStringLiteral(" (") + NL + options.join(QStringLiteral(",") + NL) + QLatin1Char(')');
     } else {
         QStringList lines;
         for (const TCatalogRow& c : columns) {
-            const QString column = col(c, "column_name");
+            const QString column = c.text("column_name");
             QString line = QStringLiteral("  ") + quoteIdent(column) + QStringLiteral("  ");
-            const QString serial = col(c, "serial_type");
-            const QString identity = col(c, "identity");
-            const QString generated = col(c, "generated");
+            const QString serial = c.text("serial_type");
+            const QString identity = c.text("identity");
+            const QString generated = c.text("generated");
             if (!serial.isEmpty()) {
                 // The serial type makes the sequence, its ownership and the default itself.
                 line += serial;
             } else {
-                line += DdlTypeText(ctx, c, number(c, "qtde_array")) + collationText(ctx, c);
+                line += DdlTypeText(ctx, c, c.number("qtde_array")) + collationText(ctx, c);
                 if (!identity.isEmpty()) {
                     line += QStringLiteral(" generated ")
                             + (identity == QLatin1String("a") ? QStringLiteral("always") : QStringLiteral("by default"))
                             + QStringLiteral(" as identity (sequence name ")
-                            + ctx.qualify(ctx.schema(), col(c, "owned_sequence")) + QLatin1Char(' ')
+                            + ctx.qualify(ctx.schema(), c.text("owned_sequence")) + QLatin1Char(' ')
                             + identitySettings(c) + QLatin1Char(')');
                 } else if (generated == QLatin1String("s")) {
-                    line += QStringLiteral(" generated always as (") + ctx.server(col(c, "column_default"))
+                    line += QStringLiteral(" generated always as (") + ctx.server(c.text("column_default"))
                             + QStringLiteral(") stored");
-                } else if (nonBlank(col(c, "column_default"))) {
-                    line += QStringLiteral(" default ") + ctx.server(col(c, "column_default"));
+                } else if (nonBlank(c.text("column_default"))) {
+                    line += QStringLiteral(" default ") + ctx.server(c.text("column_default"));
                 }
-                if (flag(c, "column_not_null") && identity.isEmpty())
+                if (c.flag("column_not_null") && identity.isEmpty())
                     line += QStringLiteral(" not null");
                 ownership(c);
             }
@@ -498,51 +512,51 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
         text = head + QStringLiteral(" (") + NL + lines.join(QStringLiteral(",") + NL) + QLatin1Char(')');
         QStringList inherits;
         for (const TCatalogRow& p : parents)
-            inherits.append(ctx.qualify(col(p, "table_schema"), col(p, "tablename")));
+            inherits.append(ctx.qualify(p.text("table_schema"), p.text("tablename")));
         if (!inherits.isEmpty())
             text += QStringLiteral(" inherits (") + inherits.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    if (!col(table, "partition_key").isEmpty())
-        text += NL + QStringLiteral("partition by ") + ctx.server(col(table, "partition_key"));
-    text += withOptions(col(table, "fill_factor"));
-    if (!col(table, "ntablespace").isEmpty())
-        text += QStringLiteral(" tablespace ") + quoteIdent(col(table, "ntablespace"));
+    if (!table.text("partition_key").isEmpty())
+        text += NL + QStringLiteral("partition by ") + ctx.server(table.text("partition_key"));
+    text += withOptions(table.text("fill_factor"));
+    if (!table.text("ntablespace").isEmpty())
+        text += QStringLiteral(" tablespace ") + quoteIdent(table.text("ntablespace"));
 
     QString out = ctx.statement(text);
-    if (nonBlank(col(table, "description")))
-        out += comment(ctx, QStringLiteral("table ") + qualified, col(table, "description"));
+    if (nonBlank(table.text("description")))
+        out += comment(ctx, QStringLiteral("table ") + qualified, table.text("description"));
     for (const TCatalogRow& c : columns)
-        if (nonBlank(col(c, "column_comment")))
-            out += comment(ctx, QStringLiteral("column ") + qualified + QLatin1Char('.') + quoteIdent(col(c, "column_name")),
-                           col(c, "column_comment"));
+        if (nonBlank(c.text("column_comment")))
+            out += comment(ctx, QStringLiteral("column ") + qualified + QLatin1Char('.') + quoteIdent(c.text("column_name")),
+                           c.text("column_comment"));
     return out + after;
 }
 
 QString DdlPrimaryKeyText(const TDdlContext& ctx, const TCatalogRow& key, const QList<TCatalogRow>& columns)
 {
-    const QString name = col(key, "pk");
-    const QString table = ctx.qualify(col(key, "table_schema"), col(key, "tablename"));
+    const QString name = key.text("pk");
+    const QString table = ctx.qualify(key.text("table_schema"), key.text("tablename"));
     QStringList keys, included;
     for (const TCatalogRow& c : columns)
-        (flag(c, "included") ? included : keys).append(quoteIdent(col(c, "column_name")));
+        (c.flag("included") ? included : keys).append(quoteIdent(c.text("column_name")));
     QString text = QStringLiteral("alter table ") + table + QLatin1Char(' ') + NL + QStringLiteral("  add constraint ")
                    + quoteIdent(name) + QLatin1Char(' ') + NL + QStringLiteral("primary key (")
                    + keys.join(QLatin1Char(',')) + QLatin1Char(')');
     if (!included.isEmpty())
         text += QStringLiteral(" include (") + included.join(QLatin1Char(',')) + QLatin1Char(')');
-    text += withOptions(col(key, "fill_factor"));
-    if (!col(key, "index_tablespace").isEmpty())
-        text += QStringLiteral(" using index tablespace ") + quoteIdent(col(key, "index_tablespace"));
-    if (flag(key, "is_deferrable"))
-        text += flag(key, "is_deferred") ? QStringLiteral(" deferrable initially deferred")
+    text += withOptions(key.text("fill_factor"));
+    if (!key.text("index_tablespace").isEmpty())
+        text += QStringLiteral(" using index tablespace ") + quoteIdent(key.text("index_tablespace"));
+    if (key.flag("is_deferrable"))
+        text += key.flag("is_deferred") ? QStringLiteral(" deferrable initially deferred")
                                           : QStringLiteral(" deferrable");
     QString out = ctx.statement(text);
-    if (nonBlank(col(key, "description")))
-        out += comment(ctx, QStringLiteral("index ") + ctx.qualify(col(key, "table_schema"), name), col(key, "description"));
-    if (nonBlank(col(key, "constraint_description")))
+    if (nonBlank(key.text("description")))
+        out += comment(ctx, QStringLiteral("index ") + ctx.qualify(key.text("table_schema"), name), key.text("description"));
+    if (nonBlank(key.text("constraint_description")))
         out += comment(ctx, QStringLiteral("constraint ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                       col(key, "constraint_description"));
-    if (flag(key, "is_clustered"))
+                       key.text("constraint_description"));
+    if (key.flag("is_clustered"))
         out += ctx.statement(QStringLiteral("alter table ") + table + QStringLiteral(" cluster on ") + quoteIdent(name));
     return out;
 }
@@ -556,65 +570,65 @@ QString DdlForeignKeyText(const TDdlContext& ctx, const TCatalogRow& key, const 
             out.append(quoteIdent(n));
         return out.join(QLatin1Char(','));
     };
-    const QString name = col(key, "constraint_name");
-    const QString table = ctx.qualify(col(key, "table_schema"), col(key, "table_name"));
+    const QString name = key.text("constraint_name");
+    const QString table = ctx.qualify(key.text("table_schema"), key.text("table_name"));
     QString text = QStringLiteral("alter table ") + table + NL + QStringLiteral("  add constraint ") + quoteIdent(name)
                    + QStringLiteral(" foreign key (") + quoted(columns) + QStringLiteral(") ") + NL
                    + QStringLiteral("references ")
-                   + ctx.qualify(col(key, "references_schema"), col(key, "references_table")) + QStringLiteral(" (")
+                   + ctx.qualify(key.text("references_schema"), key.text("references_table")) + QStringLiteral(" (")
                    + quoted(referencedColumns) + QStringLiteral(") ") + NL;
-    if (col(key, "match_type").toLower() != QLatin1String("simple"))
-        text += QStringLiteral(" match ") + col(key, "match_type");
-    text += QStringLiteral(" on delete ") + col(key, "on_delete") + NL + QStringLiteral(" on update ")
-            + col(key, "on_update") + NL;
-    if (col(key, "is_deferrable") == QLatin1String("N"))
+    if (key.text("match_type").toLower() != QLatin1String("simple"))
+        text += QStringLiteral(" match ") + key.text("match_type");
+    text += QStringLiteral(" on delete ") + key.text("on_delete") + NL + QStringLiteral(" on update ")
+            + key.text("on_update") + NL;
+    if (key.text("is_deferrable") == QLatin1String("N"))
         text += QStringLiteral(" not deferrable");
     else
         text += QStringLiteral(" deferrable ")
-                + (col(key, "is_deferred") == QLatin1String("D") ? QStringLiteral("initially deferred")
+                + (key.text("is_deferred") == QLatin1String("D") ? QStringLiteral("initially deferred")
                                                                  : QStringLiteral("initially immediate"));
-    if (flag(key, "not_valid"))
+    if (key.flag("not_valid"))
         text += QStringLiteral(" not valid");
     QString out = ctx.statement(text);
-    if (nonBlank(col(key, "description")))
+    if (nonBlank(key.text("description")))
         out += comment(ctx, QStringLiteral("constraint ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                       col(key, "description"));
+                       key.text("description"));
     return out;
 }
 
 QString DdlCheckText(const TDdlContext& ctx, const TCatalogRow& check)
 {
-    const QString name = col(check, "check_name");
-    const QString table = ctx.qualify(col(check, "table_schema"), col(check, "table_name"));
+    const QString name = check.text("check_name");
+    const QString table = ctx.qualify(check.text("table_schema"), check.text("table_name"));
     QString out = ctx.statement(QStringLiteral("alter table ") + table + NL + QStringLiteral(" add constraint ")
                                 + quoteIdent(name) + QLatin1Char(' ') + NL + QStringLiteral(" check ")
-                                + ctx.server(col(check, "condition")));
-    if (nonBlank(col(check, "check_comment")))
+                                + ctx.server(check.text("condition")));
+    if (nonBlank(check.text("check_comment")))
         out += comment(ctx, QStringLiteral("constraint ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                       col(check, "check_comment"));
+                       check.text("check_comment"));
     return out;
 }
 
 QString DdlIndexText(const TDdlContext& ctx, const TCatalogRow& index)
 {
-    const QString name = col(index, "index_name");
-    const QString schema = col(index, "table_schema");
-    const QString table = ctx.qualify(schema, col(index, "relname"));
+    const QString name = index.text("index_name");
+    const QString schema = index.text("table_schema");
+    const QString table = ctx.qualify(schema, index.text("relname"));
     QString out;
-    if (!col(index, "constraint_type").isEmpty()) {
+    if (!index.text("constraint_type").isEmpty()) {
         // The index of a UNIQUE or EXCLUDE constraint is made by the constraint.
         out = ctx.statement(QStringLiteral("alter table ") + table + NL + QStringLiteral(" add constraint ")
                             + quoteIdent(name) + QLatin1Char(' ') + NL + QLatin1Char(' ')
-                            + withIndexOptions(ctx.server(col(index, "constraint_definition")),
-                                               StorageOptionsText(col(index, "index_options"))));
+                            + withIndexOptions(ctx.server(index.text("constraint_definition")),
+                                               StorageOptionsText(index.text("index_options"))));
     } else {
-        const QString definition = col(index, "definition");
-        const QString prefix = col(index, "index_prefix");
+        const QString definition = index.text("definition");
+        const QString prefix = index.text("index_prefix");
         QString text;
         if (!prefix.isEmpty() && definition.startsWith(prefix)) {
             // Without the server's "only" on a partitioned table: the index then takes in the
             // partitions' own indexes (and makes those that are missing), as it was made.
-            text = QStringLiteral("create ") + (flag(index, "is_unique") ? QStringLiteral("unique ") : QString())
+            text = QStringLiteral("create ") + (index.flag("is_unique") ? QStringLiteral("unique ") : QString())
                    + QStringLiteral("index ") + quoteIdent(name) + QStringLiteral(" on ") + table + QStringLiteral(" using ")
                    + ctx.server(definition.mid(prefix.size()));
         } else {
@@ -622,33 +636,33 @@ QString DdlIndexText(const TDdlContext& ctx, const TCatalogRow& index)
         }
         out = ctx.statement(text);
     }
-    if (nonBlank(col(index, "description")))
-        out += comment(ctx, QStringLiteral("index ") + ctx.qualify(schema, name), col(index, "description"));
-    if (nonBlank(col(index, "constraint_description")))
+    if (nonBlank(index.text("description")))
+        out += comment(ctx, QStringLiteral("index ") + ctx.qualify(schema, name), index.text("description"));
+    if (nonBlank(index.text("constraint_description")))
         out += comment(ctx, QStringLiteral("constraint ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                       col(index, "constraint_description"));
-    if (flag(index, "is_clustered"))
+                       index.text("constraint_description"));
+    if (index.flag("is_clustered"))
         out += ctx.statement(QStringLiteral("alter table ") + table + QStringLiteral(" cluster on ") + quoteIdent(name));
     return out;
 }
 
 QString DdlFunctionText(const TDdlContext& ctx, const TCatalogRow& function)
 {
-    const QString name = ctx.prefix() + quoteIdent(col(function, "procedure_name"));
-    const bool procedure = col(function, "prokind") == QLatin1String("p");
+    const QString name = ctx.prefix() + quoteIdent(function.text("procedure_name"));
+    const bool procedure = function.text("prokind") == QLatin1String("p");
     const QString word = procedure ? QStringLiteral("procedure") : QStringLiteral("function");
-    const QString language = col(function, "language_name");
-    const QString body = col(function, "body");
-    const QString sqlBody = col(function, "sql_body");
+    const QString language = function.text("language_name");
+    const QString body = function.text("body");
+    const QString sqlBody = function.text("sql_body");
 
     QString text = QStringLiteral("create or replace ") + word + QLatin1Char(' ') + name + QLatin1Char('(')
-                   + ctx.server(col(function, "argument_list")) + QStringLiteral(") ");
+                   + ctx.server(function.text("argument_list")) + QStringLiteral(") ");
     QString source; // "returns ... as ..." on the second line, whatever of it there is
     if (!procedure)
-        source += QStringLiteral("returns ") + ctx.server(col(function, "result_type")) + QLatin1Char(' ');
+        source += QStringLiteral("returns ") + ctx.server(function.text("result_type")) + QLatin1Char(' ');
     if (sqlBody.isEmpty()) {
         source += QStringLiteral("as ");
-        const QString binary = col(function, "binary_file");
+        const QString binary = function.text("binary_file");
         if (!binary.isEmpty()) {
             source += quoteLiteral(binary) + QStringLiteral(", ") + quoteLiteral(body);
         } else if (language == QLatin1String("internal")) {
@@ -663,99 +677,99 @@ QString DdlFunctionText(const TDdlContext& ctx, const TCatalogRow& function)
     if (!source.isEmpty())
         text += NL + source;
     text += NL + QStringLiteral("language ") + language + QLatin1Char(' ');
-    if (col(function, "prokind") == QLatin1String("w"))
+    if (function.text("prokind") == QLatin1String("w"))
         text += NL + QStringLiteral("window");
     if (!procedure) {
-        text += NL + col(function, "replace_multiple_call") + QLatin1Char(' ') + NL
-                + (flag(function, "return_null_input") ? QStringLiteral("returns null on null input ")
+        text += NL + function.text("replace_multiple_call") + QLatin1Char(' ') + NL
+                + (function.flag("return_null_input") ? QStringLiteral("returns null on null input ")
                                                        : QStringLiteral("called on null input "));
     }
-    text += NL + (flag(function, "execute_with_privilege") ? QStringLiteral("security definer")
+    text += NL + (function.flag("execute_with_privilege") ? QStringLiteral("security definer")
                                                            : QStringLiteral("security invoker"));
     if (!procedure) {
-        if (flag(function, "leakproof"))
+        if (function.flag("leakproof"))
             text += QStringLiteral(" leakproof");
-        const QString parallel = col(function, "parallel");
+        const QString parallel = function.text("parallel");
         if (parallel == QLatin1String("s"))
             text += QStringLiteral(" parallel safe");
         else if (parallel == QLatin1String("r"))
             text += QStringLiteral(" parallel restricted");
         const bool compiled = language == QLatin1String("internal") || language == QLatin1String("c");
-        const double cost = col(function, "cost").toDouble();
+        const double cost = function.text("cost").toDouble();
         if (cost != (compiled ? 1.0 : 100.0))
-            text += QStringLiteral(" cost ") + col(function, "cost");
-        if (flag(function, "proretset") && col(function, "rows").toDouble() != 1000.0)
-            text += QStringLiteral(" rows ") + col(function, "rows");
+            text += QStringLiteral(" cost ") + function.text("cost");
+        if (function.flag("proretset") && function.text("rows").toDouble() != 1000.0)
+            text += QStringLiteral(" rows ") + function.text("rows");
     }
-    text += settingsText(col(function, "config"));
+    text += settingsText(function.text("config"));
     if (!sqlBody.isEmpty())
         text += NL + ctx.server(sqlBody);
     QString out = ctx.statement(text);
-    if (nonBlank(col(function, "description")))
-        out += comment(ctx, word + QLatin1Char(' ') + name + QLatin1Char('(') + ctx.server(col(function, "identity_arguments"))
+    if (nonBlank(function.text("description")))
+        out += comment(ctx, word + QLatin1Char(' ') + name + QLatin1Char('(') + ctx.server(function.text("identity_arguments"))
                                 + QLatin1Char(')'),
-                       col(function, "description"));
+                       function.text("description"));
     return out;
 }
 
 QString TriggerEventsText(const TCatalogRow& trigger)
 {
     QStringList events;
-    if (flag(trigger, "on_insert"))
+    if (trigger.flag("on_insert"))
         events.append(QStringLiteral("insert"));
-    if (flag(trigger, "on_update")) {
-        const QString columns = col(trigger, "update_columns");
+    if (trigger.flag("on_update")) {
+        const QString columns = trigger.text("update_columns");
         events.append(columns.isEmpty() ? QStringLiteral("update") : QStringLiteral("update of ") + columns);
     }
-    if (flag(trigger, "on_delete"))
+    if (trigger.flag("on_delete"))
         events.append(QStringLiteral("delete"));
-    if (flag(trigger, "on_truncate"))
+    if (trigger.flag("on_truncate"))
         events.append(QStringLiteral("truncate"));
     return events.join(QStringLiteral(" or "));
 }
 
 QString DdlTriggerText(const TDdlContext& ctx, const TCatalogRow& trigger)
 {
-    const QString name = col(trigger, "trigger_name");
-    const QString table = ctx.qualify(col(trigger, "table_schema"), col(trigger, "table_name"));
-    const bool constraint = flag(trigger, "is_constraint");
+    const QString name = trigger.text("trigger_name");
+    const QString table = ctx.qualify(trigger.text("table_schema"), trigger.text("table_name"));
+    const bool constraint = trigger.flag("is_constraint");
 
     QString text = QStringLiteral("create ") + (constraint ? QStringLiteral("constraint ") : QString())
-                   + QStringLiteral("trigger ") + quoteIdent(name) + QLatin1Char(' ') + col(trigger, "trigger_timing")
+                   + QStringLiteral("trigger ") + quoteIdent(name) + QLatin1Char(' ') + trigger.text("trigger_timing")
                    + QLatin1Char(' ') + TriggerEventsText(trigger) + QLatin1Char(' ') + NL
                    + QStringLiteral("  on ") + table;
     if (constraint) {
-        if (!col(trigger, "constraint_table").isEmpty())
+        if (!trigger.text("constraint_table").isEmpty())
             text += QStringLiteral(" from ")
-                    + ctx.qualify(col(trigger, "constraint_table_schema"), col(trigger, "constraint_table"));
-        if (!flag(trigger, "is_deferrable"))
+                    + ctx.qualify(trigger.text("constraint_table_schema"), trigger.text("constraint_table"));
+        if (!trigger.flag("is_deferrable"))
             text += QStringLiteral(" not deferrable");
         else
-            text += flag(trigger, "is_deferred") ? QStringLiteral(" deferrable initially deferred")
+            text += trigger.flag("is_deferred") ? QStringLiteral(" deferrable initially deferred")
                                                   : QStringLiteral(" deferrable initially immediate");
     }
     QStringList transition;
-    if (!col(trigger, "old_table").isEmpty())
-        transition.append(QStringLiteral("old table as ") + quoteIdent(col(trigger, "old_table")));
-    if (!col(trigger, "new_table").isEmpty())
-        transition.append(QStringLiteral("new table as ") + quoteIdent(col(trigger, "new_table")));
+    if (!trigger.text("old_table").isEmpty())
+        transition.append(QStringLiteral("old table as ") + quoteIdent(trigger.text("old_table")));
+    if (!trigger.text("new_table").isEmpty())
+        transition.append(QStringLiteral("new table as ") + quoteIdent(trigger.text("new_table")));
     if (!transition.isEmpty())
         text += QStringLiteral(" referencing ") + transition.join(QLatin1Char(' '));
-    text += QStringLiteral(" for each ") + col(trigger, "for_each") + QLatin1Char(' ') + NL;
-    const QString when = TriggerWhenClause(col(trigger, "trigger_definition"));
+    text += QStringLiteral(" for each ") + trigger.text("for_each") + QLatin1Char(' ') + NL;
+    const QString when = TriggerWhenClause(trigger.text("trigger_definition"));
     if (!when.isEmpty())
         text += QStringLiteral("when ") + ctx.server(when) + NL;
     text += QStringLiteral("execute procedure ")
-            + ctx.qualify(col(trigger, "schema_function"), col(trigger, "function_name")) + QLatin1Char('(')
-            + TriggerArguments(col(trigger, "trigger_arguments"), number(trigger, "argument_count"))
+            + ctx.qualify(trigger.text("schema_function"), trigger.text("function_name")) + QLatin1Char('(')
+            + TriggerArguments(trigger.text("trigger_arguments"), trigger.number("argument_count"))
                   .join(QStringLiteral(", "))
             + QLatin1Char(')');
 
     QString out = ctx.statement(text);
-    if (nonBlank(col(trigger, "description")))
+    if (nonBlank(trigger.text("description")))
         out += comment(ctx, QStringLiteral("trigger ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                       col(trigger, "description"));
-    const QString enabled = col(trigger, "enabled").trimmed();
+                       trigger.text("description"));
+    const QString enabled = trigger.text("enabled").trimmed();
     QString state;
     if (!IsTriggerEnabled(enabled))
         state = QStringLiteral(" disable trigger ");
@@ -770,100 +784,100 @@ QString DdlTriggerText(const TDdlContext& ctx, const TCatalogRow& trigger)
 
 QString DdlRuleText(const TDdlContext& ctx, const TCatalogRow& rule)
 {
-    const QString name = col(rule, "rule_name");
-    const QString table = ctx.qualify(col(rule, "table_schema"), col(rule, "table_name"));
+    const QString name = rule.text("rule_name");
+    const QString table = ctx.qualify(rule.text("table_schema"), rule.text("table_name"));
     const TRuleParts parts = SplitRuleDefinition(rule);
     QString text;
     if (parts.ok) {
-        text = QStringLiteral("create rule ") + quoteIdent(name) + QStringLiteral(" as on ") + col(rule, "event_type")
+        text = QStringLiteral("create rule ") + quoteIdent(name) + QStringLiteral(" as on ") + rule.text("event_type")
                + QStringLiteral(" to ") + table + QLatin1Char(' ') + NL + ctx.server(parts.body);
     } else {
-        QString def = col(rule, "rule_definition").trimmed();
+        QString def = rule.text("rule_definition").trimmed();
         if (def.endsWith(QLatin1Char(';')))
             def.chop(1);
         text = ctx.server(def);
     }
     QString out = ctx.statement(text);
-    if (nonBlank(col(rule, "description")))
+    if (nonBlank(rule.text("description")))
         out += comment(ctx, QStringLiteral("rule ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                       col(rule, "description"));
+                       rule.text("description"));
     return out;
 }
 
 QString DdlViewText(const TDdlContext& ctx, const TCatalogRow& view, const QList<TCatalogRow>& columns)
 {
-    const QString name = ctx.prefix() + quoteIdent(col(view, "view_name"));
+    const QString name = ctx.prefix() + quoteIdent(view.text("view_name"));
     QString text = QStringLiteral("create or replace view ") + name;
-    const QString options = col(view, "view_options");
+    const QString options = view.text("view_options");
     if (!options.isEmpty())
         text += withOptions(QLatin1Char('{') + options + QLatin1Char('}'));
-    text += QStringLiteral(" as ") + NL + ctx.server(col(view, "definition"));
-    if (!col(view, "check_option").isEmpty())
-        text += NL + QStringLiteral(" with ") + col(view, "check_option") + QStringLiteral(" check option");
+    text += QStringLiteral(" as ") + NL + ctx.server(view.text("definition"));
+    if (!view.text("check_option").isEmpty())
+        text += NL + QStringLiteral(" with ") + view.text("check_option") + QStringLiteral(" check option");
     QString out = ctx.statement(text);
     // A view's column may have a default of its own, for the rows written through the view.
     for (const TCatalogRow& c : columns)
-        if (nonBlank(col(c, "column_default")))
+        if (nonBlank(c.text("column_default")))
             out += ctx.statement(QStringLiteral("alter view ") + name + QStringLiteral(" alter column ")
-                                 + quoteIdent(col(c, "column_name")) + QStringLiteral(" set default ")
-                                 + ctx.server(col(c, "column_default")));
-    if (nonBlank(col(view, "description")))
-        out += comment(ctx, QStringLiteral("view ") + name, col(view, "description"));
+                                 + quoteIdent(c.text("column_name")) + QStringLiteral(" set default ")
+                                 + ctx.server(c.text("column_default")));
+    if (nonBlank(view.text("description")))
+        out += comment(ctx, QStringLiteral("view ") + name, view.text("description"));
     for (const TCatalogRow& c : columns)
-        if (nonBlank(col(c, "column_comment")))
-            out += comment(ctx, QStringLiteral("column ") + name + QLatin1Char('.') + quoteIdent(col(c, "column_name")),
-                           col(c, "column_comment"));
+        if (nonBlank(c.text("column_comment")))
+            out += comment(ctx, QStringLiteral("column ") + name + QLatin1Char('.') + quoteIdent(c.text("column_name")),
+                           c.text("column_comment"));
     return out;
 }
 
 QString DdlDomainText(const TDdlContext& ctx, const TCatalogRow& domain, const QList<TCatalogRow>& checks)
 {
-    const QString name = ctx.prefix() + quoteIdent(col(domain, "domain_name"));
+    const QString name = ctx.prefix() + quoteIdent(domain.text("domain_name"));
     QString text = QStringLiteral("create domain ") + name + QStringLiteral(" as ") + NL + QStringLiteral("  ")
-                   + DdlTypeText(ctx, domain, number(domain, "qtde_array")) + collationText(ctx, domain);
-    if (nonBlank(col(domain, "domain_default")))
-        text += QStringLiteral(" default ") + ctx.server(col(domain, "domain_default").trimmed());
-    if (flag(domain, "not_null"))
+                   + DdlTypeText(ctx, domain, domain.number("qtde_array")) + collationText(ctx, domain);
+    if (nonBlank(domain.text("domain_default")))
+        text += QStringLiteral(" default ") + ctx.server(domain.text("domain_default").trimmed());
+    if (domain.flag("not_null"))
         text += QStringLiteral(" not null");
     QString out = ctx.statement(text);
-    if (nonBlank(col(domain, "description")))
-        out += comment(ctx, QStringLiteral("domain ") + name, col(domain, "description"));
+    if (nonBlank(domain.text("description")))
+        out += comment(ctx, QStringLiteral("domain ") + name, domain.text("description"));
     for (const TCatalogRow& check : checks) {
-        const QString constraint = quoteIdent(col(check, "constraint_name"));
+        const QString constraint = quoteIdent(check.text("constraint_name"));
         out += ctx.statement(QStringLiteral("alter domain ") + name + QLatin1Char(' ') + NL
                              + QStringLiteral("  add constraint ") + constraint + QLatin1Char(' ') + NL
-                             + QStringLiteral("check ") + ctx.server(col(check, "condition")));
-        if (nonBlank(col(check, "check_comment")))
+                             + QStringLiteral("check ") + ctx.server(check.text("condition")));
+        if (nonBlank(check.text("check_comment")))
             out += comment(ctx, QStringLiteral("constraint ") + constraint + QStringLiteral(" on domain ") + name,
-                           col(check, "check_comment"));
+                           check.text("check_comment"));
     }
     return out;
 }
 
 QString DdlCompTypeText(const TDdlContext& ctx, const TCatalogRow& type, const QList<TCatalogRow>& attributes)
 {
-    const QString name = ctx.prefix() + quoteIdent(col(type, "comp_type"));
+    const QString name = ctx.prefix() + quoteIdent(type.text("comp_type"));
     QStringList lines;
     for (const TCatalogRow& a : attributes)
-        lines.append(QLatin1Char(' ') + quoteIdent(col(a, "attribute_name")) + QLatin1Char(' ')
-                     + DdlTypeText(ctx, a, number(a, "qtde_array")) + collationText(ctx, a));
+        lines.append(QLatin1Char(' ') + quoteIdent(a.text("attribute_name")) + QLatin1Char(' ')
+                     + DdlTypeText(ctx, a, a.number("qtde_array")) + collationText(ctx, a));
     QString out = ctx.statement(QStringLiteral("create type ") + name + QStringLiteral(" as (") + NL
                                 + lines.join(QStringLiteral(",") + NL) + QLatin1Char(')'));
-    if (nonBlank(col(type, "description")))
-        out += comment(ctx, QStringLiteral("type ") + name, col(type, "description"));
+    if (nonBlank(type.text("description")))
+        out += comment(ctx, QStringLiteral("type ") + name, type.text("description"));
     for (const TCatalogRow& a : attributes)
-        if (nonBlank(col(a, "attribute_comment")))
-            out += comment(ctx, QStringLiteral("column ") + name + QLatin1Char('.') + quoteIdent(col(a, "attribute_name")),
-                           col(a, "attribute_comment"));
+        if (nonBlank(a.text("attribute_comment")))
+            out += comment(ctx, QStringLiteral("column ") + name + QLatin1Char('.') + quoteIdent(a.text("attribute_name")),
+                           a.text("attribute_comment"));
     return out;
 }
 
 QString SequencePositionCall(const QString& qualifiedName, const TCatalogRow& sequence, const TCatalogRow& values)
 {
-    if (!flag(values, "is_called") && col(values, "last_value") == col(sequence, "start_value"))
+    if (!values.flag("is_called") && values.text("last_value") == sequence.text("start_value"))
         return {};
-    return QStringLiteral("select setval(") + quoteLiteral(qualifiedName) + QStringLiteral(", ") + col(values, "last_value")
-        + QStringLiteral(", ") + (flag(values, "is_called") ? QStringLiteral("true") : QStringLiteral("false"))
+    return QStringLiteral("select setval(") + quoteLiteral(qualifiedName) + QStringLiteral(", ") + values.text("last_value")
+        + QStringLiteral(", ") + (values.flag("is_called") ? QStringLiteral("true") : QStringLiteral("false"))
         + QLatin1Char(')');
 }
 
@@ -876,18 +890,18 @@ QString SequenceUnreadComment(const QString& reason)
 QString DdlSequenceText(const TDdlContext& ctx, const TCatalogRow& sequence, const TCatalogRow* values,
                         const QString& unreadReason)
 {
-    const QString name = ctx.prefix() + quoteIdent(col(sequence, "name"));
-    const QString type = col(sequence, "data_type");
+    const QString name = ctx.prefix() + quoteIdent(sequence.text("name"));
+    const QString type = sequence.text("data_type");
     // A serial or identity column makes its sequence: its text sets what the column left.
-    const bool byColumn = !col(sequence, "created_by").isEmpty();
+    const bool byColumn = !sequence.text("created_by").isEmpty();
     QString text = (byColumn ? QStringLiteral("alter sequence ") : QStringLiteral("create sequence ")) + name;
     if (type != QLatin1String("bigint") || byColumn)
         text += QStringLiteral(" as ") + type;
-    text += QLatin1Char(' ') + NL + QStringLiteral("increment ") + col(sequence, "increment_by")
-            + QStringLiteral(" minvalue ") + col(sequence, "min_value") + NL + QStringLiteral(" maxvalue ")
-            + col(sequence, "max_value") + QStringLiteral(" start ") + col(sequence, "start_value") + NL
-            + QStringLiteral(" cache ") + col(sequence, "cache_value");
-    if (flag(sequence, "is_cycled"))
+    text += QLatin1Char(' ') + NL + QStringLiteral("increment ") + sequence.text("increment_by")
+            + QStringLiteral(" minvalue ") + sequence.text("min_value") + NL + QStringLiteral(" maxvalue ")
+            + sequence.text("max_value") + QStringLiteral(" start ") + sequence.text("start_value") + NL
+            + QStringLiteral(" cache ") + sequence.text("cache_value");
+    if (sequence.flag("is_cycled"))
         text += QStringLiteral(" cycle");
     else if (byColumn)
         text += QStringLiteral(" no cycle");
@@ -900,7 +914,7 @@ QString DdlSequenceText(const TDdlContext& ctx, const TCatalogRow& sequence, con
     } else if (!unreadReason.isEmpty()) {
         out += SequenceUnreadComment(unreadReason) + NL + NL;
     }
-    if (nonBlank(col(sequence, "description")))
-        out += comment(ctx, QStringLiteral("sequence ") + name, col(sequence, "description"));
+    if (nonBlank(sequence.text("description")))
+        out += comment(ctx, QStringLiteral("sequence ") + name, sequence.text("description"));
     return out;
 }

@@ -8,15 +8,52 @@
 // its delimiter after each statement and may qualify the objects with another schema name, or
 // with none; Load in Editor writes no delimiter and qualifies with the workspace schema.
 
+#include "platform/pg/PgError.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 class PgResult;
 
-// One catalog row, read by column name; nulls read as "", Booleans as "t"/"f".
-using TCatalogRow = QHash<QString, QString>;
+// A column a row does not have: a misspelt name, or a query that no longer selects it. A
+// PgError, so that a window reports it as a failed read instead of writing a wrong text.
+class TMissingColumn : public PgError
+{
+public:
+    explicit TMissingColumn(const QString& column);
+    QString column;
+};
+
+// One catalog row, read by column name; nulls read as "", Booleans as "t"/"f". Reading a column
+// the row does not have throws TMissingColumn, so that a typo never reads as an empty value.
+class TCatalogRow
+{
+public:
+    TCatalogRow() = default;
+    TCatalogRow(std::initializer_list<std::pair<QString, QString>> columns);
+
+    QString text(const QString& column) const;
+    // "t", "true" or "1" (any case, blanks around it ignored).
+    bool flag(const QString& column) const;
+    // The text as an integer, 0 when it is none.
+    int number(const QString& column) const;
+
+    bool isEmpty() const { return m_columns.isEmpty(); }
+    bool has(const QString& column) const { return m_columns.contains(column); }
+    void insert(const QString& column, const QString& value) { m_columns.insert(column, value); }
+    QStringList columns() const { return m_columns.keys(); }
+
+    bool operator==(const TCatalogRow& other) const { return m_columns == other.m_columns; }
+
+private:
+    QHash<QString, QString> m_columns;
+};
+
 QList<TCatalogRow> CatalogRows(const PgResult& result);
 
 struct TDdlOptions

@@ -10,16 +10,6 @@
 
 namespace {
 
-QString col(const TCatalogRow& row, const char* name)
-{
-    return row.value(QLatin1String(name));
-}
-
-bool flag(const TCatalogRow& row, const char* name)
-{
-    return row.value(QLatin1String(name)) == QLatin1String("t");
-}
-
 bool nonBlank(const QString& text)
 {
     return !text.trimmed().isEmpty();
@@ -53,7 +43,7 @@ PgParams params(std::initializer_list<std::pair<const char*, QString>> values)
 
 QString typeOf(const QString& schema, const TCatalogRow& row)
 {
-    return DdlTypeText(TDdlContext(schema), row, row.value(QStringLiteral("qtde_array")).toInt());
+    return DdlTypeText(TDdlContext(schema), row, row.number("qtde_array"));
 }
 
 } // namespace
@@ -180,18 +170,18 @@ QList<QPair<QString, QString>> AssistantColumnFields(const QList<TCatalogRow>& c
 {
     QList<QPair<QString, QString>> out;
     for (const TCatalogRow& c : columns)
-        out.append({col(c, "column_name").left(40), col(c, "tipo_dado").left(40)});
+        out.append({c.text("column_name").left(40), c.text("tipo_dado").left(40)});
     return out;
 }
 
 QString AssistantCheckText(const QString& schema, const QString& name, const TCatalogRow& check)
 {
-    const QString table = qualified(schema, col(check, "table_name"));
+    const QString table = qualified(schema, check.text("table_name"));
     QStringList out = {QStringLiteral("alter table ") + table, QStringLiteral("  add constraint ") + quoteIdent(name),
-                       QStringLiteral(" check ") + StripTypeCasts(col(check, "condition")) + QLatin1Char(';')};
-    if (nonBlank(col(check, "check_comment")))
+                       QStringLiteral(" check ") + StripTypeCasts(check.text("condition")) + QLatin1Char(';')};
+    if (nonBlank(check.text("check_comment")))
         out += commentBlock(QStringLiteral("constraint ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                            col(check, "check_comment"));
+                            check.text("check_comment"));
     return lines(out);
 }
 
@@ -199,7 +189,7 @@ QString AssistantCompTypeText(const QString& schema, const QString& name, const 
 {
     QStringList out = {QStringLiteral("create type ") + qualified(schema, name.trimmed()) + QStringLiteral(" as (")};
     for (int i = 0; i < attributes.size(); ++i)
-        out.append(QLatin1Char(' ') + col(attributes.at(i), "attribute_name") + QLatin1Char(' ')
+        out.append(QLatin1Char(' ') + attributes.at(i).text("attribute_name") + QLatin1Char(' ')
                    + typeOf(schema, attributes.at(i)) + (i + 1 < attributes.size() ? QStringLiteral(",") : QStringLiteral(");")));
     return lines(out);
 }
@@ -208,41 +198,41 @@ QString AssistantDomainText(const QString& schema, const QString& name, const TC
                             const QList<TCatalogRow>& checks)
 {
     QString type = QStringLiteral("  ") + typeOf(schema, domain);
-    if (nonBlank(col(domain, "domain_default")))
-        type += QStringLiteral(" default ") + col(domain, "domain_default").trimmed();
-    if (flag(domain, "not_null"))
+    if (nonBlank(domain.text("domain_default")))
+        type += QStringLiteral(" default ") + domain.text("domain_default").trimmed();
+    if (domain.flag("not_null"))
         type += QStringLiteral(" not null");
     QStringList out = {QStringLiteral("create domain ") + qualified(schema, name.trimmed()) + QStringLiteral(" as "), type};
     for (const TCatalogRow& check : checks)
-        out.append(QStringLiteral("  constraint ") + quoteIdent(col(check, "constraint_name")) + QStringLiteral(" check ")
-                   + col(check, "condition"));
+        out.append(QStringLiteral("  constraint ") + quoteIdent(check.text("constraint_name")) + QStringLiteral(" check ")
+                   + check.text("condition"));
     out.last() += QLatin1Char(';');
-    if (nonBlank(col(domain, "description")))
-        out += commentBlock(QStringLiteral("domain ") + qualified(schema, name), col(domain, "description"), false);
+    if (nonBlank(domain.text("description")))
+        out += commentBlock(QStringLiteral("domain ") + qualified(schema, name), domain.text("description"), false);
     return lines(out);
 }
 
 QString AssistantForeignKeyText(const QString& schema, const QString& name, const TCatalogRow& key,
                                 const QStringList& columns, const QStringList& referencedColumns)
 {
-    const QString table = qualified(schema, col(key, "table_name"));
+    const QString table = qualified(schema, key.text("table_name"));
     QStringList out = {
         QStringLiteral("alter table ") + table + QStringLiteral(" add constraint "),
         QLatin1Char(' ') + quoteIdent(name) + QStringLiteral(" foreign key (") + columns.join(QLatin1Char(',')) + QLatin1Char(')'),
-        QStringLiteral("  references ") + qualified(col(key, "references_schema"), col(key, "references_table"))
+        QStringLiteral("  references ") + qualified(key.text("references_schema"), key.text("references_table"))
             + QStringLiteral(" (") + referencedColumns.join(QLatin1Char(',')) + QLatin1Char(')')};
-    if (col(key, "match_type") == QLatin1String("full"))
+    if (key.text("match_type") == QLatin1String("full"))
         out.append(QStringLiteral("match full"));
-    out.append(QStringLiteral("on delete ") + col(key, "on_delete"));
-    out.append(QStringLiteral("on update ") + col(key, "on_update"));
-    if (col(key, "is_deferrable") != QLatin1String("S"))
+    out.append(QStringLiteral("on delete ") + key.text("on_delete"));
+    out.append(QStringLiteral("on update ") + key.text("on_update"));
+    if (key.text("is_deferrable") != QLatin1String("S"))
         out.append(QStringLiteral("not deferrable;"));
     else
         out.append(QStringLiteral("deferrable initially ")
-                   + (col(key, "is_deferred") == QLatin1String("I") ? QStringLiteral("immediate;") : QStringLiteral("deferred;")));
-    if (nonBlank(col(key, "description")))
+                   + (key.text("is_deferred") == QLatin1String("I") ? QStringLiteral("immediate;") : QStringLiteral("deferred;")));
+    if (nonBlank(key.text("description")))
         out += commentBlock(QStringLiteral("constraint ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                            col(key, "description"));
+                            key.text("description"));
     return lines(out);
 }
 
@@ -250,61 +240,61 @@ QString AssistantFunctionText(const QString& schema, const QString& name, const 
                               bool triggerFunction)
 {
     // A procedure returns nothing and has no volatility or null-input behaviour to show.
-    const bool procedure = col(function, "prokind") == QLatin1String("p");
+    const bool procedure = function.text("prokind") == QLatin1String("p");
     const QString word = procedure ? QStringLiteral("procedure ") : QStringLiteral("function ");
     const QString args = triggerFunction ? QStringLiteral("()")
-                                         : QLatin1Char('(') + col(function, "argument_list") + QLatin1Char(')');
+                                         : QLatin1Char('(') + function.text("argument_list") + QLatin1Char(')');
     const QString head = qualified(schema, name) + args + QLatin1Char(' ');
     // A body in standard SQL (BEGIN ATOMIC, RETURN) is kept apart from the source text.
-    const QString sqlBody = col(function, "sql_body");
+    const QString sqlBody = function.text("sql_body");
     QStringList out = {QStringLiteral("create or replace ") + word + head};
     const QString as = sqlBody.isEmpty() ? QStringLiteral("as ") : QString();
     if (!procedure)
-        out.append(QStringLiteral("returns ") + col(function, "result_type") + QLatin1Char(' ') + as);
+        out.append(QStringLiteral("returns ") + function.text("result_type") + QLatin1Char(' ') + as);
     else if (!as.isEmpty())
         out.append(as);
     if (sqlBody.isEmpty()) {
         out.append(QStringLiteral("$body$"));
-        out += col(function, "body").split(QLatin1Char('\n'));
+        out += function.text("body").split(QLatin1Char('\n'));
         out.append(QStringLiteral("$body$"));
     }
-    out.append(QStringLiteral("language ") + quoteLiteral(col(function, "language")));
+    out.append(QStringLiteral("language ") + quoteLiteral(function.text("language")));
     if (!procedure)
-        out += {col(function, "replace_multiple_call"),
-                flag(function, "return_null_input") ? QStringLiteral("returns null on null input")
+        out += {function.text("replace_multiple_call"),
+                function.flag("return_null_input") ? QStringLiteral("returns null on null input")
                                                     : QStringLiteral("called on null input")};
     if (sqlBody.isEmpty()) {
-        out.append(flag(function, "execute_with_privilege") ? QStringLiteral("security definer;")
+        out.append(function.flag("execute_with_privilege") ? QStringLiteral("security definer;")
                                                             : QStringLiteral("security invoker;"));
     } else {
-        out.append(flag(function, "execute_with_privilege") ? QStringLiteral("security definer")
+        out.append(function.flag("execute_with_privilege") ? QStringLiteral("security definer")
                                                             : QStringLiteral("security invoker"));
         out += (sqlBody + QLatin1Char(';')).split(QLatin1Char('\n'));
     }
-    if (nonBlank(col(function, "description")))
-        out += commentBlock(word + head, col(function, "description"));
+    if (nonBlank(function.text("description")))
+        out += commentBlock(word + head, function.text("description"));
     return lines(out);
 }
 
 QString AssistantIndexText(const QString& schema, const QString& name, const TCatalogRow& index)
 {
-    QStringList out = {col(index, "definition")};
-    if (nonBlank(col(index, "description")))
+    QStringList out = {index.text("definition")};
+    if (nonBlank(index.text("description")))
         out += {QStringLiteral("comment on index ") + qualified(schema, name) + QLatin1Char(' '),
-                QStringLiteral("  is ") + quoteLiteral(col(index, "description"))};
+                QStringLiteral("  is ") + quoteLiteral(index.text("description"))};
     return lines(out);
 }
 
 QString AssistantLanguageText(const QString& name, const TCatalogRow& language)
 {
-    QStringList out = {QStringLiteral("create ") + (flag(language, "lanpltrusted") ? QStringLiteral("trusted ") : QString())
+    QStringList out = {QStringLiteral("create ") + (language.flag("lanpltrusted") ? QStringLiteral("trusted ") : QString())
                        + QStringLiteral("procedural language ") + quoteIdent(name)};
-    if (nonBlank(col(language, "proname")))
-        out.append(QStringLiteral(" HANDLER ") + quoteIdent(col(language, "proname")));
-    if (nonBlank(col(language, "validator")))
-        out.append(QStringLiteral(" VALIDATOR ") + quoteIdent(col(language, "validator")));
-    if (nonBlank(col(language, "description")))
-        out += commentBlock(QStringLiteral("language ") + quoteIdent(name), col(language, "description"));
+    if (nonBlank(language.text("proname")))
+        out.append(QStringLiteral(" HANDLER ") + quoteIdent(language.text("proname")));
+    if (nonBlank(language.text("validator")))
+        out.append(QStringLiteral(" VALIDATOR ") + quoteIdent(language.text("validator")));
+    if (nonBlank(language.text("description")))
+        out += commentBlock(QStringLiteral("language ") + quoteIdent(name), language.text("description"));
     return lines(out);
 }
 
@@ -312,13 +302,13 @@ QString AssistantPrimaryKeyText(const QString& schema, const QString& name, cons
                                 const QStringList& columns)
 {
     QString keyLine = QStringLiteral("primary key (") + columns.join(QLatin1Char(',')) + QLatin1Char(')');
-    const QString options = StorageOptionsText(col(key, "fill_factor"));
+    const QString options = StorageOptionsText(key.text("fill_factor"));
     if (!options.isEmpty())
         keyLine += QStringLiteral(" with (") + options + QLatin1Char(')');
-    QStringList out = {QStringLiteral("alter table ") + qualified(schema, col(key, "tablename")),
+    QStringList out = {QStringLiteral("alter table ") + qualified(schema, key.text("tablename")),
                        QStringLiteral("  add constraint ") + quoteIdent(name), keyLine + QLatin1Char(';')};
-    if (nonBlank(col(key, "description")))
-        out += commentBlock(QStringLiteral("index ") + qualified(schema, name), col(key, "description"));
+    if (nonBlank(key.text("description")))
+        out += commentBlock(QStringLiteral("index ") + qualified(schema, name), key.text("description"));
     return lines(out);
 }
 
@@ -326,20 +316,20 @@ QString AssistantRoleText(const QString& name, const TCatalogRow& role)
 {
     QStringList out = {QStringLiteral("create role ") + quoteIdent(name) + QLatin1Char(' ')};
     QString flags;
-    if (flag(role, "rolsuper"))
+    if (role.flag("rolsuper"))
         flags += QStringLiteral(" superuser");
-    if (flag(role, "rolcreatedb"))
+    if (role.flag("rolcreatedb"))
         flags += QStringLiteral(" createdb");
-    if (flag(role, "rolcreaterole"))
+    if (role.flag("rolcreaterole"))
         flags += QStringLiteral(" createrole");
-    if (!flag(role, "rolinherit"))
+    if (!role.flag("rolinherit"))
         flags += QStringLiteral(" noinherit");
-    if (flag(role, "rolcanlogin"))
+    if (role.flag("rolcanlogin"))
         flags += QStringLiteral(" login");
     if (nonBlank(flags))
         out.append(flags);
     bool ok = false;
-    const int limit = col(role, "rolconnlimit").toInt(&ok);
+    const int limit = role.text("rolconnlimit").toInt(&ok);
     if (ok && limit >= 0)
         out.append(QStringLiteral("connection limit ") + QString::number(limit));
     return lines(out);
@@ -347,26 +337,26 @@ QString AssistantRoleText(const QString& name, const TCatalogRow& role)
 
 QString AssistantRuleText(const QString& schema, const QString& name, const TCatalogRow& rule)
 {
-    const QString table = qualified(schema, col(rule, "table_name"));
+    const QString table = qualified(schema, rule.text("table_name"));
     const TRuleParts parts = SplitRuleDefinition(rule);
     QStringList out = {QStringLiteral("create rule ") + quoteIdent(name),
-                       QStringLiteral(" as on ") + col(rule, "event_type") + QStringLiteral(" to ") + table};
+                       QStringLiteral(" as on ") + rule.text("event_type") + QStringLiteral(" to ") + table};
     if (!parts.condition.isEmpty())
         out.append(QStringLiteral("where ") + parts.condition);
-    out.append((flag(rule, "instead") ? QStringLiteral("  do instead ") : QStringLiteral("  do ")) + parts.actions
+    out.append((rule.flag("instead") ? QStringLiteral("  do instead ") : QStringLiteral("  do ")) + parts.actions
                + QLatin1Char(';'));
-    if (nonBlank(col(rule, "description")))
+    if (nonBlank(rule.text("description")))
         out += commentBlock(QStringLiteral("rule ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                            col(rule, "description"));
+                            rule.text("description"));
     return lines(out);
 }
 
 QString AssistantSchemaText(const QString& name, const TCatalogRow& schemaRow)
 {
     QStringList out = {QStringLiteral("create schema ") + quoteIdent(name),
-                       QStringLiteral("authorization ") + quoteIdent(col(schemaRow, "schema_owner")) + QLatin1Char(';')};
-    if (nonBlank(col(schemaRow, "description")))
-        out += commentBlock(QStringLiteral("schema ") + quoteIdent(name), col(schemaRow, "description"));
+                       QStringLiteral("authorization ") + quoteIdent(schemaRow.text("schema_owner")) + QLatin1Char(';')};
+    if (nonBlank(schemaRow.text("description")))
+        out += commentBlock(QStringLiteral("schema ") + quoteIdent(name), schemaRow.text("description"));
     return lines(out);
 }
 
@@ -376,9 +366,9 @@ QString AssistantSequenceText(const QString& schema, const QString& name, const 
     const QString seq = qualified(schema, name);
     QStringList out = {
         QStringLiteral("create sequence ") + seq,
-        QStringLiteral("  increment ") + col(sequence, "increment_by") + QStringLiteral(" minvalue ") + col(sequence, "min_value"),
-        QStringLiteral("  maxvalue ") + col(sequence, "max_value") + QStringLiteral(" start ") + col(sequence, "start_value"),
-        QStringLiteral("  cache ") + col(sequence, "cache_value") + (flag(sequence, "is_cycled") ? QStringLiteral(" cycle") : QString())
+        QStringLiteral("  increment ") + sequence.text("increment_by") + QStringLiteral(" minvalue ") + sequence.text("min_value"),
+        QStringLiteral("  maxvalue ") + sequence.text("max_value") + QStringLiteral(" start ") + sequence.text("start_value"),
+        QStringLiteral("  cache ") + sequence.text("cache_value") + (sequence.flag("is_cycled") ? QStringLiteral(" cycle") : QString())
             + QLatin1Char(';')};
     if (values) {
         const QString position = SequencePositionCall(seq, sequence, *values);
@@ -388,24 +378,24 @@ QString AssistantSequenceText(const QString& schema, const QString& name, const 
         out.append(SequenceUnreadComment(unreadReason));
     }
     out.last() += QLatin1Char('\n');
-    if (nonBlank(col(sequence, "description")))
+    if (nonBlank(sequence.text("description")))
         out += {QStringLiteral("--COMMENTS--"), QStringLiteral(" "), QStringLiteral("comment on sequence ") + seq,
-                QStringLiteral("  is ") + quoteLiteral(col(sequence, "description")) + QLatin1Char(';')};
+                QStringLiteral("  is ") + quoteLiteral(sequence.text("description")) + QLatin1Char(';')};
     return lines(out);
 }
 
 QString AssistantTriggerText(const QString& schema, const QString& name, const TCatalogRow& trigger)
 {
-    const QString table = qualified(schema, col(trigger, "table_name"));
+    const QString table = qualified(schema, trigger.text("table_name"));
     QStringList out = {
-        QStringLiteral("create trigger ") + quoteIdent(name) + QLatin1Char(' ') + col(trigger, "trigger_timing")
+        QStringLiteral("create trigger ") + quoteIdent(name) + QLatin1Char(' ') + trigger.text("trigger_timing")
             + QLatin1Char(' ') + TriggerEventsText(trigger),
-        QStringLiteral(" on ") + table + QStringLiteral(" for ") + col(trigger, "for_each"),
-        QStringLiteral("execute procedure ") + qualified(col(trigger, "schema_function"), col(trigger, "function_name"))
+        QStringLiteral(" on ") + table + QStringLiteral(" for ") + trigger.text("for_each"),
+        QStringLiteral("execute procedure ") + qualified(trigger.text("schema_function"), trigger.text("function_name"))
             + QStringLiteral("();")};
-    if (nonBlank(col(trigger, "description")))
+    if (nonBlank(trigger.text("description")))
         out += commentBlock(QStringLiteral("trigger ") + quoteIdent(name) + QStringLiteral(" on ") + table,
-                            col(trigger, "description"));
+                            trigger.text("description"));
     return lines(out);
 }
 
@@ -415,11 +405,16 @@ TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& 
                                        const QString& name, const QString& argumentTypes, const QString& table)
 {
     TAssistantContent content;
-    // The row of the list's table when several tables have an object of that name, else the first.
     auto first = [&](const QString& sql, const PgParams& p) {
         const QList<TCatalogRow> rows = CatalogRows(connection.query(sql, p));
+        return rows.isEmpty() ? TCatalogRow() : rows.first();
+    };
+    // Triggers, checks, foreign keys and rules are named per table: the row of the list's table
+    // when several tables have an object of that name, else the first.
+    auto ofTable = [&](const QString& sql, const PgParams& p) {
+        const QList<TCatalogRow> rows = CatalogRows(connection.query(sql, p));
         for (const TCatalogRow& row : rows)
-            if (!table.isEmpty() && col(row, "table_name") == table)
+            if (!table.isEmpty() && row.text("table_name") == table)
                 return row;
         return rows.isEmpty() ? TCatalogRow() : rows.first();
     };
@@ -430,7 +425,7 @@ TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& 
         content.fields = AssistantColumnFields(
             CatalogRows(connection.query(AssistantColumnsSql(), params({{"asSchema", schema}, {"asTable", name}}))));
     } else if (sheet == QLatin1String("tsTrigger")) {
-        const TCatalogRow row = first(AssistantTriggerSql(), params({{"asSchema", schema}, {"asTrigger", name}}));
+        const TCatalogRow row = ofTable(AssistantTriggerSql(), params({{"asSchema", schema}, {"asTrigger", name}}));
         if (found(row))
             content.text = AssistantTriggerText(schema, name, row);
     } else if (sheet == QLatin1String("tsTgFunction") || sheet == QLatin1String("tsFunction")) {
@@ -438,7 +433,7 @@ TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& 
             AssistantFunctionSql(connection.serverVersion()), params({{"asschema", schema}, {"asfunction", name}})));
         TCatalogRow row = overloads.isEmpty() ? TCatalogRow() : overloads.first();
         for (const TCatalogRow& overload : overloads)
-            if (!argumentTypes.isEmpty() && col(overload, "argument_types_oids").simplified() == argumentTypes.simplified())
+            if (!argumentTypes.isEmpty() && overload.text("argument_types_oids").simplified() == argumentTypes.simplified())
                 row = overload;
         if (found(row))
             content.text = AssistantFunctionText(schema, name, row, sheet == QLatin1String("tsTgFunction"));
@@ -447,15 +442,15 @@ TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& 
         if (found(row)) {
             QStringList columns;
             for (const TCatalogRow& c : CatalogRows(connection.query(
-                     AssistantPKColumnsSql(), params({{"asschema", schema}, {"astable", row.value(QStringLiteral("tablename"))}}))))
-                if (!flag(c, "included"))
-                    columns.append(col(c, "column_name"));
+                     AssistantPKColumnsSql(), params({{"asschema", schema}, {"astable", row.text("tablename")}}))))
+                if (!c.flag("included"))
+                    columns.append(c.text("column_name"));
             content.text = AssistantPrimaryKeyText(schema, name, row, columns);
         }
     } else if (sheet == QLatin1String("tsForeignKey")) {
-        const TCatalogRow row = first(AssistantForeignKeySql(), params({{"asschema", schema}, {"asconstraint", name}}));
+        const TCatalogRow row = ofTable(AssistantForeignKeySql(), params({{"asschema", schema}, {"asconstraint", name}}));
         if (found(row)) {
-            const PgParams p = params({{"asschema", schema}, {"asconstraint", name}, {"astable", col(row, "table_name")}});
+            const PgParams p = params({{"asschema", schema}, {"asconstraint", name}, {"astable", row.text("table_name")}});
             content.text = AssistantForeignKeyText(schema, name, row, connection.query(AssistantFKColumnsSql(), p).column(),
                                                    connection.query(AssistantFKRefColumnsSql(), p).column());
         }
@@ -464,11 +459,11 @@ TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& 
         if (found(row))
             content.text = AssistantIndexText(schema, name, row);
     } else if (sheet == QLatin1String("tsCheck")) {
-        const TCatalogRow row = first(AssistantCheckSql(), params({{"asSchema", schema}, {"asCheck", name}}));
+        const TCatalogRow row = ofTable(AssistantCheckSql(), params({{"asSchema", schema}, {"asCheck", name}}));
         if (found(row))
             content.text = AssistantCheckText(schema, name, row);
     } else if (sheet == QLatin1String("tsRules")) {
-        const TCatalogRow row = first(AssistantRuleSql(), params({{"asschema", schema}, {"asrule", name}}));
+        const TCatalogRow row = ofTable(AssistantRuleSql(), params({{"asschema", schema}, {"asrule", name}}));
         if (found(row))
             content.text = AssistantRuleText(schema, name, row);
     } else if (sheet == QLatin1String("tsDomain")) {

@@ -1,6 +1,8 @@
 // The DDL texts written from fixed catalog rows, and the small text routines they stand on.
 #include "sql/uDdlText.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -9,15 +11,18 @@ namespace {
 
 const TDdlContext Ctx(QStringLiteral("s"));
 
+// The type columns of a column, attribute or domain row, of a pg_catalog type with its own
+// collation.
 TCatalogRow catalogType(const QString& formatType)
 {
-    return {{"type_schema", "pg_catalog"}, {"type_name", formatType}};
+    return {{"type_schema", "pg_catalog"}, {"type_name", formatType}, {"type_modifier", ""}, {"type_array", "0"},
+            {"qtde_array", "0"}, {"collation_schema", ""}, {"collation_name", ""}};
 }
 
 TCatalogRow with(TCatalogRow row, const TCatalogRow& more)
 {
-    for (auto it = more.begin(); it != more.end(); ++it)
-        row.insert(it.key(), it.value());
+    for (const QString& column : more.columns())
+        row.insert(column, more.text(column));
     return row;
 }
 
@@ -27,6 +32,36 @@ QStringList linesOf(const QString& text)
 }
 
 } // namespace
+
+TEST(CatalogRow, AColumnTheRowDoesNotHaveIsAnErrorNamingIt)
+{
+    const TCatalogRow row = {{"table_name", "t"}, {"is_local", "t"}, {"argument_count", " 2 "}, {"description", ""}};
+    EXPECT_EQ(row.text("description"), "");
+    EXPECT_TRUE(row.flag("is_local"));
+    EXPECT_EQ(row.number("argument_count"), 2);
+
+    const struct
+    {
+        const char* column;
+        std::function<void()> read;
+    } misspelt[] = {
+        {"tabel_name", [&] { row.text("tabel_name"); }},
+        {"is_lokal", [&] { row.flag("is_lokal"); }},
+        {"argument_cont", [&] { row.number("argument_cont"); }},
+        // A text that reads a column its row lacks fails instead of writing a statement without it.
+        {"condition", [] { DdlCheckText(Ctx, {{"check_name", "c"}, {"table_name", "t"}, {"table_schema", "s"},
+                                              {"check_comment", ""}}); }},
+    };
+    for (const auto& c : misspelt) {
+        try {
+            c.read();
+            ADD_FAILURE() << c.column << " read without an error";
+        } catch (const TMissingColumn& e) {
+            EXPECT_EQ(e.column, c.column);
+            EXPECT_TRUE(e.text().contains(c.column)) << e.text().toStdString();
+        }
+    }
+}
 
 TEST(DdlTypeText, CatalogTypesTakeTheirShortFormOnlyWhereItMeansTheSame)
 {
@@ -152,7 +187,11 @@ TEST(DdlTrigger, EveryEventTimingAndStateIsWritten)
     const TCatalogRow base = {{"trigger_name", "tr\"g"}, {"table_name", "t"}, {"table_schema", "s"},
                               {"schema_function", "s"}, {"function_name", "f"}, {"for_each", "row"},
                               {"trigger_timing", "before"}, {"on_insert", "t"}, {"on_update", "t"},
+                              {"on_delete", "f"}, {"on_truncate", "f"}, {"update_columns", ""},
                               {"enabled", "O"}, {"argument_count", "0"}, {"trigger_arguments", "\\x"},
+                              {"is_constraint", "f"}, {"constraint_table", ""}, {"constraint_table_schema", ""},
+                              {"is_deferrable", "f"}, {"is_deferred", "f"}, {"old_table", ""}, {"new_table", ""},
+                              {"description", ""},
                               {"trigger_definition", "CREATE TRIGGER x BEFORE INSERT OR UPDATE ON s.t FOR EACH ROW EXECUTE FUNCTION s.f()"}};
     EXPECT_EQ(linesOf(DdlTriggerText(Ctx, base)).first(), "create trigger \"tr\"\"g\" before insert or update ");
 
@@ -174,14 +213,14 @@ TEST(DdlTrigger, EveryEventTimingAndStateIsWritten)
 TEST(DdlDomain, WorkedExamples)
 {
     const TCatalogRow money = with(catalogType("numeric(10,2)"),
-                                   {{"domain_name", "d"}, {"domain_default", "0"}, {"not_null", "t"}});
+                                   {{"domain_name", "d"}, {"domain_default", "0"}, {"not_null", "t"}, {"description", ""}});
     EXPECT_EQ(linesOf(DdlDomainText(Ctx, money, {})).at(1), "  numeric(10,2) default 0 not null");
 
-    const TCatalogRow text = with(catalogType("character varying"), {{"domain_name", "d"}, {"not_null", "f"}});
+    const TCatalogRow text = with(catalogType("character varying"), {{"domain_name", "d"}, {"domain_default", ""}, {"not_null", "f"}, {"description", ""}});
     EXPECT_EQ(DdlDomainText(Ctx, text, {}), "create domain \"s\".\"d\" as \n  varchar\n\n");
 
-    const QList<TCatalogRow> checks = {{{"constraint_name", "c1"}, {"condition", "((VALUE > 0))"}},
-                                       {{"constraint_name", "c2"}, {"condition", "((VALUE < 9)) NOT VALID"}}};
+    const QList<TCatalogRow> checks = {{{"constraint_name", "c1"}, {"condition", "((VALUE > 0))"}, {"check_comment", ""}},
+                                       {{"constraint_name", "c2"}, {"condition", "((VALUE < 9)) NOT VALID"}, {"check_comment", ""}}};
     EXPECT_EQ(DdlDomainText(Ctx, money, checks),
               "create domain \"s\".\"d\" as \n  numeric(10,2) default 0 not null\n\n"
               "alter domain \"s\".\"d\" \n  add constraint \"c1\" \ncheck ((VALUE > 0))\n\n"
@@ -190,10 +229,10 @@ TEST(DdlDomain, WorkedExamples)
 
 TEST(DdlCompType, WorkedExample)
 {
-    const QList<TCatalogRow> attributes = {with(catalogType("integer"), {{"attribute_name", "a"}}),
-                                           with(catalogType("character varying(20)"), {{"attribute_name", "b"}}),
-                                           with(catalogType("numeric"), {{"attribute_name", "c"}})};
-    EXPECT_EQ(DdlCompTypeText(Ctx, {{"comp_type", "t"}}, attributes),
+    const QList<TCatalogRow> attributes = {with(catalogType("integer"), {{"attribute_name", "a"}, {"attribute_comment", ""}}),
+                                           with(catalogType("character varying(20)"), {{"attribute_name", "b"}, {"attribute_comment", ""}}),
+                                           with(catalogType("numeric"), {{"attribute_name", "c"}, {"attribute_comment", ""}})};
+    EXPECT_EQ(DdlCompTypeText(Ctx, {{"comp_type", "t"}, {"description", ""}}, attributes),
               "create type \"s\".\"t\" as (\n \"a\" integer,\n \"b\" varchar(20),\n \"c\" numeric)\n\n");
 }
 
@@ -201,7 +240,7 @@ TEST(DdlSequence, SettingsAndTheNextValue)
 {
     const TCatalogRow seq = {{"name", "q"}, {"data_type", "bigint"}, {"start_value", "1"}, {"increment_by", "1"},
                              {"min_value", "1"}, {"max_value", "9223372036854775807"}, {"cache_value", "1"},
-                             {"is_cycled", "t"}, {"description", ""}};
+                             {"is_cycled", "t"}, {"description", ""}, {"created_by", ""}};
     const TCatalogRow called = {{"last_value", "41"}, {"is_called", "t"}};
     const TCatalogRow fresh = {{"last_value", "1"}, {"is_called", "f"}};
     EXPECT_EQ(DdlSequenceText(Ctx, seq, &fresh),
@@ -223,15 +262,20 @@ TEST(DdlSequence, SettingsAndTheNextValue)
 TEST(DdlTable, ColumnsInheritanceOptionsAndComments)
 {
     const TCatalogRow table = {{"tablename", "t"}, {"fill_factor", "{fillfactor=70}"}, {"relpersistence", "p"},
-                               {"description", "it's"}};
+                               {"description", "it's"}, {"ntablespace", ""}, {"of_type_schema", ""},
+                               {"of_type_name", ""}, {"partition_key", ""}, {"partition_bound", ""}};
+    // A plain column: no default, comment, identity, generation or sequence.
+    const TCatalogRow plain = {{"column_default", ""}, {"column_not_null", "f"}, {"column_comment", ""},
+                               {"identity", ""}, {"generated", ""}, {"serial_type", ""}, {"owned_sequence", ""}};
     const QList<TCatalogRow> columns = {
-        with(catalogType("integer"), {{"column_name", "id"}, {"serial_type", "serial"},
-                                      {"column_default", "nextval('s.t_id_seq'::regclass)"}, {"column_not_null", "t"},
-                                      {"owned_sequence", "t_id_seq"}}),
-        with(catalogType("character varying"), {{"column_name", "Na\"me"}, {"column_default", "'x'::character varying"},
-                                                {"column_not_null", "t"}, {"column_comment", "the name"}}),
-        with(catalogType("bigint"), {{"column_name", "n"}, {"column_default", "nextval('s.shared'::regclass)"},
-                                     {"owned_sequence", "shared"}}),
+        with(with(catalogType("integer"), plain),
+             {{"column_name", "id"}, {"serial_type", "serial"}, {"column_default", "nextval('s.t_id_seq'::regclass)"},
+              {"column_not_null", "t"}, {"owned_sequence", "t_id_seq"}}),
+        with(with(catalogType("character varying"), plain),
+             {{"column_name", "Na\"me"}, {"column_default", "'x'::character varying"}, {"column_not_null", "t"},
+              {"column_comment", "the name"}}),
+        with(with(catalogType("bigint"), plain),
+             {{"column_name", "n"}, {"column_default", "nextval('s.shared'::regclass)"}, {"owned_sequence", "shared"}}),
     };
     const QList<TCatalogRow> parents = {{{"tablename", "p"}, {"table_schema", "other"}}};
     EXPECT_EQ(DdlTableText(Ctx, table, columns, parents),
@@ -247,7 +291,8 @@ TEST(DdlTable, ColumnsInheritanceOptionsAndComments)
 TEST(DdlConstraints, KeysChecksAndIndexes)
 {
     const TCatalogRow pk = {{"pk", "k"}, {"tablename", "t"}, {"table_schema", "s"}, {"fill_factor", "{fillfactor=70}"},
-                            {"description", "key"}};
+                            {"description", "key"}, {"constraint_description", ""}, {"index_tablespace", ""},
+                            {"is_deferrable", "f"}, {"is_deferred", "f"}, {"is_clustered", "f"}};
     const QList<TCatalogRow> keyColumns = {{{"column_name", "b"}, {"included", "f"}}, {{"column_name", "a"}, {"included", "f"}},
                                            {{"column_name", "c"}, {"included", "t"}}};
     EXPECT_EQ(DdlPrimaryKeyText(Ctx, pk, keyColumns),
@@ -257,27 +302,31 @@ TEST(DdlConstraints, KeysChecksAndIndexes)
     const TCatalogRow fk = {{"constraint_name", "f"}, {"table_name", "t"}, {"table_schema", "s"},
                             {"references_table", "r"}, {"references_schema", "aux"}, {"match_type", "full"},
                             {"on_delete", "cascade"}, {"on_update", "no action"}, {"is_deferrable", "S"},
-                            {"is_deferred", "D"}, {"not_valid", "t"}};
+                            {"is_deferred", "D"}, {"not_valid", "t"}, {"description", ""}};
     EXPECT_EQ(DdlForeignKeyText(Ctx, fk, {"b", "a"}, {"y", "x"}),
               "alter table \"s\".\"t\"\n  add constraint \"f\" foreign key (\"b\",\"a\") \nreferences \"aux\".\"r\" (\"y\",\"x\") \n"
               " match full on delete cascade\n on update no action\n deferrable initially deferred not valid\n\n");
 
     const TCatalogRow unique = {{"index_name", "u"}, {"relname", "t"}, {"table_schema", "s"}, {"constraint_type", "u"},
                                 {"constraint_definition", "UNIQUE (a) INCLUDE (b) DEFERRABLE"},
-                                {"index_options", "fillfactor=60"}};
+                                {"index_options", "fillfactor=60"}, {"is_unique", "t"}, {"is_clustered", "f"},
+                                {"index_prefix", "CREATE UNIQUE INDEX u ON s.t USING "},
+                                {"definition", "CREATE UNIQUE INDEX u ON s.t USING btree (a) INCLUDE (b) WITH (fillfactor='60')"},
+                                {"description", ""}, {"constraint_description", ""}};
     EXPECT_EQ(DdlIndexText(Ctx, unique),
               "alter table \"s\".\"t\"\n add constraint \"u\" \n UNIQUE (a) INCLUDE (b) with (fillfactor=60) DEFERRABLE\n\n");
 
     const TCatalogRow index = {{"index_name", "i"}, {"relname", "t"}, {"table_schema", "s"}, {"is_unique", "t"},
                                {"index_prefix", "CREATE UNIQUE INDEX i ON s.t USING "},
                                {"definition", "CREATE UNIQUE INDEX i ON s.t USING btree (lower(a)) WHERE (b <> ';'::text)"},
-                               {"is_clustered", "t"}};
+                               {"is_clustered", "t"}, {"constraint_type", ""}, {"constraint_definition", ""},
+                               {"index_options", ""}, {"description", ""}, {"constraint_description", ""}};
     EXPECT_EQ(DdlIndexText(Ctx, index),
               "create unique index \"i\" on \"s\".\"t\" using btree (lower(a)) WHERE (b <> ';'::text)\n\n"
               "alter table \"s\".\"t\" cluster on \"i\"\n\n");
 
     const TCatalogRow check = {{"check_name", "c"}, {"table_name", "t"}, {"table_schema", "s"},
-                               {"condition", "(((a)::text <> ''::text)) NOT VALID"}};
+                               {"condition", "(((a)::text <> ''::text)) NOT VALID"}, {"check_comment", ""}};
     EXPECT_EQ(DdlCheckText(Ctx, check),
               "alter table \"s\".\"t\"\n add constraint \"c\" \n check (((a)::text <> ''::text)) NOT VALID\n\n");
 }
@@ -290,7 +339,8 @@ TEST(DdlFunction, SignatureResultBodyAndAttributes)
                            {"result_type", "SETOF record"}, {"proretset", "t"}, {"rows", "1000"}, {"cost", "100"},
                            {"body", "\nbegin return 'a $body$ b'; end\n"}, {"replace_multiple_call", "stable"},
                            {"return_null_input", "t"}, {"execute_with_privilege", "f"}, {"parallel", "u"},
-                           {"config", "{\"search_path=\\\"a b\\\", public\",work_mem=8MB}"}, {"description", "x"}};
+                           {"config", "{\"search_path=\\\"a b\\\", public\",work_mem=8MB}"}, {"description", "x"},
+                           {"leakproof", "f"}, {"binary_file", ""}, {"sql_body", ""}};
     EXPECT_EQ(DdlFunctionText(Ctx, f),
               "create or replace function \"s\".\"f\"(a integer, OUT b text, VARIADIC c integer[]) \n"
               "returns SETOF record as \n$body1$\nbegin return 'a $body$ b'; end\n$body1$ \n"
@@ -298,13 +348,16 @@ TEST(DdlFunction, SignatureResultBodyAndAttributes)
               "set search_path to 'a b', 'public'\nset work_mem to '8MB'\n\n"
               "comment on function \"s\".\"f\"(a integer, OUT b text, VARIADIC c integer[])\n  is 'x'\n\n");
 
-    const TCatalogRow none = {{"procedure_name", "g"}, {"prokind", "f"}, {"language_name", "sql"}, {"argument_list", ""},
-                              {"result_type", "integer"}, {"cost", "100"}, {"body", "select 1"},
-                              {"replace_multiple_call", "immutable"}, {"sql_body", ""}};
+    const TCatalogRow none = with(f, {{"procedure_name", "g"}, {"language_name", "sql"}, {"argument_list", ""},
+                                      {"identity_arguments", ""}, {"result_type", "integer"}, {"proretset", "f"},
+                                      {"rows", "0"}, {"body", "select 1"}, {"replace_multiple_call", "immutable"},
+                                      {"config", ""}, {"description", ""}});
     EXPECT_EQ(linesOf(DdlFunctionText(Ctx, none)).first(), "create or replace function \"s\".\"g\"() ");
 
-    const TCatalogRow proc = {{"procedure_name", "p"}, {"prokind", "p"}, {"language_name", "sql"},
-                              {"argument_list", "IN a integer"}, {"sql_body", "BEGIN ATOMIC\n SELECT 1;\nEND"}};
+    const TCatalogRow proc = with(none, {{"procedure_name", "p"}, {"prokind", "p"}, {"argument_list", "IN a integer"},
+                                         {"identity_arguments", "IN a integer"}, {"result_type", ""}, {"cost", "0"},
+                                         {"body", ""}, {"replace_multiple_call", "volatile"}, {"return_null_input", "f"},
+                                         {"sql_body", "BEGIN ATOMIC\n SELECT 1;\nEND"}});
     EXPECT_EQ(DdlFunctionText(Ctx, proc),
               "create or replace procedure \"s\".\"p\"(IN a integer) \nlanguage sql \nsecurity invoker\n"
               "BEGIN ATOMIC\n SELECT 1;\nEND\n\n");
@@ -313,8 +366,9 @@ TEST(DdlFunction, SignatureResultBodyAndAttributes)
 TEST(DdlView, LiteralsKeepTheirSemicolonsAndOptionsStay)
 {
     const TCatalogRow view = {{"view_name", "v"}, {"definition", " SELECT 'a;b'::text AS x"},
-                              {"view_options", "security_barrier=true"}, {"check_option", "cascaded"}};
-    EXPECT_EQ(DdlViewText(Ctx, view, {{{"column_name", "x"}, {"column_comment", "ex"}}}),
+                              {"view_options", "security_barrier=true"}, {"check_option", "cascaded"},
+                              {"description", ""}};
+    EXPECT_EQ(DdlViewText(Ctx, view, {{{"column_name", "x"}, {"column_comment", "ex"}, {"column_default", ""}}}),
               "create or replace view \"s\".\"v\" with (security_barrier=true) as \n SELECT 'a;b'::text AS x\n"
               " with cascaded check option\n\n"
               "comment on column \"s\".\"v\".\"x\"\n  is 'ex'\n\n");
