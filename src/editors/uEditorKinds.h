@@ -17,6 +17,7 @@
 // disabled. See uObjectEditor.h for the rest of an editor kind.
 
 #include "sql/uBrowserLists.h"
+#include "sql/uEditorModel.h"
 
 #include <QList>
 #include <QString>
@@ -26,24 +27,6 @@
 
 class PgConnection;
 class QWidget;
-
-constexpr int EditorModeNew = 0;
-constexpr int EditorModeEdit = 1;
-
-// What an opener hands to a window's Init.
-struct TEditorTarget
-{
-    QString schema;         // the workspace's schema (the schema editor: the schema to edit)
-    QString name;           // the object's name as it exists; empty in new mode
-    QString table;          // the table (or view) of a per-table object; empty when not given
-    QString database;       // the workspace's database (role and user editors)
-    QString backupSchema;   // "backup_" + schema (rename dialogs of the controlled kinds)
-    quint32 objectOid = 0;  // the routine's overload (function_oid); 0 when not given
-    bool temporary = false; // a table of this session's temporary schema
-    int mode = EditorModeNew;
-    bool readOnly = false;    // the code-control gate: Compile refuses
-    bool codeControl = false; // code control is on for the schema (CodeControlActive)
-};
 
 // What a window asks of the workspace window that opened it.
 class TEditorHost

@@ -1,12 +1,32 @@
 #pragma once
 
-// What every object editor's plain model shares, apart from any window: the fields each model
+// What every object editor's plain model shares, apart from any window: the modes and what an
+// opener hands to an editor (its loader reads the object from it), the fields each model
 // starts with, the refusal a loader gives for an object that is gone, the refusal a builder
 // gives for a change it cannot make whole, and the comment block of the DDL pages.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <exception>
+
+constexpr int EditorModeNew = 0;
+constexpr int EditorModeEdit = 1;
+
+// What an opener hands to a window's Init.
+struct TEditorTarget
+{
+    QString schema;         // the workspace's schema (the schema editor: the schema to edit)
+    QString name;           // the object's name as it exists; empty in new mode
+    QString table;          // the table (or view) of a per-table object; empty when not given
+    QString database;       // the workspace's database (role and user editors)
+    QString backupSchema;   // "backup_" + schema (rename dialogs of the controlled kinds)
+    quint32 objectOid = 0;  // the routine's overload (function_oid); 0 when not given
+    bool temporary = false; // a table of this session's temporary schema
+    int mode = EditorModeNew;
+    bool readOnly = false;    // the code-control gate: Compile refuses
+    bool codeControl = false; // code control is on for the schema (CodeControlActive)
+};
 
 // The fields every editor model starts with. An editor's model derives from it and adds what
 // its inputs hold; comparing two models compares every field (= default).
