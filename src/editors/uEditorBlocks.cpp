@@ -219,13 +219,16 @@ TListPair::TListPair(const Names& names, QWidget* parent) : QWidget(parent), m_n
     m_selected->setObjectName(names.selected);
     m_add = button(names.add, QStringLiteral(">"));
     m_remove = button(names.remove, QStringLiteral("<"));
-    m_addAll = button(names.addAll, QStringLiteral(">>"));
-    m_removeAll = button(names.removeAll, QStringLiteral("<<"));
+    if (!names.addAll.isEmpty())
+        m_addAll = button(names.addAll, QStringLiteral(">>"));
+    if (!names.removeAll.isEmpty())
+        m_removeAll = button(names.removeAll, QStringLiteral("<<"));
 
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {m_add, m_remove, m_addAll, m_removeAll})
-        buttons->addWidget(b);
+        if (b)
+            buttons->addWidget(b);
     buttons->addStretch(1);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -235,8 +238,10 @@ TListPair::TListPair(const Names& names, QWidget* parent) : QWidget(parent), m_n
 
     connect(m_add, &QPushButton::clicked, this, &TListPair::Add);
     connect(m_remove, &QPushButton::clicked, this, &TListPair::Remove);
-    connect(m_addAll, &QPushButton::clicked, this, &TListPair::AddAll);
-    connect(m_removeAll, &QPushButton::clicked, this, &TListPair::RemoveAll);
+    if (m_addAll)
+        connect(m_addAll, &QPushButton::clicked, this, &TListPair::AddAll);
+    if (m_removeAll)
+        connect(m_removeAll, &QPushButton::clicked, this, &TListPair::RemoveAll);
     connect(m_available, &QListWidget::itemDoubleClicked, this, &TListPair::Add);
     connect(m_selected, &QListWidget::itemDoubleClicked, this, &TListPair::Remove);
 }
@@ -298,6 +303,14 @@ void TListPair::Remove()
         return;
     }
     move(m_selected, m_available, row);
+    if (!m_order.isEmpty()) {
+        const QStringList selected = selectedNames();
+        QStringList rest;
+        for (const QString& name : std::as_const(m_order))
+            if (!selected.contains(name))
+                rest << name;
+        setAvailable(rest);
+    }
     emit changed();
 }
 

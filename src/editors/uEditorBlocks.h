@@ -104,8 +104,10 @@ private:
 
 // ---- Available and Selected --------------------------------------------------------------------
 
-// Two lists and the buttons that move names between them (Add, Remove, Add all, Remove all);
-// a double-click moves a name too. Moving with nothing selected shows the warning given.
+// Two lists and the buttons that move names between them (Add, Remove, Add all, Remove all;
+// a button whose name is empty is left out); a double-click moves a name too. Moving with
+// nothing selected shows the warning given. With an order set, a removed name goes back to its
+// place in that order rather than to the end.
 class TListPair : public QWidget
 {
     Q_OBJECT
@@ -127,6 +129,8 @@ public:
 
     void setAvailable(const QStringList& names);
     void setSelected(const QStringList& names);
+    // The names in their own order (a table's columns); empty: a removed name goes to the end.
+    void setOrder(const QStringList& names) { m_order = names; }
     QStringList availableNames() const;
     QStringList selectedNames() const;
 
@@ -142,10 +146,11 @@ signals:
 private:
     static void move(QListWidget* from, QListWidget* to, int row);
     Names m_names;
+    QStringList m_order;
     QListWidget* m_available;
     QListWidget* m_selected;
     QPushButton* m_add;
     QPushButton* m_remove;
-    QPushButton* m_addAll;
-    QPushButton* m_removeAll;
+    QPushButton* m_addAll = nullptr;
+    QPushButton* m_removeAll = nullptr;
 };
