@@ -133,6 +133,28 @@ QString deleteSetColumns(const QString& constraint)
         .arg(constraint);
 }
 
+// The table of the partitioned index an index is attached to (quoted, qualified), or null.
+QString attachedIndexParent(const QString& index)
+{
+    return QStringLiteral("(select quote_ident(pn.nspname) || '.' || quote_ident(pt.relname) from pg_inherits h"
+                          " join pg_index pi on pi.indexrelid = h.inhparent"
+                          " join pg_class pt on pt.oid = pi.indrelid join pg_namespace pn on pn.oid = pt.relnamespace"
+                          " where h.inhrelid = %1.oid limit 1)")
+        .arg(index);
+}
+
+// The foreign keys that reference a key through its index: "name on schema.table", joined by
+// ", ", or null. A partition's copies of a key are left out: dropping their parent drops them.
+QString referencingKeys(const QString& index)
+{
+    return QStringLiteral("(select string_agg(quote_ident(fk.conname) || ' on ' || quote_ident(fn.nspname) || '.'"
+                          " || quote_ident(ft.relname), ', ' order by fn.nspname, ft.relname, fk.conname)"
+                          " from pg_constraint fk join pg_class ft on ft.oid = fk.conrelid"
+                          " join pg_namespace fn on fn.oid = ft.relnamespace"
+                          " where fk.contype = 'f' and fk.conindid = %1.oid and fk.conparentid = 0)")
+        .arg(index);
+}
+
 } // namespace
 
 namespace DdlSql {
@@ -190,18 +212,26 @@ QString compTypeAttrs(const QString& schemaExpr, const QString& nameExpr)
         .arg(schemaExpr, nameExpr, attributeType().columns, attributeType().joins);
 }
 
-QString tableCheck(const QString& schemaExpr, const QString& nameExpr)
+QString tableCheck(const QString& schemaExpr, const QString& nameExpr, const QString& tableExpr)
 {
+    const QString tableFilter = tableExpr.isEmpty() ? QString() : QStringLiteral(" and c.relname = %1").arg(tableExpr);
     return QStringLiteral(
                "select c.relname as table_name, con.conname as check_name, %3 as condition,"
                " obj_description(con.oid, 'pg_constraint') as check_comment, n.nspname as table_schema,"
-               " con.conislocal as is_local"
+               " con.conislocal as is_local, pg_get_expr(con.conbin, con.conrelid, true) as check_expression,"
+               " not con.convalidated as not_valid, con.connoinherit as no_inherit,"
+               " con.coninhcount as inherit_count,"
+               " (select quote_ident(pn.nspname) || '.' || quote_ident(pc.relname) from pg_inherits h"
+               " join pg_class pc on pc.oid = h.inhparent join pg_namespace pn on pn.oid = pc.relnamespace"
+               " join pg_constraint pcon on pcon.conrelid = pc.oid and pcon.contype = 'c'"
+               " and pcon.conname = con.conname"
+               " where h.inhrelid = c.oid order by h.inhseqno limit 1) as inherited_from"
                " from pg_constraint con"
                " join pg_class c on c.oid = con.conrelid"
                " join pg_namespace n on n.oid = c.relnamespace"
-               " where con.contype = 'c' and n.nspname = %1 and con.conname = %2"
+               " where con.contype = 'c' and n.nspname = %1 and con.conname = %2%4"
                " order by con.conislocal desc, con.coninhcount, c.relname")
-        .arg(schemaExpr, nameExpr, checkCondition(QStringLiteral("con")));
+        .arg(schemaExpr, nameExpr, checkCondition(QStringLiteral("con")), tableFilter);
 }
 
 QString foreignKey(const QString& schemaExpr, const QString& nameExpr)
@@ -213,7 +243,10 @@ QString foreignKey(const QString& schemaExpr, const QString& nameExpr)
                " t.relname as table_name, %3 as on_update, %4 || coalesce(' ' || %5, '') as on_delete,"
                " case c.confmatchtype when 'f' then 'full' when 'p' then 'partial' else 'simple' end as match_type,"
                " t2.relname as references_table, obj_description(c.oid, 'pg_constraint') as description,"
-               " n.nspname as table_schema, n2.nspname as references_schema, not c.convalidated as not_valid"
+               " n.nspname as table_schema, n2.nspname as references_schema, not c.convalidated as not_valid,"
+               " (select quote_ident(pn.nspname) || '.' || quote_ident(pt.relname) from pg_constraint pc"
+               " join pg_class pt on pt.oid = pc.conrelid join pg_namespace pn on pn.oid = pt.relnamespace"
+               " where pc.oid = c.conparentid) as inherited_from"
                " from pg_constraint c"
                " join pg_class t on t.oid = c.conrelid"
                " join pg_namespace n on n.oid = t.relnamespace"
@@ -288,16 +321,32 @@ QString index(const QString& schemaExpr, const QString& nameExpr)
                " case when con.oid is not null then pg_get_constraintdef(con.oid) end as constraint_definition,"
                " case when con.oid is not null then obj_description(con.oid, 'pg_constraint') end as constraint_description,"
                " array_to_string(c.reloptions, ',') as index_options, i.indisclustered as is_clustered,"
-               " i.indisunique as is_unique"
+               " i.indisunique as is_unique, am.amname as index_method,"
+               " pg_get_expr(i.indpred, i.indrelid, true) as index_condition,"
+               " cast(c.reloptions as varchar[]) as fill_factor,"
+               " (select ts.spcname from pg_tablespace ts where ts.oid = c.reltablespace) as index_tablespace,"
+               " coalesce(con.condeferrable, false) as is_deferrable, coalesce(con.condeferred, false) as is_deferred,"
+               " coalesce((to_jsonb(i) ->> 'indnullsnotdistinct')::boolean, false) as nulls_not_distinct,"
+               " i.indisreplident as is_replica_identity, c.relkind = 'I' as is_partitioned,"
+               " %3 as inherited_from, %4 as referenced_by,"
+               " (i.indexprs is not null or am.amname not in ('btree', 'gin', 'hash', 'gist')"
+               " or coalesce(con.contype = 'x', false)"
+               " or exists (select from unnest(i.indoption::int2[]) o where o <> 0)"
+               " or exists (select from unnest(i.indclass::oid[]) oc join pg_opclass op on op.oid = oc"
+               " where not op.opcdefault)"
+               " or exists (select from unnest(i.indcollation::oid[]) with ordinality k(coll, n)"
+               " join pg_attribute a on a.attrelid = i.indrelid and a.attnum = i.indkey[k.n - 1]"
+               " where k.coll <> 0 and k.coll <> a.attcollation)) as has_unshown_parts"
                " from pg_class c"
                " join pg_namespace n on n.oid = c.relnamespace"
                " join pg_index i on i.indexrelid = c.oid"
                " join pg_class t on t.oid = i.indrelid"
+               " join pg_am am on am.oid = c.relam"
                " left join pg_constraint con on con.conindid = c.oid and con.conrelid = t.oid"
                " and con.contype in ('u', 'x')"
                " where c.relkind in ('i', 'I') and not i.indisprimary and n.nspname = %1 and c.relname = %2"
                " order by c.relname")
-        .arg(schemaExpr, nameExpr);
+        .arg(schemaExpr, nameExpr, attachedIndexParent(QStringLiteral("c")), referencingKeys(QStringLiteral("c")));
 }
 
 QString primaryKey(const QString& schemaExpr, const QString& nameExpr)
@@ -308,14 +357,15 @@ QString primaryKey(const QString& schemaExpr, const QString& nameExpr)
                " obj_description(cn.oid, 'pg_constraint') as constraint_description,"
                " cn.condeferrable as is_deferrable, cn.condeferred as is_deferred,"
                " (select ts.spcname from pg_tablespace ts where ts.oid = ic.reltablespace) as index_tablespace,"
-               " i.indisclustered as is_clustered"
+               " i.indisclustered as is_clustered, i.indisreplident as is_replica_identity,"
+               " ic.relkind = 'I' as is_partitioned, %3 as inherited_from, %4 as referenced_by"
                " from pg_index i"
                " join pg_class c on c.oid = i.indrelid"
                " join pg_class ic on ic.oid = i.indexrelid"
                " join pg_namespace n on n.oid = ic.relnamespace"
                " left join pg_constraint cn on cn.conindid = ic.oid and cn.conrelid = c.oid and cn.contype = 'p'"
                " where i.indisprimary and n.nspname = %1 and ic.relname = %2")
-        .arg(schemaExpr, nameExpr);
+        .arg(schemaExpr, nameExpr, attachedIndexParent(QStringLiteral("ic")), referencingKeys(QStringLiteral("ic")));
 }
 
 QString pkColumns(const QString& schemaExpr, const QString& tableExpr)
@@ -499,9 +549,10 @@ QString BuildSequenceValuesSql(const QString& schema, const QString& sequenceNam
         .arg(relation, quoteLiteral(relation));
 }
 
-QString BuildTableCheckSql(const QString& schema)
+QString BuildTableCheckSql(const QString& schema, const QString& tableName)
 {
-    return DdlSql::tableCheck(quoteLiteral(schema), QStringLiteral(":asCheck"));
+    return DdlSql::tableCheck(quoteLiteral(schema), QStringLiteral(":asCheck"),
+                              tableName.isEmpty() ? QString() : quoteLiteral(tableName));
 }
 
 QString BuildForeignKeySql(const QString& schema)

@@ -39,9 +39,13 @@ QString BuildSequenceSql(const QString& schema);
 QString BuildSequenceValuesSql(const QString& schema, const QString& sequenceName);
 // Table check constraint (:asCheck); a constraint declared on the table itself comes before
 // copies that children inherit (extra column is_local). condition as in BuildDomainChecksSql.
-QString BuildTableCheckSql(const QString& schema);
+// A table name takes only that table's check. Extra columns: check_expression (the server's
+// expression alone), not_valid, no_inherit, inherit_count and inherited_from (the first parent
+// holding a check of that name, quoted and qualified).
+QString BuildTableCheckSql(const QString& schema, const QString& tableName = {});
 // Foreign key of a table of the schema (:asFk); the referenced table may live in any schema.
-// Extra columns: references_schema, not_valid.
+// Extra columns: references_schema, not_valid, inherited_from (the table of the partitioned
+// table's key that a partition's key is a copy of, quoted and qualified).
 QString BuildForeignKeySql(const QString& schema);
 // Referencing and referenced columns of the constraint, paired in key order. An empty table
 // name takes the constraint of that name on any table of the schema.
@@ -57,10 +61,17 @@ QString BuildFunctionSql(const QString& schema, int serverVersion);
 // Index (:asIndex) that does not back a primary key. definition is the server's CREATE INDEX
 // text. Extra columns: index_name, table_schema, index_prefix (the start of definition up to
 // "USING "), constraint_type ('u' or 'x' when a constraint owns the index), constraint_definition,
-// constraint_description, index_options, is_clustered.
+// constraint_description, index_options, is_clustered, is_unique, index_method, index_condition
+// (the server's predicate alone), fill_factor (the options' array text), index_tablespace,
+// is_deferrable, is_deferred, nulls_not_distinct, is_replica_identity, is_partitioned,
+// inherited_from and referenced_by (as for a primary key), has_unshown_parts (expressions, sort
+// orders, operator classes or collations other than the columns' defaults, another method than
+// btree, gin, hash or gist, an exclusion constraint).
 QString BuildIndexSql(const QString& schema);
 // Primary key (:aspk, the key's name). Extra columns: table_schema, constraint_description,
-// is_deferrable, is_deferred, index_tablespace, is_clustered.
+// is_deferrable, is_deferred, index_tablespace, is_clustered, is_replica_identity,
+// is_partitioned (the key of a partitioned table), inherited_from (the parent table of a
+// partition's key), referenced_by (the foreign keys that depend on it, "name on schema.table").
 QString BuildPrimaryKeySql(const QString& schema);
 // The primary key's columns of the table, in key order, then the covering columns (included).
 QString BuildPKColumnsSql(const QString& schema, const QString& tableName);
@@ -96,7 +107,7 @@ QString BuildRuleSql(const QString& schema);
 namespace DdlSql {
 QString domain(const QString& schemaExpr, const QString& nameExpr);
 QString compTypeAttrs(const QString& schemaExpr, const QString& nameExpr);
-QString tableCheck(const QString& schemaExpr, const QString& nameExpr);
+QString tableCheck(const QString& schemaExpr, const QString& nameExpr, const QString& tableExpr = {});
 QString foreignKey(const QString& schemaExpr, const QString& nameExpr);
 QString keyColumns(const QString& schemaExpr, const QString& nameExpr, const QString& tableExpr,
                    bool referenced);

@@ -3,6 +3,10 @@
 #include "support/EditorRoundTrip.h"
 #include "support/ExampleEditor.h"
 #include "support/PgTestDatabase.h"
+#include "sql/uCheckEditor.h"
+#include "sql/uForeignKeyEditor.h"
+#include "sql/uIndexEditor.h"
+#include "sql/uPrimaryKeyEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,13 @@ TEditorTarget named(const QString& name)
 QString commentOnSchema(const TExampleSchemaModel& m)
 {
     return QStringLiteral("schema ") + quoteIdent(m.name);
+}
+
+TEditorTarget onTable(const QString& name, const QString& table)
+{
+    TEditorTarget t = named(name);
+    t.table = table;
+    return t;
 }
 
 TRoundTripCase withCleanup(TRoundTripCase c, const QString& cleanup)
@@ -41,6 +52,105 @@ const QList<TRoundTripCase>& cases()
             },
             QStringLiteral("drop schema \"a\"\"b\"")),
                     QStringLiteral("drop schema if exists \"a\"\"b\"; drop schema if exists \"x; drop table t\"")),
+        // Two tables hold a chk_x: the second one's is edited. Its NOT VALID and NO INHERIT
+        // survive the re-create its new condition needs.
+        RoundTrip<TCheckModel>(
+            QStringLiteral("checkOfTheSecondTableRecreated"),
+            QStringLiteral("create table %1.t (qty int, d date); create table %1.u (qty int, d date);"
+                           "alter table %1.t add constraint chk_x check (qty > 0);"
+                           "insert into %1.u values (-1, null);"
+                           "alter table %1.u add constraint chk_x check (qty > 0) no inherit not valid;"),
+            {LoadCheck, BuildCheckScript, BuildCheckDDL, CheckCommentOn, {}}, onTable(QStringLiteral("chk_x"), QStringLiteral("u")),
+            [](TCheckModel& m) {
+                EXPECT_TRUE(m.notValid && m.noInherit);
+                m.name = QStringLiteral("Chk \"y\"");
+                m.condition = QStringLiteral("d > now()::date");
+                m.description = QStringLiteral("it's");
+            },
+            QStringLiteral("alter table %1.u drop constraint \"Chk \"\"y\"\"\"")),
+        // In place: a rename, a comment and a fill factor keep the key's INCLUDE and deferrability.
+        RoundTrip<TPrimaryKeyModel>(
+            QStringLiteral("primaryKeyChangedInPlace"),
+            QStringLiteral("create table %1.t (id int, line int, qty int,"
+                           " constraint pk_t primary key (id) include (qty) with (fillfactor = 70) deferrable);"
+                           "alter table %1.t cluster on pk_t"),
+            {LoadPrimaryKey, BuildPrimaryKeyScript, BuildPrimaryKeyDDL, PrimaryKeyCommentOn, {}},
+            named(QStringLiteral("pk_t")),
+            [](TPrimaryKeyModel& m) {
+                m.name = QStringLiteral("Pk \"t\"");
+                m.description = QStringLiteral("it's");
+                m.fillFactor = 80;
+            },
+            QStringLiteral("alter table %1.t drop constraint \"Pk \"\"t\"\"\"")),
+        RoundTrip<TPrimaryKeyModel>(
+            QStringLiteral("primaryKeyRecreatedKeepingWhatItHad"),
+            QStringLiteral("create table %1.t (id int, line int, qty int,"
+                           " constraint pk_t primary key (id) include (qty) deferrable initially deferred);"
+                           "comment on constraint pk_t on %1.t is 'the key';"
+                           "alter table %1.t cluster on pk_t"),
+            {LoadPrimaryKey, BuildPrimaryKeyScript, BuildPrimaryKeyDDL, PrimaryKeyCommentOn, {}},
+            named(QStringLiteral("pk_t")),
+            [](TPrimaryKeyModel& m) {
+                m.columns = QStringList{QStringLiteral("line"), QStringLiteral("id")};
+                m.defaultFillFactor = false;
+            },
+            QStringLiteral("alter table %1.t drop constraint pk_t")),
+        RoundTrip<TIndexModel>(
+            QStringLiteral("indexPartialWithCastsRecreated"),
+            QStringLiteral("create table %1.t (a int, code varchar(10), qty int);"
+                           "create index idx_t on %1.t (code) include (qty) with (fillfactor = 70)"
+                           " where code::text <> '';"),
+            {LoadIndex, BuildIndexScript, BuildIndexDDL, IndexCommentOn, {}}, named(QStringLiteral("idx_t")),
+            [](TIndexModel& m) {
+                EXPECT_EQ(m.condition, QStringLiteral("code::text <> ''::text"));
+                m.name = QStringLiteral("Idx \"t\"");
+                m.kind = QStringLiteral("Unique Index");
+                m.columns << QStringLiteral("a");
+                m.description = QStringLiteral("it's");
+            },
+            QStringLiteral("drop index %1.\"Idx \"\"t\"\"\"")),
+        RoundTrip<TIndexModel>(
+            QStringLiteral("uniqueKeyChangedInPlace"),
+            QStringLiteral("create table %1.t (a int, b int, constraint uk_t unique (a) deferrable);"),
+            {LoadIndex, BuildIndexScript, BuildIndexDDL, IndexCommentOn, {}}, named(QStringLiteral("uk_t")),
+            [](TIndexModel& m) {
+                EXPECT_EQ(m.kind, QStringLiteral("Unique Key"));
+                m.name = QStringLiteral("Uk");
+                m.defaultFillFactor = false;
+                m.fillFactor = 60;
+            },
+            QStringLiteral("alter table %1.t drop constraint \"Uk\"")),
+        withCleanup(
+            RoundTrip<TForeignKeyModel>(
+                QStringLiteral("foreignKeyIntoAnotherSchemaRecreated"),
+                QStringLiteral("create schema fk_other; create table fk_other.c (id int, code int, primary key (id, code));"
+                               "create table %1.c (id int, code int, primary key (id, code));"
+                               "create table %1.o (a int, b int);"
+                               "insert into %1.o values (1, 2);"
+                               "alter table %1.o add constraint fk_o foreign key (b, a) references fk_other.c (id, code)"
+                               " not valid"),
+                {LoadForeignKey, BuildForeignKeyScript, BuildForeignKeyDDL, ForeignKeyCommentOn, {}},
+                onTable(QStringLiteral("fk_o"), QStringLiteral("o")),
+                [](TForeignKeyModel& m) {
+                    EXPECT_EQ(m.columns, QStringList({QStringLiteral("b"), QStringLiteral("a")}));
+                    EXPECT_EQ(m.refSchema, QStringLiteral("fk_other"));
+                    EXPECT_TRUE(m.notValid);
+                    m.name = QStringLiteral("Fk \"o\"");
+                    m.onUpdate = QStringLiteral("cascade");
+                    m.description = QStringLiteral("it's");
+                },
+                QStringLiteral("alter table %1.o drop constraint \"Fk \"\"o\"\"\"")),
+            QStringLiteral("drop schema if exists fk_other cascade")),
+        RoundTrip<TForeignKeyModel>(
+            QStringLiteral("foreignKeyDeferrabilityInPlace"),
+            QStringLiteral("create table %1.c (id int primary key); create table %1.o (c_id int references %1.c)"),
+            {LoadForeignKey, BuildForeignKeyScript, BuildForeignKeyDDL, ForeignKeyCommentOn, {}},
+            onTable(QStringLiteral("o_c_id_fkey"), QStringLiteral("o")),
+            [](TForeignKeyModel& m) {
+                m.deferrable = true;
+                m.checkTime = QStringLiteral("deferred");
+            },
+            QStringLiteral("alter table %1.o drop constraint o_c_id_fkey")),
     };
     return list;
 }

@@ -1,0 +1,225 @@
+// How fast the key, index and check editors change objects of large tables, next to psql
+// running the same statements in one transaction, in the same run.
+//
+//   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
+//   build/bin/bench_table_part_edits [--rows N] [--repeat R]
+//
+// The database korvalde_bench_parts (KORVALDE_BENCH_DATABASE names another) gets the schema
+// "parts_bench" once: customers and orders of N rows each (default 5,000,000), orders with a
+// foreign key to customers, an index and a check. Each change is measured R times (default 3),
+// taking turns:
+//   editor  what Compile and Commit do: load the object, build the script, apply it;
+//   psql    psql -X -1 -f with the same script, from the program's start to its end.
+// After each measure the object is put back as it was (not measured). A rename, a comment and a
+// deferrability change read no row and rebuild nothing: they should take about as long as psql
+// (within 2 times); a changed index or foreign key column scans the table as psql does (within
+// 1.2 times).
+
+#include "BenchServer.h"
+
+#include "platform/pg/PgQuote.h"
+#include "sql/uApplyScript.h"
+#include "sql/uForeignKeyEditor.h"
+#include "sql/uIndexEditor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString kSchema = QStringLiteral("parts_bench");
+
+void ensureDatabase(const QString& database)
+{
+    PgConnection admin;
+    admin.open(serverParams(QStringLiteral("postgres")));
+    if (admin.query(QStringLiteral("select 1 from pg_database where datname = :d"), {{QStringLiteral("d"), database}})
+            .rowCount()
+        == 0)
+        admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
+                   PgConnection::Mode::OutsideTransaction);
+}
+
+void createSchema(PgConnection& c, int rows)
+{
+    const PgResult found = c.query(
+        QStringLiteral("select (select count(*) from parts_bench.customers) as n"
+                       " where exists (select from pg_class where relname = 'orders'"
+                       " and relnamespace = 'parts_bench'::regnamespace)"));
+    if (found.rowCount() == 1 && found.value(0, 0).toInt() == rows)
+        return;
+    std::fprintf(stderr, "making %d rows per table\n", rows);
+    c.exec(QStringLiteral("drop schema if exists parts_bench cascade; create schema parts_bench;"
+                          "create table parts_bench.customers (id int primary key, name text);"
+                          "insert into parts_bench.customers select i, 'c' || i from generate_series(1, %1) i;"
+                          "create table parts_bench.orders (id int primary key, cust_id int, other_id int, qty int,"
+                          " code int, constraint chk_qty check (qty > 0));"
+                          "insert into parts_bench.orders select i, i, i, 1 + i % 7, i % 1000"
+                          " from generate_series(1, %1) i;"
+                          "alter table parts_bench.orders add constraint fk_orders_cust"
+                          " foreign key (cust_id) references parts_bench.customers;"
+                          "create index idx_orders_code on parts_bench.orders (code);"
+                          "analyze")
+               .arg(rows),
+           {}, PgConnection::Mode::Raw);
+}
+
+double psqlRun(const QString& database, const QString& script)
+{
+    QTemporaryFile file;
+    file.open();
+    file.write(script.toUtf8());
+    file.flush();
+    QString psql = QStringLiteral("psql");
+    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
+        psql = bin + QStringLiteral("/psql");
+    const PgConnectionParams p = serverParams(database);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-v"),
+                         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
+                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
+                         QStringLiteral("-f"), file.fileName()});
+    process.waitForFinished(-1);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (process.exitCode() != 0) {
+        std::fprintf(stderr, "psql failed: %s\n", qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        std::exit(2);
+    }
+    return ms;
+}
+
+void applyOrDie(PgConnection& c, const QStringList& script)
+{
+    const TApplyOutcome outcome = ApplyScriptText(c, script.join(QString()));
+    if (!outcome.committed()) {
+        std::fprintf(stderr, "apply failed: %s\n", qPrintable(outcome.message()));
+        std::exit(2);
+    }
+}
+
+// One change of one kind: the editor's road and psql's, each followed by the way back.
+template <typename Model>
+struct Change
+{
+    const char* title;
+    double limit; // the ratio it should stay within
+    Model (*load)(PgConnection&, const TEditorTarget&);
+    QStringList (*build)(const Model&, const Model&, int);
+    TEditorTarget target;
+    std::function<void(Model&)> edit;
+};
+
+template <typename Model>
+void measure(PgConnection& c, const QString& database, const Change<Model>& change, int repeat)
+{
+    std::vector<double> ours, psql;
+    for (int r = 0; r < repeat; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        const Model loaded = change.load(c, change.target);
+        Model edited = loaded;
+        change.edit(edited);
+        const QStringList script = change.build(edited, loaded, EditorModeEdit);
+        applyOrDie(c, script);
+        ours.push_back(clock.nsecsElapsed() / 1e6);
+
+        TEditorTarget back = change.target;
+        back.name = edited.name;
+        const auto restore = [&] {
+            const Model now = change.load(c, back);
+            Model original = loaded;
+            applyOrDie(c, change.build(original, now, EditorModeEdit));
+        };
+        restore();
+        psql.push_back(psqlRun(database, script.join(QString())));
+        restore();
+    }
+    const double a = median(ours), b = median(psql);
+    std::printf("%-34s editor %9.1f ms   psql %9.1f ms   ratio %5.2f (within %.1f: %s)\n", change.title, a, b,
+                b > 0 ? a / b : 0.0, change.limit, b > 0 && a / b <= change.limit ? "yes" : "NO");
+}
+
+TEditorTarget target(const QString& name, const QString& table = {})
+{
+    TEditorTarget t;
+    t.schema = kSchema;
+    t.name = name;
+    t.table = table;
+    t.mode = EditorModeEdit;
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int rows = 5000000;
+    int repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--rows") && i + 1 < argc) {
+            rows = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else if (a == QLatin1String("--repeat") && i + 1 < argc) {
+            repeat = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else {
+            std::fprintf(stderr, "usage: %s [--rows N] [--repeat R]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (env("KORVALDE_TEST_HOST").isEmpty()) {
+        std::fprintf(stderr, "KORVALDE_TEST_HOST and the other KORVALDE_TEST_* variables must name a server "
+                             "(scripts/test-server start DIR prints them)\n");
+        return 2;
+    }
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_parts"));
+    try {
+        ensureDatabase(database);
+        PgConnection c;
+        c.open(serverParams(database));
+        createSchema(c, rows);
+        const TEditorTarget fk = target(QStringLiteral("fk_orders_cust"), QStringLiteral("orders"));
+        const TEditorTarget index = target(QStringLiteral("idx_orders_code"));
+        measure<TForeignKeyModel>(c, database,
+                                  {"foreign key rename", 2.0, LoadForeignKey, BuildForeignKeyScript, fk,
+                                   [](TForeignKeyModel& m) { m.name = QStringLiteral("fk_renamed"); }},
+                                  repeat);
+        measure<TForeignKeyModel>(c, database,
+                                  {"foreign key comment", 2.0, LoadForeignKey, BuildForeignKeyScript, fk,
+                                   [](TForeignKeyModel& m) { m.description = QStringLiteral("bench"); }},
+                                  repeat);
+        measure<TForeignKeyModel>(c, database,
+                                  {"foreign key deferrability", 2.0, LoadForeignKey, BuildForeignKeyScript, fk,
+                                   [](TForeignKeyModel& m) { m.deferrable = true; }},
+                                  repeat);
+        measure<TIndexModel>(c, database,
+                             {"index rename", 2.0, LoadIndex, BuildIndexScript, index,
+                              [](TIndexModel& m) { m.name = QStringLiteral("idx_renamed"); }},
+                             repeat);
+        measure<TIndexModel>(c, database,
+                             {"index column changed", 1.2, LoadIndex, BuildIndexScript, index,
+                              [](TIndexModel& m) { m.columns = QStringList{QStringLiteral("qty")}; }},
+                             repeat);
+        measure<TForeignKeyModel>(c, database,
+                                  {"foreign key column changed", 1.2, LoadForeignKey, BuildForeignKeyScript, fk,
+                                   [](TForeignKeyModel& m) { m.columns = QStringList{QStringLiteral("other_id")}; }},
+                                  repeat);
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}

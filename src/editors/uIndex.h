@@ -1,0 +1,41 @@
+#pragma once
+
+// The index editor: a unique key, a unique index or a plain index of a table, its columns,
+// method, fill factor, condition and comment.
+
+#include "uTablePartEditor.h"
+
+#include "sql/uIndexEditor.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+class TFindex : public TFtablePartEditor<TIndexModel>
+{
+public:
+    TFindex();
+
+    QComboBox* cbType = nullptr;
+    TListPair* columnLists = nullptr;
+    QListWidget* lbAvailableFields = nullptr;
+    QListWidget* lbSelectedFields = nullptr;
+    QPushButton* spAddColumn = nullptr;
+    QPushButton* spRemoveColumn = nullptr;
+    QLabel* lblIndexType = nullptr;
+    QComboBox* cbIndexType = nullptr;
+    QCheckBox* cbxDefaultFillFactor = nullptr;
+    QLabel* lblFillFactor = nullptr;
+    QSpinBox* edtFillFactor = nullptr;
+    QGroupBox* gbCondition = nullptr;
+    QsciScintilla* smCondition = nullptr;
+
+    void cbTypeChange();
+
+protected:
+    void cbTableChange() override;
+    void ShowTableLists() override;
+};

@@ -1,0 +1,141 @@
+#include "uPrimaryKey.h"
+
+#include "shell/uParametros.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
+TFprimaryKey::TFprimaryKey()
+    : TFtablePartEditor(bkPrimaryKey, {LoadPrimaryKey, BuildPrimaryKeyScript, BuildPrimaryKeyDDL, PrimaryKeyCommentOn, {}},
+                        false)
+{
+    auto* properties = new QWidget;
+    properties->setObjectName(QStringLiteral("tsProperties"));
+    edtName->setText(QStringLiteral("pk_"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Name:"), edtName);
+    form->addRow(QStringLiteral("Table:"), cbTable);
+
+    columnLists = new TListPair({QStringLiteral("lbAvailableFields"), QStringLiteral("lbSelectedFields"),
+                                 QStringLiteral("spAddColumn"), QStringLiteral("spRemoveColumn"), QString(), QString(),
+                                 QStringLiteral("Select a column for the primary key!"),
+                                 QStringLiteral("Select a column to remove!")});
+    lbAvailableFields = columnLists->available();
+    lbSelectedFields = columnLists->selected();
+    spAddColumn = columnLists->addButton();
+    spRemoveColumn = columnLists->removeButton();
+    spAddColumn->setToolTip(QStringLiteral("Add"));
+    spRemoveColumn->setToolTip(QStringLiteral("Remove"));
+    auto* captions = new QHBoxLayout;
+    captions->addWidget(new QLabel(QStringLiteral("Available Fieds")));
+    captions->addStretch(1);
+    captions->addWidget(new QLabel(QStringLiteral("Selected Fields")));
+
+    cbxDefFillFactor = new QCheckBox(QStringLiteral("Default Fillfactor"));
+    cbxDefFillFactor->setObjectName(QStringLiteral("cbxDefFillFactor"));
+    cbxDefFillFactor->setChecked(true);
+    edtFillFactor = new QSpinBox;
+    edtFillFactor->setObjectName(QStringLiteral("edtFillFactor"));
+    edtFillFactor->setRange(10, 100);
+    edtFillFactor->setValue(90);
+    edtFillFactor->setEnabled(false);
+    auto* fill = new QHBoxLayout;
+    fill->addWidget(cbxDefFillFactor);
+    fill->addWidget(edtFillFactor);
+    fill->addStretch(1);
+
+    auto* layout = new QVBoxLayout(properties);
+    layout->addLayout(form);
+    layout->addLayout(captions);
+    layout->addWidget(columnLists, 1);
+    layout->addLayout(fill);
+    AddPage(properties, QStringLiteral("Properties"));
+
+    auto* dependencies = new QWidget;
+    dependencies->setObjectName(QStringLiteral("tsDependencies"));
+    gbDepend = new QGroupBox;
+    gbDepend->setObjectName(QStringLiteral("gbDepend"));
+    tvDepend = new TDependencyTree(QStringLiteral("tvDepend"));
+    (new QVBoxLayout(gbDepend))->addWidget(tvDepend);
+    gbDependOn = new QGroupBox;
+    gbDependOn->setObjectName(QStringLiteral("gbDependOn"));
+    tvDependOn = new TDependencyTree(QStringLiteral("tvDependOn"));
+    (new QVBoxLayout(gbDependOn))->addWidget(tvDependOn);
+    auto* trees = new QHBoxLayout(dependencies);
+    trees->addWidget(gbDepend);
+    trees->addWidget(gbDependOn);
+    AddPage(dependencies, QStringLiteral("Dependencies"), true, TPageLoad::FirstVisit, [this] { FillDependencies(); });
+    AddDescriptionPage();
+    AddDDLPage();
+
+    bindCustom(
+        columnLists, [this](TPrimaryKeyModel& m) { m.columns = columnLists->selectedNames(); },
+        [this](const TPrimaryKeyModel& m) { columnLists->setSelected(m.columns); });
+    bind(cbxDefFillFactor, &TPrimaryKeyModel::defaultFillFactor);
+    bind(edtFillFactor, &TPrimaryKeyModel::fillFactor);
+    connect(columnLists, &TListPair::changed, this, [this] {
+        wp_modificou();
+        if (lbAvailableFields->count() > 0)
+            lbAvailableFields->setCurrentRow(0);
+    });
+    connect(cbxDefFillFactor, &QCheckBox::toggled, this, [this](bool useDefault) {
+        edtFillFactor->setEnabled(!useDefault);
+        if (useDefault)
+            edtFillFactor->setValue(90);
+    });
+}
+
+void TFprimaryKey::cbTableChange()
+{
+    columnLists->setSelected({});
+    ShowTableLists();
+    edtName->setText(NamePrefixes.PKPrefix + TableName().trimmed());
+    wp_modificou();
+}
+
+void TFprimaryKey::ShowTableLists()
+{
+    const QStringList all = EditorTableColumns(Connection(), SchemaName, TableName());
+    const QStringList selected = columnLists->selectedNames();
+    QStringList rest;
+    for (const QString& name : all)
+        if (!selected.contains(name))
+            rest << name;
+    columnLists->setOrder(all);
+    columnLists->setAvailable(rest);
+}
+
+void TFprimaryKey::FillDependencies()
+{
+    gbDepend->setTitle(QStringLiteral("Objects that depend on ") + LoadedName);
+    gbDependOn->setTitle(QStringLiteral("Objects that ") + LoadedName + QStringLiteral(" depends on"));
+    // The referencing tables, each with its keys under it.
+    tvDepend->clear();
+    auto* tables = new QTreeWidgetItem(tvDepend, {QStringLiteral("Tables")});
+    QTreeWidgetItem* table = nullptr;
+    for (const auto& [name, constraint] : LoadReferencingKeys(Connection(), SchemaName, Loaded.table)) {
+        if (!table || table->text(0) != name)
+            table = new QTreeWidgetItem(tables, {name});
+        new QTreeWidgetItem(table, {constraint});
+    }
+    if (tables->childCount() == 0)
+        delete tables;
+    tvDepend->expandAll();
+    tvDependOn->clear();
+    auto* columns = new QTreeWidgetItem(tvDependOn, {QStringLiteral("Tables")});
+    for (const QString& column : columnLists->selectedNames())
+        new QTreeWidgetItem(columns, {column});
+    if (columns->childCount() == 0)
+        delete columns;
+    tvDependOn->expandAll();
+}
+
+static const TWindowRegistration registration(bkPrimaryKey, TWindowRole::Editor, [] { return new TFprimaryKey; });

@@ -1,0 +1,38 @@
+#pragma once
+
+// The primary key editor: a table's primary key, its columns, fill factor and comment. The
+// table editor opens it with its table given, which locks the table box.
+
+#include "uTablePartEditor.h"
+
+#include "sql/uPrimaryKeyEditor.h"
+
+class QCheckBox;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+class TFprimaryKey : public TFtablePartEditor<TPrimaryKeyModel>
+{
+public:
+    TFprimaryKey();
+
+    TListPair* columnLists = nullptr;
+    QListWidget* lbAvailableFields = nullptr;
+    QListWidget* lbSelectedFields = nullptr;
+    QPushButton* spAddColumn = nullptr;
+    QPushButton* spRemoveColumn = nullptr;
+    QCheckBox* cbxDefFillFactor = nullptr;
+    QSpinBox* edtFillFactor = nullptr;
+    QGroupBox* gbDepend = nullptr;
+    QGroupBox* gbDependOn = nullptr;
+    TDependencyTree* tvDepend = nullptr;
+    TDependencyTree* tvDependOn = nullptr;
+
+    void FillDependencies();
+
+protected:
+    void cbTableChange() override;
+    void ShowTableLists() override;
+};
