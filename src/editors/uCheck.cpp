@@ -8,18 +8,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-namespace {
-TCheckModel newCheck(const TEditorTarget& target)
-{
-    TCheckModel m;
-    m.schema = target.schema;
-    m.table = target.table;
-    return m;
-}
-} // namespace
-
 TFcheck::TFcheck()
-    : TFtablePartEditor(bkCheck, {LoadCheck, BuildCheckScript, BuildCheckDDL, CheckCommentOn, newCheck}, true)
+    : TFtablePartEditor(bkCheck, {LoadCheck, BuildCheckScript, BuildCheckDDL, CheckCommentOn, {}}, true)
 {
     auto* properties = new QWidget;
     properties->setObjectName(QStringLiteral("tsProperties"));

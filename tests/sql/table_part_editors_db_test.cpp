@@ -2,12 +2,16 @@
 // ordinary login in a schema of its own, over one fixture of the hard cases: what loads, what
 // changes in place without touching the rest, what is refused, and a re-create that fails.
 #include "sql/uApplyScript.h"
+#include "sql/uCheckEditor.h"
 #include "sql/uForeignKeyEditor.h"
 #include "sql/uIndexEditor.h"
 #include "sql/uPrimaryKeyEditor.h"
 
 #include "platform/pg/PgQuote.h"
 #include "support/PgTestDatabase.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +44,8 @@ protected:
                              "create table %1.later (id int, code int,"
                              " constraint pk_later primary key (id) include (code) deferrable);"
                              "create table %1.orders (id int primary key, cust_id int, qty int, p point, b box,"
-                             " code varchar(10), constraint fk_orders_cust foreign key (cust_id) references %1.customers);"
+                             " code varchar(10), constraint fk_orders_cust foreign key (cust_id) references %1.customers,"
+                             " constraint chk_qty check (qty > 0));"
                              "create index idx_origin_gin on %1.orders using gist (p) with (buffering = on);"
                              "create index idx_expr on %1.orders (lower(code)) with (fillfactor = 70);"
                              "create index idx_desc on %1.orders (qty desc);"
@@ -56,6 +61,10 @@ protected:
         db().execSuper(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(schema)));
     }
 
+    TEditorTarget target(const char* name, const char* table = "") const
+    {
+        return target(QString::fromLatin1(name), QString::fromLatin1(table));
+    }
     TEditorTarget target(const QString& name, const QString& table = {}) const
     {
         TEditorTarget t;
@@ -90,6 +99,37 @@ protected:
             return r.message();
         }
         return QString();
+    }
+    // pg_dump --schema-only of the schema.
+    QString dump() const
+    {
+        QProcess dump;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const PgConnectionParams p = db().superParams();
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        dump.setProcessEnvironment(env);
+        dump.start(db().pgDumpProgram(),
+                   {QStringLiteral("--schema-only"), QStringLiteral("--no-password"), QStringLiteral("-h"), p.host,
+                    QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-n"),
+                    quoteIdent(schema), db().name()});
+        EXPECT_TRUE(dump.waitForFinished(120000));
+        EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+        QStringList lines = QString::fromUtf8(dump.readAllStandardOutput()).split(QLatin1Char('\n'));
+        // Newer pg_dump versions fence the script with a random key.
+        lines.removeIf([](const QString& line) {
+            return line.startsWith(QLatin1String("\\restrict ")) || line.startsWith(QLatin1String("\\unrestrict "));
+        });
+        return lines.join(QLatin1Char('\n'));
+    }
+    template <typename Model>
+    QStringList edit(Model (*load)(PgConnection&, const TEditorTarget&),
+                     QStringList (*build)(const Model&, const Model&, int), const TEditorTarget& t,
+                     const std::function<void(Model&)>& change)
+    {
+        const Model loaded = load(*connection, t);
+        Model edited = loaded;
+        change(edited);
+        return build(edited, loaded, EditorModeEdit);
     }
     void apply(const QStringList& script)
     {
@@ -201,6 +241,79 @@ TEST_P(TablePartEditorsDb, ARecreateKeepsTheClusterMarkAndTheReplicaIdentity)
     edited.columns << QStringLiteral("code");
     apply(BuildIndexScript(edited, loaded, EditorModeEdit));
     EXPECT_TRUE(LoadIndex(*connection, target(QStringLiteral("idx_ri"))) == edited);
+}
+
+TEST_P(TablePartEditorsDb, TheDumpChangesByTheEditAlone)
+{
+    std::string noDump;
+    if (db().pgDumpProgram(&noDump).isEmpty())
+        GTEST_SKIP() << noDump;
+    const QString s = quoteIdent(schema);
+    auto renamed = [](const char* from) {
+        return [from](QString dump) {
+            return dump.replace(QString::fromLatin1(from), QString::fromLatin1(from) + QStringLiteral("_r"));
+        };
+    };
+    auto replaced = [](QString from, QString to) {
+        return [from, to](QString dump) {
+            EXPECT_TRUE(dump.contains(from)) << from.toStdString();
+            return dump.replace(from, to);
+        };
+    };
+    auto rename = [](const char* name) {
+        return [name](auto& m) { m.name = QString::fromLatin1(name) + QStringLiteral("_r"); };
+    };
+    const struct
+    {
+        const char* title;
+        std::function<QStringList()> script;
+        std::function<QString(QString)> expected;
+    } steps[] = {
+        {"primary key renamed",
+         [&] { return edit<TPrimaryKeyModel>(LoadPrimaryKey, BuildPrimaryKeyScript, target("pk_customers"), rename("pk_customers")); },
+         renamed("pk_customers")},
+        {"foreign key renamed",
+         [&] {
+             return edit<TForeignKeyModel>(LoadForeignKey, BuildForeignKeyScript, target("fk_orders_cust", "orders"),
+                                           rename("fk_orders_cust"));
+         },
+         renamed("fk_orders_cust")},
+        {"check renamed",
+         [&] { return edit<TCheckModel>(LoadCheck, BuildCheckScript, target("chk_qty", "orders"), rename("chk_qty")); },
+         renamed("chk_qty")},
+        {"gist index renamed",
+         [&] { return edit<TIndexModel>(LoadIndex, BuildIndexScript, target("idx_origin_gin"), rename("idx_origin_gin")); },
+         renamed("idx_origin_gin")},
+        {"expression index renamed",
+         [&] { return edit<TIndexModel>(LoadIndex, BuildIndexScript, target("idx_expr"), rename("idx_expr")); },
+         renamed("idx_expr")},
+        {"exclusion renamed", [&] { return edit<TIndexModel>(LoadIndex, BuildIndexScript, target("ex_b"), rename("ex_b")); },
+         renamed("ex_b")},
+        {"foreign key re-created",
+         [&] {
+             return edit<TForeignKeyModel>(LoadForeignKey, BuildForeignKeyScript, target("fk_orders_cust_r", "orders"),
+                                           [](TForeignKeyModel& m) { m.onUpdate = QStringLiteral("cascade"); });
+         },
+         replaced(QStringLiteral("REFERENCES %1.customers(id);").arg(s),
+                  QStringLiteral("REFERENCES %1.customers(id) ON UPDATE CASCADE;").arg(s))},
+        {"gist index re-created",
+         [&] {
+             return edit<TIndexModel>(LoadIndex, BuildIndexScript, target("idx_origin_gin_r"),
+                                      [](TIndexModel& m) { m.condition = QStringLiteral("qty > 0"); });
+         },
+         replaced(QStringLiteral("WITH (buffering='on');"), QStringLiteral("WITH (buffering='on') WHERE (qty > 0);"))},
+        {"check re-created",
+         [&] {
+             return edit<TCheckModel>(LoadCheck, BuildCheckScript, target("chk_qty_r", "orders"),
+                                      [](TCheckModel& m) { m.condition = QStringLiteral("qty > 1"); });
+         },
+         replaced(QStringLiteral("CHECK ((qty > 0))"), QStringLiteral("CHECK ((qty > 1))"))},
+    };
+    for (const auto& step : steps) {
+        const QString before = dump();
+        apply(step.script());
+        EXPECT_EQ(dump(), step.expected(before)) << step.title;
+    }
 }
 
 TEST_P(TablePartEditorsDb, AFailingRecreateLeavesTheKeyAndThePendingWork)
