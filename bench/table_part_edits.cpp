@@ -50,11 +50,9 @@ void ensureDatabase(const QString& database)
 
 void createSchema(PgConnection& c, int rows)
 {
-    const PgResult found = c.query(
-        QStringLiteral("select (select count(*) from parts_bench.customers) as n"
-                       " where exists (select from pg_class where relname = 'orders'"
-                       " and relnamespace = 'parts_bench'::regnamespace)"));
-    if (found.rowCount() == 1 && found.value(0, 0).toInt() == rows)
+    // The tables of an earlier run of the same size are used again.
+    if (c.query(QStringLiteral("select to_regclass('parts_bench.orders') is not null")).value(0, 0) == QLatin1String("t")
+        && c.query(QStringLiteral("select count(*) from parts_bench.customers")).value(0, 0).toInt() == rows)
         return;
     std::fprintf(stderr, "making %d rows per table\n", rows);
     c.exec(QStringLiteral("drop schema if exists parts_bench cascade; create schema parts_bench;"

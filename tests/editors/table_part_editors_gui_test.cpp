@@ -153,7 +153,7 @@ TEST_F(TablePartEditors, EditCheckRenamesInPlace)
                                                  "\"Qty\";\r")
                                       .arg(quoteIdent(schema))}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_constraint where conname = 'Qty'"
-                                     " and connamespace = %1::regnamespace")), QStringLiteral("1"));
+                                     " and connamespace = (select oid from pg_namespace where nspname = %1)")), QStringLiteral("1"));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // selection, marks, the popup menu, the filter dialog and a list query that fails.
 #include "sql/browser_fixture.h"
 
+#include "editors/uEditorKinds.h"
 #include "platform/pg/SqlTrace.h"
 #include "shell/uParametros.h"
 #include "shell/uRegistry.h"
@@ -113,7 +114,10 @@ TEST_F(BrowserPages, EveryPageHasItsPartsByName)
             auto* button = sheet->findChild<QToolButton*>(b.name);
             ASSERT_TRUE(button) << b.name.toStdString();
             EXPECT_EQ(button->toolTip(), b.hint);
-            const bool works = b.role == TBrowserButton::Filter || b.role == TBrowserButton::Refresh;
+            // New and Edit work once the kind's editor is built.
+            const bool works = b.role == TBrowserButton::Filter || b.role == TBrowserButton::Refresh
+                               || ((b.role == TBrowserButton::New || b.role == TBrowserButton::Edit)
+                                   && WindowRegistered(TBrowserKind(k), TWindowRole::Editor));
             EXPECT_EQ(button->isEnabled(), works) << b.name.toStdString();
         }
     }

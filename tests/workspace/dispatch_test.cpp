@@ -1,6 +1,7 @@
 // The command-code table of the workspace: which operation each code runs, checked with a
 // fake window that records what it was asked to do.
 
+#include "editors/uEditorKinds.h"
 #include "shell/uParametros.h"
 #include "workspace/uCommandDispatch.h"
 
@@ -133,8 +134,11 @@ TEST(CommandDispatch, ACodeThisBuildDoesNotRunReachesNoOperation)
         SCOPED_TRACE(info.code);
         RecordingWorkspace w;
         const bool ran = RunWorkspaceCommand(info.code, w);
-        EXPECT_EQ(ran, info.built);
-        EXPECT_EQ(w.calls.size(), info.built ? 1 : 0);
-        EXPECT_EQ(WorkspaceRunsCommand(info.code), info.built);
+        // New Object of a kind runs once its editor is built.
+        const TEditorKindDef* kind = EditorKindOfNewCommand(info.code);
+        const bool built = kind ? WindowRegistered(kind->kind, TWindowRole::Editor) : info.built;
+        EXPECT_EQ(ran, built);
+        EXPECT_EQ(w.calls.size(), built ? 1 : 0);
+        EXPECT_EQ(WorkspaceRunsCommand(info.code), built);
     }
 }
