@@ -36,7 +36,7 @@ const Row kRows[BrowserKindCount] = {
     {bkTable, "TFtable", "TFrenameTable", "TFduplicateTable", 16, 38, "table", "Select a table to duplicate!",
      nullptr, false, false, true, "New table", "Edit Table - ", true, "Enter the table name !", kChanged, false},
     {bkView, "TFview", "TFrenameView", "TFduplicateView", 12, 39, "view", "Select a view to duplicate!", nullptr,
-     false, true, true, "New view", "Edit View - ", true, "Enter the view name !", kChanged, false},
+     false, true, true, "New view", "Edit view - ", true, "Enter the view name !", kChanged, false},
     {bkTrigger, "TFtrigger", "TFrenameTrigger", nullptr, 5, 40, "trigger", nullptr, "table_name", false, true, true,
      "New trigger", "Edit Trigger - ", true, "Enter the trigger name !", kChanged, false},
     {bkTgFunction, "TFtriggerFunction", "TFrenameTriggerFunc", "TFduplicateTriggerFunc", 11, 41, "trigger function",

@@ -291,7 +291,7 @@ QString function(const QString& schemaExpr, const QString& nameExpr, int serverV
     return QStringLiteral(
                "select p.proname as procedure_name, p.oid, p.prokind, p.proargmodes, l.lanname as language,"
                " coalesce(p.proallargtypes, p.proargtypes) as arguments, %4 as replace_multiple_call,"
-               " t1.typname as return_type, p.proargtypes as argument_types_oids, p.proretset,"
+               " t1.typname as return_type, p.prorettype as return_type_oid, p.proargtypes as argument_types_oids, p.proretset,"
                " p.proisstrict as return_null_input, p.prosecdef as execute_with_privilege,"
                " p.prokind = 'a' as proisagg, p.proargnames, p.prosrc as body,"
                " obj_description(p.oid, 'pg_proc') as description,"

@@ -54,7 +54,7 @@ QString BuildFKRefColumnsSql(const QString& schema, const QString& constraintNam
                              const QString& tableName = {});
 // Functions and procedures of that name (:asFunction) that return no trigger, one row per
 // overload (aggregates are left out). serverVersion is PQserverVersion() (SQL-standard bodies
-// are read from 14 on). Extra columns: oid, prokind, argument_list, identity_arguments,
+// are read from 14 on). Extra columns: oid, prokind, return_type_oid, argument_list, identity_arguments,
 // result_type (the server's texts), language_name (quoted when needed), leakproof, parallel,
 // cost, rows, config, binary_file, sql_body.
 QString BuildFunctionSql(const QString& schema, int serverVersion);

@@ -126,6 +126,25 @@ bool isListSetting(const QString& name)
 QString settingsText(const QString& configArray)
 {
     QString out;
+    for (const QString& clause : RoutineSettingClauses(configArray))
+        out += NL + clause;
+    return out;
+}
+
+// A dollar quote that the body does not hold.
+QString dollarTag(const QString& body)
+{
+    QString tag = QStringLiteral("$body$");
+    for (int n = 1; body.contains(tag); ++n)
+        tag = QStringLiteral("$body%1$").arg(n);
+    return tag;
+}
+
+} // namespace
+
+QStringList RoutineSettingClauses(const QString& configArray)
+{
+    QStringList out;
     for (const QString& item : arrayItems(configArray)) {
         const int eq = item.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -143,21 +162,10 @@ QString settingsText(const QString& configArray)
         } else {
             values.append(quoteLiteral(value));
         }
-        out += NL + QStringLiteral("set ") + name + QStringLiteral(" to ") + values.join(QStringLiteral(", "));
+        out.append(QStringLiteral("set ") + name + QStringLiteral(" to ") + values.join(QStringLiteral(", ")));
     }
     return out;
 }
-
-// A dollar quote that the body does not hold.
-QString dollarTag(const QString& body)
-{
-    QString tag = QStringLiteral("$body$");
-    for (int n = 1; body.contains(tag); ++n)
-        tag = QStringLiteral("$body%1$").arg(n);
-    return tag;
-}
-
-} // namespace
 
 TMissingColumn::TMissingColumn(const QString& column)
     : PgError(QStringLiteral("The row has no column \"%1\".").arg(column)), column(column)

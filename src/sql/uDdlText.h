@@ -121,6 +121,8 @@ TRuleParts SplitRuleDefinition(const TCatalogRow& rule);
 QString TriggerWhenClause(const QString& triggerDefinition);
 // The trigger's arguments from the hex text of their bytes, each as a string literal.
 QStringList TriggerArguments(const QString& hexBytes, int count);
+// "set search_path to 'a', 'b'" clauses of a routine's settings, from their array text.
+QStringList RoutineSettingClauses(const QString& configArray);
 // "fillfactor=70, autovacuum_enabled=false" from the array text of a relation's options.
 QString StorageOptionsText(const QString& optionsArray);
 

@@ -8,6 +8,10 @@
 #include "sql/uIndexEditor.h"
 #include "sql/uPrimaryKeyEditor.h"
 
+#include "sql/uFunctionEditor.h"
+#include "sql/uTriggerEditor.h"
+#include "sql/uViewEditor.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +155,76 @@ const QList<TRoundTripCase>& cases()
                 m.checkTime = QStringLiteral("deferred");
             },
             QStringLiteral("alter table %1.o drop constraint o_c_id_fkey")),
+        RoundTrip<TFunctionModel>(
+            QStringLiteral("functionBodyRenameComment"),
+            QStringLiteral("create function %1.f(a integer, \"select\" text) returns setof integer language plpgsql"
+                           " security definer set search_path = pg_catalog, public cost 7 rows 20"
+                           " as $$\nbegin return next a; end;\n$$; comment on function %1.f(integer, text) is 'c'"),
+            {LoadFunction, BuildFunctionScript, BuildFunctionDDL, {}, {}}, named(QStringLiteral("f")),
+            [](TFunctionModel& m) {
+                m.name = QStringLiteral("F \"2\"");
+                m.definition = QStringLiteral("begin return next a + 1; end;");
+                m.description = QStringLiteral("it's");
+            },
+            QStringLiteral("drop function %1.\"F \"\"2\"\"\"(integer, text)"), true),
+        RoundTrip<TFunctionModel>(
+            QStringLiteral("procedureComment"),
+            QStringLiteral("create procedure %1.p(inout a integer) language sql as $$select a$$"),
+            {LoadFunction, BuildFunctionScript, BuildFunctionDDL, {}, {}}, named(QStringLiteral("p")),
+            [](TFunctionModel& m) { m.description = QStringLiteral("proc"); },
+            QStringLiteral("drop procedure %1.p(integer)"), true),
+        RoundTrip<TFunctionModel>(
+            QStringLiteral("triggerFunctionRenameBody"),
+            QStringLiteral("create function %1.tf() returns trigger language plpgsql as 'begin return new; end'"),
+            {LoadTriggerFunction, BuildTriggerFunctionScript, BuildFunctionDDL, {}, {}}, named(QStringLiteral("tf")),
+            [](TFunctionModel& m) {
+                m.name = QStringLiteral("tf2");
+                m.definition = QStringLiteral("begin return old; end");
+                m.volatility = 1;
+            },
+            QStringLiteral("drop function %1.tf2()"), true),
+        RoundTrip<TTriggerModel>(
+            QStringLiteral("triggerRecreatedKeepsItsState"),
+            QStringLiteral("create table %1.t(a int); create table %1.u(a int);"
+                           " create function %1.tf() returns trigger language plpgsql as 'begin return new; end';"
+                           " create trigger \"MyTrig\" after insert on %1.u for each row execute procedure %1.tf();"
+                           " create trigger \"MyTrig\" after insert on %1.t for each row execute procedure %1.tf();"
+                           " alter table %1.t enable always trigger \"MyTrig\";"
+                           " comment on trigger \"MyTrig\" on %1.t is 'c'"),
+            {LoadTrigger, BuildTriggerScript, BuildTriggerDDL, {}, {}},
+            [] {
+                TEditorTarget t = named(QStringLiteral("MyTrig"));
+                t.table = QStringLiteral("t");
+                return t;
+            }(),
+            [](TTriggerModel& m) {
+                m.before = true;
+                m.onDelete = true;
+                m.forEachRow = false;
+            },
+            QStringLiteral("drop trigger \"MyTrig\" on %1.t")),
+        RoundTrip<TTriggerModel>(
+            QStringLiteral("triggerRenameDisable"),
+            QStringLiteral("create table %1.t(a int);"
+                           " create function %1.tf() returns trigger language plpgsql as 'begin return new; end';"
+                           " create trigger tg before update on %1.t for each row execute procedure %1.tf()"),
+            {LoadTrigger, BuildTriggerScript, BuildTriggerDDL, {}, {}}, named(QStringLiteral("tg")),
+            [](TTriggerModel& m) {
+                m.name = QStringLiteral("a\"b");
+                m.enabled = false;
+                m.description = QStringLiteral("it's");
+            },
+            QStringLiteral("drop trigger \"a\"\"b\" on %1.t")),
+        RoundTrip<TViewModel>(
+            QStringLiteral("viewOptionsCheckAndColumns"),
+            QStringLiteral("create table %1.t(\"Mixed\" int, b text);"
+                           " create view %1.v with (security_barrier) as select \"Mixed\", b from %1.t where \"Mixed\" > 0"
+                           " with local check option;"
+                           " comment on column %1.v.\"Mixed\" is 'col';"
+                           " create view %1.w as select * from %1.v"),
+            {LoadView, BuildViewScript, BuildViewDDL, {}, {}}, named(QStringLiteral("v")),
+            [](TViewModel& m) { m.description = QStringLiteral("it's"); },
+            QStringLiteral("drop view %1.w; drop view %1.v"), true),
     };
     return list;
 }

@@ -29,9 +29,11 @@ struct TRoundTripCase
     std::function<void(PgConnection& connection, const QString& schema)> run;
 };
 
+// A kind whose Compile replaces its object even when nothing changed (functions, views) passes
+// unchangedReplaces: the unchanged script must then apply and leave the object as it was.
 template <typename Model>
 TRoundTripCase RoundTrip(const QString& name, const QString& setup, TEditorModelDef<Model> def, TEditorTarget target,
-                         std::function<void(Model&)> edit, const QString& drop = {})
+                         std::function<void(Model&)> edit, const QString& drop = {}, bool unchangedReplaces = false)
 {
     TRoundTripCase c;
     c.name = name;
@@ -53,7 +55,14 @@ TRoundTripCase RoundTrip(const QString& name, const QString& setup, TEditorModel
             t.table = edited.table;
         const Model again = def.load(connection, t);
         EXPECT_TRUE(again == edited) << "the object read back differs from the edited model";
-        EXPECT_TRUE(def.buildScript(again, again, EditorModeEdit).isEmpty()) << "an unchanged model builds statements";
+        if (unchangedReplaces) {
+            const QStringList unchanged = def.buildScript(again, again, EditorModeEdit);
+            const TApplyOutcome reapplied = ApplyScriptText(connection, unchanged.join(QString()));
+            ASSERT_TRUE(reapplied.committed()) << reapplied.message().toStdString();
+            EXPECT_TRUE(def.load(connection, t) == again) << "an unchanged compile changed the object";
+        } else {
+            EXPECT_TRUE(def.buildScript(again, again, EditorModeEdit).isEmpty()) << "an unchanged model builds statements";
+        }
         if (drop.isEmpty())
             return;
         QString ddl = def.buildDDL(again);

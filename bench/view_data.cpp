@@ -1,0 +1,150 @@
+// How fast the view editor's Data page shows the first rows of a large view, next to psql
+// reading the whole view in the same run, and how memory grows as the user scrolls.
+//
+//   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
+//   build/bin/bench_view_data [N]      (default N: 10000000)
+//
+// It creates the view  select g, md5(g::text) from generate_series(1, N) g  in a schema of its
+// own, times  psql -X -c "select * from <view>"  into /dev/null, then opens the view editor
+// offscreen on the view, visits its Data page and times the first rows painted. It then scrolls
+// down ten times onto the last row read, noting the resident memory after each step. The server
+// is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD; the database is
+// KORVALDE_BENCH_DATABASE, else "postgres".
+
+#include "BenchServer.h"
+#include "FailingPrompts.h"
+#include "editors/uView.h"
+#include "platform/pg/PgQuote.h"
+#include "shell/uParametros.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+double nowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+class BenchHost : public TEditorHost
+{
+public:
+    BenchHost(PgConnection& c, QString schema) : m_connection(c), m_schema(std::move(schema)) {}
+    PgConnection& HostConnection() override { return m_connection; }
+    QString HostSchema() const override { return m_schema; }
+    QString HostDatabase() const override { return {}; }
+    QStringList HostTableNames() const override { return {}; }
+    void ReloadBrowserPage(TBrowserKind) override {}
+    QWidget* HostWindow() override { return &m_window; }
+
+private:
+    PgConnection& m_connection;
+    QString m_schema;
+    QWidget m_window;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long long n = argc > 1 ? std::atoll(argv[1]) : 10000000;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    FailingPrompts prompts;
+    Prompts::install(&prompts);
+    EditorOptions.LimitRowStatement = 500;
+
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"));
+    PgConnection connection;
+    try {
+        connection.open(serverParams(database));
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(e.text()));
+        return 2;
+    }
+    const QString schema = QStringLiteral("bench_view_data");
+    connection.exec(QStringLiteral("drop schema if exists %1 cascade; create schema %1;"
+                                   " create view %1.v as select g, md5(g::text) from generate_series(1, %2) g")
+                        .arg(schema)
+                        .arg(n),
+                    {}, PgConnection::Mode::Raw);
+
+    const PgConnectionParams p = serverParams(database);
+    QProcess psql;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
+    psql.setProcessEnvironment(environment);
+    psql.setStandardOutputFile(QProcess::nullDevice());
+    const double psqlStart = nowMs();
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), p.host,
+                                        QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"), p.user,
+                                        QStringLiteral("-d"), database, QStringLiteral("-c"),
+                                        QStringLiteral("select * from %1.v").arg(schema)});
+    if (!psql.waitForFinished(-1) || psql.exitCode() != 0) {
+        std::fprintf(stderr, "psql failed\n");
+        return 1;
+    }
+    const double psqlMs = nowMs() - psqlStart;
+
+    connection.setAutoCommit(false);
+    BenchHost host(connection, schema);
+    TEditorTarget target;
+    target.schema = schema;
+    target.name = QStringLiteral("v");
+    target.mode = EditorModeEdit;
+    auto* view = dynamic_cast<TFview*>(OpenWindow(bkView, TWindowRole::Editor, target, host));
+    if (!view)
+        return 1;
+    const long before = residentKb();
+    const double start = nowMs();
+    view->pcProperties->setCurrentWidget(view->findChild<QWidget*>(QStringLiteral("tsData")));
+    QApplication::processEvents();
+    view->dbData->viewport()->repaint();
+    const double first = nowMs() - start;
+    const int firstRows = view->dbData->model()->rowCount();
+
+    std::printf("rows %lld: psql %.0f ms; first %d rows on the Data page in %.1f ms (%.4f of psql)\n", n, psqlMs,
+                firstRows, first, first / psqlMs);
+    std::printf("resident memory: %ld KB before the page\n", before);
+    for (int step = 1; step <= 10; ++step) {
+        view->dbData->scrollToBottom();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        std::printf("  after scroll %2d: %7d rows read, %ld KB\n", step, view->dbData->model()->rowCount(), residentKb());
+    }
+    std::printf("goal (first rows < 1/50 of psql): %s\n", first / psqlMs < 1.0 / 50 ? "met" : "NOT met");
+    view->Modified = false;
+    delete view;
+    connection.rollback();
+    connection.setAutoCommit(true);
+    connection.exec(QStringLiteral("drop schema %1 cascade").arg(schema), {}, PgConnection::Mode::Raw);
+    return 0;
+}

@@ -1,0 +1,297 @@
+// The function, trigger function, trigger and view editors offscreen, through their object
+// names, against the test server.
+#include "editors/uChangingMetadata.h"
+#include "editors/uFunction.h"
+#include "editors/uTrigger.h"
+#include "editors/uTriggerFunction.h"
+#include "editors/uView.h"
+#include "platform/pg/PgQuote.h"
+#include "shell/uParametros.h"
+#include "support/ModalHelper.h"
+#include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PgTestDatabase& db() { return PgTestDatabase::instance(); }
+
+class FakeHost : public TEditorHost
+{
+public:
+    explicit FakeHost(QString schema) : connection(db().connectSuper()), schema(std::move(schema))
+    {
+        connection.setAutoCommit(false);
+    }
+    PgConnection& HostConnection() override { return connection; }
+    QString HostSchema() const override { return schema; }
+    QString HostDatabase() const override { return db().name(); }
+    QStringList HostTableNames() const override { return {}; }
+    void ReloadBrowserPage(TBrowserKind kind) override { reloads << kind; }
+    QWidget* HostWindow() override { return &window; }
+
+    PgConnection connection;
+    QString schema;
+    QWidget window;
+    QList<TBrowserKind> reloads;
+};
+
+class RoutineEditors : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        schema = QStringLiteral("Ed %1").arg(++counter);
+        db().execSuper(QStringLiteral("create schema %1").arg(quoteIdent(schema)));
+        host = std::make_unique<FakeHost>(schema);
+    }
+    void TearDown() override
+    {
+        for (QPointer<TFobjectEditor>& w : windows)
+            if (w) {
+                w->Modified = false;
+                delete w.data();
+            }
+        host.reset();
+        db().execSuper(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(schema)));
+    }
+    template <typename Window>
+    Window* open(TBrowserKind kind, int mode, const QString& name = {}, const QString& table = {}, bool readOnly = false,
+                 bool codeControl = false)
+    {
+        TEditorTarget t;
+        t.codeControl = codeControl;
+        t.backupSchema = QStringLiteral("backup_") + schema;
+        t.schema = schema;
+        t.name = name;
+        t.table = table;
+        t.mode = mode;
+        t.readOnly = readOnly;
+        auto* w = dynamic_cast<Window*>(OpenWindow(kind, TWindowRole::Editor, t, *host));
+        windows << w;
+        return w;
+    }
+    static void commitNextDialog()
+    {
+        whenModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click(); });
+    }
+    static bool tabVisible(TFobjectEditor* w, const char* sheet)
+    {
+        QWidget* page = w->findChild<QWidget*>(QString::fromLatin1(sheet));
+        return w->pcProperties->isTabVisible(w->pcProperties->indexOf(page));
+    }
+    QString scalar(const QString& sql) const
+    {
+        PgConnection other = db().connectSuper();
+        return other.query(sql).value(0, 0);
+    }
+    QString q(const QString& name) const { return quoteQualified(schema, name); }
+
+    QString schema;
+    std::unique_ptr<FakeHost> host;
+    ScriptedPrompts prompts;
+    QList<QPointer<TFobjectEditor>> windows;
+};
+
+} // namespace
+
+TEST_F(RoutineEditors, NewFunctionCompilesThenReplacesItselfInPlace)
+{
+    auto* w = open<TFfunction>(bkFunction, EditorModeNew);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("New Function"));
+    EXPECT_FALSE(tabVisible(w, "tsDependences"));
+    EXPECT_FALSE(tabVisible(w, "tsPermissions"));
+    EXPECT_EQ(w->cbLanguage->currentText(), QStringLiteral("plpgsql"));
+    EXPECT_TRUE(w->smDefinition->text().startsWith(QStringLiteral("declare")));
+
+    w->edtName->setText(QStringLiteral("f"));
+    w->spAddArgument->click();
+    ASSERT_EQ(w->dbArgument->rowCount(), 1);
+    EXPECT_EQ(w->dbArgument->item(0, 2)->text(), QStringLiteral("input"));
+    w->dbArgument->item(0, 0)->setText(QStringLiteral("a"));
+    w->dbArgument->item(0, 1)->setText(QStringLiteral("integer"));
+    w->cbReturnType->setEditText(QStringLiteral("integer"));
+    w->cbLanguage->setEditText(QStringLiteral("sql"));
+    EXPECT_EQ(w->smDefinition->text(), QStringLiteral("select"));
+    w->smDefinition->setText(QStringLiteral("select a + 1"));
+    commitNextDialog();
+    ASSERT_TRUE(w->btnCompileClick());
+
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit Function - ") + schema + QStringLiteral(".f"));
+    EXPECT_TRUE(tabVisible(w, "tsDependences"));
+    EXPECT_TRUE(tabVisible(w, "tsPermissions"));
+    EXPECT_EQ(host->reloads, QList<TBrowserKind>({bkFunction}));
+    const quint32 oid = w->Loaded.oid;
+    EXPECT_NE(oid, 0u);
+
+    // A second Compile replaces the same overload: no drop, no second overload.
+    w->smDefinition->setText(QStringLiteral("select a + 2"));
+    QStringList shown;
+    whenModal([&](QWidget* modal) {
+        shown = *static_cast<TFchangingMetadata*>(modal)->Statements;
+        modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click();
+    });
+    ASSERT_TRUE(w->btnCompileClick());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("create or replace function ") + q(QStringLiteral("f"))
+                                         + QStringLiteral("(a integer)")));
+    EXPECT_EQ(w->Loaded.oid, oid);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_proc where proname = 'f' and pronamespace = %1::regnamespace")
+                         .arg(quoteLiteral(quoteIdent(schema)))),
+              QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("select %1(1)").arg(q(QStringLiteral("f")))), QStringLiteral("3"));
+}
+
+TEST_F(RoutineEditors, ReadOnlyAndArgumentsTheGridCannotShow)
+{
+    db().execSuper(QStringLiteral("create function %1(variadic a integer[]) returns integer language sql as 'select 1'")
+                       .arg(q(QStringLiteral("v"))));
+    auto* w = open<TFfunction>(bkFunction, EditorModeEdit, QStringLiteral("v"), {}, true);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->spAddArgument->isEnabled());
+    EXPECT_EQ(w->dbArgument->editTriggers(), QAbstractItemView::NoEditTriggers);
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The object is not checked for you!"));
+    EXPECT_FALSE(w->btnCompileClick());
+    EXPECT_FALSE(FchangingMetadata);
+
+    w->ReadOnly = false;
+    w->spRemoveArgument->setEnabled(true);
+    w->dbArgument->setRowCount(0);
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("Select the argument to remove!"));
+    w->spRemoveArgumentClick();
+}
+
+TEST_F(RoutineEditors, TriggerFunctionRenameKeepsItsTriggers)
+{
+    db().execSuper(QStringLiteral("create table %1(a int); create function %2() returns trigger language plpgsql"
+                                  " as 'begin return new; end'; create trigger tg before insert on %1"
+                                  " for each row execute procedure %2()")
+                       .arg(q(QStringLiteral("t")), q(QStringLiteral("tf"))));
+    auto* w = open<TFtriggerFunction>(bkTgFunction, EditorModeEdit, QStringLiteral("tf"));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->cbReturnType->isEnabled());
+    // The name alone marks the window modified.
+    w->edtName->setText(QStringLiteral("tf2"));
+    EXPECT_TRUE(w->Modified);
+    commitNextDialog();
+    ASSERT_TRUE(w->btnCompileClick());
+    EXPECT_EQ(scalar(QStringLiteral("select p.proname from pg_trigger t join pg_proc p on p.oid = t.tgfoid"
+                                    " where t.tgname = 'tg'")),
+              QStringLiteral("tf2"));
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsDependences")));
+    ASSERT_EQ(w->tvDepend->topLevelItemCount(), 1);
+    EXPECT_EQ(w->tvDepend->topLevelItem(0)->child(0)->text(0), schema + QStringLiteral("-tg on t"));
+}
+
+TEST_F(RoutineEditors, RenamesUnderCodeControlFollowTheBackupCopy)
+{
+    db().execSuper(QStringLiteral("create table %1(a int); create function %2() returns trigger language plpgsql"
+                                  " as 'begin return new; end'; create trigger tg before insert on %1"
+                                  " for each row execute procedure %2()")
+                       .arg(q(QStringLiteral("t")), q(QStringLiteral("tf"))));
+    const QString backup = quoteIdent(QStringLiteral("backup_") + schema);
+    auto shownByCompile = [](TFobjectEditor* w) {
+        QStringList shown;
+        whenModal([&](QWidget* modal) {
+            shown = *static_cast<TFchangingMetadata*>(modal)->Statements;
+            modal->findChild<QPushButton*>(QStringLiteral("btnRollback"))->click();
+        });
+        w->btnCompileClick();
+        return shown;
+    };
+    auto* tf = open<TFtriggerFunction>(bkTgFunction, EditorModeEdit, QStringLiteral("tf"), {}, false, true);
+    ASSERT_TRUE(tf);
+    tf->edtName->setText(QStringLiteral("tf2"));
+    const QStringList routine = shownByCompile(tf);
+    ASSERT_GE(routine.size(), 5);
+    EXPECT_TRUE(routine.at(1).startsWith(QStringLiteral("/*UPDATE TRIGGER FUNCTION OF THE CODE CONTROL*/\ralter function ")
+                                         + backup + QStringLiteral(".\"tf\"()")));
+    EXPECT_TRUE(routine.at(4).startsWith(QStringLiteral("create or replace function ")));
+
+    auto* tg = open<TFtrigger>(bkTrigger, EditorModeEdit, QStringLiteral("tg"), QStringLiteral("t"), false, true);
+    ASSERT_TRUE(tg);
+    tg->edtName->setText(QStringLiteral("tg2"));
+    const QStringList trigger = shownByCompile(tg);
+    ASSERT_EQ(trigger.size(), 4);
+    EXPECT_EQ(trigger.at(1), QStringLiteral("/*UPDATE TRIGGER OF THE CODE CONTROL*/\ralter trigger \"tg\" on ") + backup
+                                 + QStringLiteral(".\"t\"\r   rename to \"tg2\";\r"));
+}
+
+TEST_F(RoutineEditors, TriggerDefaultNamesFollowTimingAndEvents)
+{
+    db().execSuper(QStringLiteral("create table %1(a int); create function %2() returns trigger language plpgsql"
+                                  " as 'begin return new; end'")
+                       .arg(q(QStringLiteral("t")), q(QStringLiteral("tf"))));
+    const TNamePrefixes saved = NamePrefixes;
+    NamePrefixes.TriggerAfterInsUpd = QStringLiteral("tau_");
+    NamePrefixes.TriggerBeforeIns = QStringLiteral("tbi_");
+    auto* w = open<TFtrigger>(bkTrigger, EditorModeNew, {}, QStringLiteral("t"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->edtName->text(), QStringLiteral("tbi_t"));
+    EXPECT_FALSE(w->cbTable->isEnabled());
+    w->rbAfter->setChecked(true);
+    w->cbUpdate->setChecked(true);
+    EXPECT_EQ(w->edtName->text(), QStringLiteral("tau_t"));
+    for (QCheckBox* b : {w->cbInsert, w->cbUpdate, w->cbDelete})
+        b->setChecked(false);
+    EXPECT_EQ(w->edtName->text(), QStringLiteral("t"));
+    w->cbInsert->setChecked(true);
+    w->cbUpdate->setChecked(true);
+    w->cbxEnabled->setChecked(false);
+    commitNextDialog();
+    ASSERT_TRUE(w->btnCompileClick());
+    NamePrefixes = saved;
+    EXPECT_EQ(scalar(QStringLiteral("select tgenabled from pg_trigger where tgname = 'tau_t'")), QStringLiteral("D"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit Trigger - ") + schema + QStringLiteral(".tau_t"));
+
+    // Opened again, it shows its own name and state.
+    auto* again = open<TFtrigger>(bkTrigger, EditorModeEdit, QStringLiteral("tau_t"), QStringLiteral("t"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->edtName->text(), QStringLiteral("tau_t"));
+    EXPECT_FALSE(again->cbxEnabled->isChecked());
+    EXPECT_TRUE(again->rbAfter->isChecked());
+    EXPECT_FALSE(again->Modified);
+}
+
+TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
+{
+    db().execSuper(QStringLiteral("create view %1 as select 1 as \"Mixed\", 2 as b").arg(q(QStringLiteral("v"))));
+    auto* w = open<TFview>(bkView, EditorModeEdit, QStringLiteral("v"));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->edtViewName->isEnabled());
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsFields")));
+    ASSERT_EQ(w->dbField->rowCount(), 2);
+    w->dbField->setCurrentCell(0, 0);
+    w->OpenColumnDialog();
+    QPointer<TFcolumnPropertyView> dialog = FcolumnPropertyView;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Column Properties - Mixed"));
+    // Unchanged: nothing happens.
+    dialog->btnCompile->click();
+    EXPECT_TRUE(dialog);
+    dialog->mComment->setPlainText(QStringLiteral("it's"));
+    commitNextDialog();
+    dialog->btnCompile->click();
+    EXPECT_TRUE(waitUntil([&] { return !dialog; }));
+    EXPECT_EQ(w->dbField->item(0, 2)->text(), QStringLiteral("it's"));
+    EXPECT_EQ(scalar(QStringLiteral("select col_description(%1::regclass, 1)").arg(quoteLiteral(q(QStringLiteral("v"))))),
+              QStringLiteral("it's"));
+
+    // The Data page reads the view's rows, read-only.
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsData")));
+    ASSERT_EQ(w->dbData->model()->rowCount(), 1);
+    EXPECT_EQ(w->dbData->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(w->dbData->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
