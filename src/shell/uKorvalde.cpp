@@ -110,6 +110,9 @@ TFkorvalde::TFkorvalde(QWidget* parent)
 
 TFkorvalde::~TFkorvalde()
 {
+    // Closing the sub-windows below changes the MDI area's activation: no activation may reach
+    // a window that is going away.
+    disconnect(mdiArea, nullptr, this, nullptr);
     // Workspace windows unregister themselves when destroyed: let them go while the
     // bookkeeping they call into still exists.
     const QList<TFnewSchema*> windows = workspaces();
@@ -525,13 +528,13 @@ void TFkorvalde::BuildRecentMenu()
 
 void TFkorvalde::ShowConnectDialog()
 {
-    m_connectDialogClosed = false;
+    // The guarded pointer alone sees the dialog go during its first paint: a slot on its
+    // destroyed signal could still run while this window is being torn down.
     QPointer<TFnewConnection> dialog = TFnewConnection::Open();
     if (!dialog)
         return;
-    connect(dialog, &QObject::destroyed, this, [this] { m_connectDialogClosed = true; });
     dialog->repaint();
-    if (!dialog || m_connectDialogClosed)
+    if (!dialog)
         return;
     dialog->activateWindow();
     dialog->AutoConnect();

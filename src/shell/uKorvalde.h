@@ -136,7 +136,6 @@ private:
     bool m_firstShowDone = false;
     bool m_exiting = false;
     bool m_tipShown = false;
-    bool m_connectDialogClosed = false;
     QLabel* m_statusPanels[2] = {};
 };
 
