@@ -99,7 +99,7 @@ bool IsTransactionControlStatement(const QString& statement);
 // The statement around the caret: the lines between the nearest boundary lines above and below
 // (a boundary is a line that, trimmed, is empty, equals the delimiter, or is ";"). Lines inside a
 // literal, quoted name, dollar-quoted body or block comment are never boundaries. caretLine is
-// 0-based; the lines are joined with "\n".
+// 0-based; the lines keep the line breaks between them as the text has them.
 QString GetStatementAtCaret(const QString& editorText, int caretLine, const QString& delimiter);
 
 // upper != 0 upper-cases, else lower-cases, everything outside literals, quoted names and

@@ -214,7 +214,8 @@ int GetStatementKind(const QString& statement, const QString& activeSchema)
         return 32;
     // Other statements that return rows are shown like a select; a WITH or EXPLAIN holding a
     // data change runs as a command, so that the change counts as pending work.
-    const QString word = work.left(work.indexOf(QRegularExpression(QStringLiteral("[^a-z_]"))));
+    static const QRegularExpression notAWordCharacter(QStringLiteral("[^a-z_]"));
+    const QString word = work.left(work.indexOf(notAWordCharacter));
     if (word == QLatin1String("values") || word == QLatin1String("table"))
         return 1;
     if ((word == QLatin1String("with") || word == QLatin1String("explain")) && !holdsDataChange(statement))
@@ -328,10 +329,12 @@ QString GetStatementAtCaret(const QString& editorText, int caretLine, const QStr
             break;
         }
     }
-    QStringList lines;
-    for (int k = start; k < count && !isBoundary(k); ++k)
-        lines.append(line(k));
-    return lines.join(QLatin1Char('\n'));
+    int last = start - 1;
+    while (last + 1 < count && !isBoundary(last + 1))
+        ++last;
+    // The lines come with the breaks between them as written: a break inside a literal is part
+    // of its value, and a CR LF there must reach the server as CR LF.
+    return last < start ? QString() : editorText.mid(starts.at(start), ends.at(last) - starts.at(start));
 }
 
 QString ChangeCaseOutsideQuotes(const QString& text, int upper)

@@ -329,6 +329,7 @@ TEST(StatementAtCaret, BoundaryLines)
         "create function f() returns int as $$\nbegin\n\n  return 1;\nend\n$$ language plpgsql\n\nselect f()");
     const QString literal = QStringLiteral("select 'a\n\nb'\nfrom t\n\nselect 2");
     const QString crlf = QStringLiteral("select a\r\nfrom t\r\n\r\nselect 2");
+    const QString crlfLiteral = QStringLiteral("select 'a\r\nb'\r\nfrom t\r\n\r\nselect 2");
     struct Case { const QString* text; int line; const char* delimiter; const char* statement; };
     const Case cases[] = {
         {&four, 0, "", "select a\nfrom t"},
@@ -345,7 +346,9 @@ TEST(StatementAtCaret, BoundaryLines)
         {&body, 3, "", "create function f() returns int as $$\nbegin\n\n  return 1;\nend\n$$ language plpgsql"},
         {&body, 7, "", "select f()"},
         {&literal, 0, "", "select 'a\n\nb'\nfrom t"},
-        {&crlf, 1, "", "select a\nfrom t"},
+        // The breaks come as written: one inside a literal is part of its value.
+        {&crlf, 1, "", "select a\r\nfrom t"},
+        {&crlfLiteral, 1, "", "select 'a\r\nb'\r\nfrom t"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(GetStatementAtCaret(*c.text, c.line, QString::fromUtf8(c.delimiter))), c.statement)
@@ -439,8 +442,8 @@ TEST(TextHelpers, AnyUnicodeAndAnyLineBreakThroughEveryRoutine)
         for (const QString& nl : breaks) {
             const QString sql = QStringList{
                 QStringLiteral("-- %1 note").arg(x),
-                QStringLiteral("select %1 as \"%1\", '%1'::text, :%1a, E'%1\\'%1'::integer").arg(x),
-                QStringLiteral("  from t%1 /* %1 */ where c = $b$%1;%1$b$::character varying;").arg(x),
+                QStringLiteral("select %1 as \"%1%2\", '%1%2%1'::text, :%1a, E'%1\\'%1'::integer").arg(x, nl),
+                QStringLiteral("  from t%1 /* %1%2 */ where c = $b$%1;%2%1$b$::character varying;").arg(x, nl),
                 QString(),
                 QStringLiteral("create index i on t (a) where %1 > '%1'::date;").arg(x),
                 QStringLiteral("alter role r password U&'%1';").arg(x),
@@ -458,8 +461,9 @@ TEST(TextHelpers, AnyUnicodeAndAnyLineBreakThroughEveryRoutine)
             EXPECT_EQ(split, kept);
             EXPECT_EQ(splitSqlStatements(sql).size(), 3) << "a comment ends at every kind of line break";
             QStringList atCaret;
+            // Four breaks inside the literal, name, comment and body come before the index line.
             atCaret += pieces(GetStatementAtCaret(sql, 1, {}));
-            atCaret += pieces(GetStatementAtCaret(sql, 4, {}));
+            atCaret += pieces(GetStatementAtCaret(sql, 4 + 4, {}));
             EXPECT_EQ(atCaret, kept);
             EXPECT_EQ(GetStatementKind(GetStatementAtCaret(sql, 0, {}), QString()), 1);
             const QString where = GetWhereClause(sql);

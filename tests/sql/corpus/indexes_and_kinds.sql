@@ -1,0 +1,10 @@
+create index i on t using btree (lower(name)) where (active and note <> 'where'::text);
+create unique index concurrently j on t (a) where b is not null;
+with x as (delete from t returning *) select * from x;
+explain analyze update t set a = 1;
+vacuum full t;
+begin; savepoint s; release s; commit;
+truncate t;
+set search_path to public;
+values (1), (2);
+table t;
