@@ -4,6 +4,7 @@
 #include "platform/ui/Prompts.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPainter>
@@ -169,27 +170,35 @@ TDependencyTree::TDependencyTree(const QString& objectName, QWidget* parent) : Q
 void TDependencyTree::Fill(const QList<TDependencyRoot>& roots, const QList<QPair<QString, QString>>& rows)
 {
     clear();
+    // The children are made apart and handed to their roots in one go: a schema of many
+    // thousand objects fills at once instead of item by item.
+    QHash<QString, int> rootOf;
+    for (int k = roots.size() - 1; k >= 0; --k)
+        rootOf.insert(roots.at(k).kind, k);
+    QList<QList<QTreeWidgetItem*>> children(roots.size());
+    QList<QIcon> icons;
+    for (const TDependencyRoot& root : roots)
+        icons << (root.image >= 0 && root.image < m_images.size() ? m_images.at(root.image) : QIcon());
+    for (const auto& [kind, text] : rows) {
+        const auto it = rootOf.constFind(kind);
+        if (it == rootOf.constEnd())
+            continue;
+        auto* child = new QTreeWidgetItem(QStringList{text});
+        child->setData(0, Qt::UserRole, roots.at(*it).image);
+        child->setIcon(0, icons.at(*it));
+        children[*it].append(child);
+    }
     QList<QTreeWidgetItem*> items;
-    for (const TDependencyRoot& root : roots) {
-        auto* item = new QTreeWidgetItem(this, {root.caption});
-        item->setData(0, Qt::UserRole, root.image);
-        if (root.image >= 0 && root.image < m_images.size())
-            item->setIcon(0, m_images.at(root.image));
+    for (int k = 0; k < roots.size(); ++k) {
+        if (children.at(k).isEmpty())
+            continue;
+        auto* item = new QTreeWidgetItem(QStringList{roots.at(k).caption});
+        item->setData(0, Qt::UserRole, roots.at(k).image);
+        item->setIcon(0, icons.at(k));
+        item->addChildren(children.at(k));
         items << item;
     }
-    for (const auto& [kind, text] : rows) {
-        for (int k = 0; k < roots.size(); ++k) {
-            if (roots.at(k).kind != kind)
-                continue;
-            auto* child = new QTreeWidgetItem(items.at(k), {text});
-            child->setData(0, Qt::UserRole, roots.at(k).image);
-            child->setIcon(0, items.at(k)->icon(0));
-            break;
-        }
-    }
-    for (QTreeWidgetItem* item : items)
-        if (item->childCount() == 0)
-            delete item;
+    addTopLevelItems(items);
     expandAll();
 }
 
@@ -201,6 +210,42 @@ void TDependencyTree::Fill(const QList<TDependencyRoot>& roots, const PgResult& 
     for (int r = 0; r < result.rowCount(); ++r)
         rows.append({result.value(r, kindColumn), result.value(r, textColumn)});
     Fill(roots, rows);
+}
+
+void TDependencyTree::FillNested(const QList<TDependencyRoot>& roots, const QList<QStringList>& rows, int detailImage)
+{
+    QList<QPair<QString, QString>> objects;
+    for (const QStringList& row : rows)
+        if (row.size() >= 2 && (objects.isEmpty() || objects.last() != qMakePair(row.at(0), row.at(1))))
+            objects.append({row.at(0), row.at(1)});
+    Fill(roots, objects);
+    const QIcon detailIcon = detailImage >= 0 && detailImage < m_images.size() ? m_images.at(detailImage) : QIcon();
+    // Fill kept the objects in order under their roots: walk them alongside the rows.
+    QHash<QString, QTreeWidgetItem*> rootOf;
+    for (int k = 0; k < topLevelItemCount(); ++k)
+        for (const TDependencyRoot& root : roots)
+            if (root.caption == topLevelItem(k)->text(0))
+                rootOf.insert(root.kind, topLevelItem(k));
+    QHash<QTreeWidgetItem*, int> next;
+    QTreeWidgetItem* object = nullptr;
+    QPair<QString, QString> current;
+    for (const QStringList& row : rows) {
+        if (row.size() < 2)
+            continue;
+        QTreeWidgetItem* root = rootOf.value(row.at(0));
+        if (!root)
+            continue;
+        if (!object || current != qMakePair(row.at(0), row.at(1))) {
+            current = {row.at(0), row.at(1)};
+            object = root->child(next[root]++);
+        }
+        if (object && row.size() >= 3 && !row.at(2).isEmpty()) {
+            auto* detail = new QTreeWidgetItem(object, {row.at(2)});
+            detail->setData(0, Qt::UserRole, detailImage);
+            detail->setIcon(0, detailIcon);
+        }
+    }
+    expandAll();
 }
 
 // ---- Available and Selected --------------------------------------------------------------------

@@ -97,6 +97,9 @@ public:
     // The same from a result's kind and text columns.
     void Fill(const QList<TDependencyRoot>& roots, const PgResult& result, const QString& kindColumn,
               const QString& textColumn);
+    // Three levels: rows are {kind, object, detail}; consecutive rows of one object share its
+    // node, and each detail (a column...) goes under it with the image detailImage.
+    void FillNested(const QList<TDependencyRoot>& roots, const QList<QStringList>& rows, int detailImage);
 
 private:
     QList<QIcon> m_images;

@@ -1,5 +1,8 @@
 // Every editor kind's round trip over real objects (tests/support/EditorRoundTrip.h), as the
 // superuser and as an ordinary login working in a schema of its own. A kind adds its rows here.
+#include "editors/uRule.h"
+#include "editors/uSchema.h"
+#include "editors/uSequence.h"
 #include "support/EditorRoundTrip.h"
 #include "support/ExampleEditor.h"
 #include "support/PgTestDatabase.h"
@@ -225,6 +228,47 @@ const QList<TRoundTripCase>& cases()
             {LoadView, BuildViewScript, BuildViewDDL, {}, {}}, named(QStringLiteral("v")),
             [](TViewModel& m) { m.description = QStringLiteral("it's"); },
             QStringLiteral("drop view %1.w; drop view %1.v"), true),
+        RoundTrip<TSequenceModel>(
+            QStringLiteral("sequenceRenameSettingsRestartComment"),
+            QStringLiteral("create sequence %1.\"Seq\"\"x\" increment 2 maxvalue 500"), SequenceModelDef(),
+            named(QStringLiteral("Seq\"x")),
+            [](TSequenceModel& m) {
+                m.name = QStringLiteral("a\"b");
+                m.start = QStringLiteral("50");
+                m.increment = QStringLiteral("5");
+                m.maxValue = QStringLiteral("900");
+                m.cache = QStringLiteral("3");
+                m.cycle = true;
+                m.description = QStringLiteral("it's");
+            },
+            QStringLiteral("drop sequence %1.\"a\"\"b\"")),
+        withCleanup(RoundTrip<TSchemaModel>(
+                        QStringLiteral("schemaRenameAndComment"), QStringLiteral("create schema \"Sch\"\"x\""),
+                        SchemaModelDef(), named(QStringLiteral("Sch\"x")),
+                        [](TSchemaModel& m) {
+                            m.name = QStringLiteral("Sales X");
+                            m.description = QStringLiteral("it's");
+                        },
+                        QStringLiteral("drop schema \"Sales X\"")),
+                    QStringLiteral("drop schema if exists \"Sales X\"; drop schema if exists \"Sch\"\"x\"")),
+        RoundTrip<TRuleModel>(
+            QStringLiteral("ruleWithWhereCastsAndSeveralActionsDisabled"),
+            QStringLiteral("create table %1.t (a text); create table %1.log (a text);"
+                           " create rule \"R\"\"1\" as on insert to %1.t where new.a::text = 'a;b'"
+                           " do instead (insert into %1.log values (new.a); insert into %1.log values ('x;y'));"
+                           " alter table %1.t disable rule \"R\"\"1\""),
+            RuleModelDef(), [] { TEditorTarget t = named(QStringLiteral("R\"1")); t.table = QStringLiteral("t"); return t; }(),
+            [](TRuleModel& m) { m.description = QStringLiteral("it's"); }, QStringLiteral("drop rule \"R\"\"1\" on %1.t"),
+            true),
+        RoundTrip<TRuleModel>(
+            QStringLiteral("ruleWithoutWhereRenamed"),
+            QStringLiteral("create view %1.v as select 1 as a; create rule r as on update to %1.v do instead nothing"),
+            RuleModelDef(), [] { TEditorTarget t = named(QStringLiteral("r")); t.table = QStringLiteral("v"); return t; }(),
+            [](TRuleModel& m) {
+                m.name = QStringLiteral("Sales");
+                m.condition = QStringLiteral("(old.a > 0)");
+            },
+            QStringLiteral("drop rule \"Sales\" on %1.v"), true),
     };
     return list;
 }
