@@ -1,5 +1,4 @@
 // The workbench's main block.
-#include "codecontrol/uDmSourceCode.h"
 #include "shell/uDmconexao.h"
 #include "shell/uExecuteStatement.h"
 #include "shell/uKorvalde.h"
@@ -19,7 +18,6 @@ int main(int argc, char** argv)
 
     auto* mainWindow = new TFkorvalde;
     auto* connections = new TdmConexao;
-    auto* sourceCode = new TdmSourceCode;
 
     {
         TFsplash splash;
@@ -37,7 +35,6 @@ int main(int argc, char** argv)
     const int result = app.exec();
 
     delete mainWindow;
-    delete sourceCode;
     delete connections;
     RemoveExecuteStatementWindow();
     return result;

@@ -239,6 +239,8 @@ QString TDdlContext::statement(const QString& text) const
 
 QString TDdlContext::server(const QString& text) const
 {
+    if (m_options.ownNameOnly)
+        return text;
     if (m_options.includeSchema && (m_options.schemaName.isEmpty() || m_options.schemaName == m_schema))
         return text;
     return RequalifySchema(text, m_schema, prefix());

@@ -61,6 +61,11 @@ struct TDdlOptions
     QString delimiter;         // written right after each statement
     bool includeSchema = true; // qualify the objects of the schema
     QString schemaName;        // the schema written in that qualification; empty: the catalog schema
+    // Only the object's own name (a trigger's also its table, and its function when it is the
+    // schema's) moves to schemaName: what the server wrote (a view's query, argument and result
+    // types, a WHEN condition) keeps naming the catalog schema. A copy of the object in another
+    // schema that still works on the originals.
+    bool ownNameOnly = false;
 };
 
 // The schema the objects are read from and how their texts are written.

@@ -231,8 +231,9 @@ QString SqlViewsNotInBackup(const QString& schema, const QString& backupSchema)
 QString SqlFunctionsNotInBackup(const QString& schema, const QString& backupSchema)
 {
     return functionColumns(false)
-           + QStringLiteral("where %1 and p.prokind = 'f' and p.prorettype <> 'trigger'::regtype "
-                            "and not exists (select 1 from pg_proc pp where %2 and pp.proname = p.proname) "
+           + QStringLiteral("where %1 and p.prokind <> 'a' and p.prorettype <> 'trigger'::regtype "
+                            "and not exists (select 1 from pg_proc pp where %2 and pp.proname = p.proname "
+                            "and pp.prorettype <> 'trigger'::regtype) "
                             "and p.proname not in %3")
                  .arg(inSchema(QStringLiteral("p"), schema), inSchema(QStringLiteral("pp"), backupSchema),
                       kExtensionFunctions);
@@ -242,7 +243,8 @@ QString SqlTriggerFunctionsNotInBackup(const QString& schema, const QString& bac
 {
     return functionColumns(true)
            + QStringLiteral("where %1 and p.prokind = 'f' and p.prorettype = 'trigger'::regtype "
-                            "and not exists (select 1 from pg_proc pp where %2 and pp.proname = p.proname)")
+                            "and not exists (select 1 from pg_proc pp where %2 and pp.proname = p.proname "
+                            "and pp.prorettype = 'trigger'::regtype)")
                  .arg(inSchema(QStringLiteral("p"), schema), inSchema(QStringLiteral("pp"), backupSchema));
 }
 
@@ -288,15 +290,24 @@ QString SqlFunctionDefinition(const QString& schema, const QString& name)
 
 // ---------------------------------------------------------------------------------------------
 
+// Every object of the list, with the state of its control row; one that has none yet (made
+// since the last synchronisation, or one the login's sync could not copy) shows 'N'.
+namespace {
+QString controlJoin(const QString& schema, const QString& type, const QString& nameColumn)
+{
+    return QStringLiteral("left join %1 xx on xx.schema_backup = %2 and xx.object_name = %3 and xx.object_type = '%4' ")
+        .arg(controlTable(schema), backupLiteral(schema), nameColumn, type);
+}
+const QString kState = QStringLiteral("coalesce(xx.state, 'N') as state_sc, coalesce(xx.checked_user, ' ') as checked_user_sc");
+} // namespace
+
 QString BuildCCViewListSql(const QString& schema)
 {
     return QStringLiteral(
-               "select cast(c.relname as varchar(100)) as viewname, xx.state as state_sc, "
-               "xx.checked_user as checked_user_sc "
-               "from pg_class c join pg_namespace n on n.oid = c.relnamespace, %1 xx "
-               "where c.relkind = 'v' and xx.schema_backup = %2 and xx.object_name = c.relname "
-               "and xx.object_type = 'view' and n.nspname = :asschema")
-        .arg(controlTable(schema), backupLiteral(schema));
+               "select cast(c.relname as varchar(100)) as viewname, %1 "
+               "from pg_class c join pg_namespace n on n.oid = c.relnamespace %2"
+               "where c.relkind = 'v' and n.nspname = :asschema")
+        .arg(kState, controlJoin(schema, QStringLiteral("view"), QStringLiteral("c.relname")));
 }
 
 QString BuildCCTriggerListSql8(const QString& schema)
@@ -307,13 +318,13 @@ QString BuildCCTriggerListSql8(const QString& schema)
 QString BuildCCTriggerListSql9(const QString& schema)
 {
     return QStringLiteral(
-               "select cast(trg.tgname as varchar(100)) as trigger_name, cast(tbl.relname as varchar(100)) as table_name, "
-               "trg.tgenabled as enabled, xx.state as state_sc, xx.checked_user as checked_user_sc "
-               "from pg_trigger trg, pg_class tbl, pg_namespace nam, %1 xx "
-               "where trg.tgrelid = tbl.oid and tbl.relname !~ '^pg_' and nam.nspname = :asschema "
-               "and tbl.relnamespace = nam.oid and %2 and xx.schema_backup = %3 "
-               "and xx.object_name = trg.tgname and xx.object_type = 'trigger'")
-        .arg(controlTable(schema), userTrigger(QStringLiteral("trg")), backupLiteral(schema));
+               "select cast(trg.tgname as varchar(255)) as trigger_name, cast(tbl.relname as varchar(255)) as table_name, "
+               "(trg.tgenabled <> 'D') as enabled, %1 "
+               "from pg_trigger trg join pg_class tbl on trg.tgrelid = tbl.oid "
+               "join pg_namespace nam on tbl.relnamespace = nam.oid %2"
+               "where tbl.relname !~ '^pg_' and nam.nspname = :asschema and %3")
+        .arg(kState, controlJoin(schema, QStringLiteral("trigger"), QStringLiteral("trg.tgname")),
+             userTrigger(QStringLiteral("trg")));
 }
 
 QString BuildCCTriggerFuncListSql(const QString& schema)
@@ -321,12 +332,11 @@ QString BuildCCTriggerFuncListSql(const QString& schema)
     return QStringLiteral(
                "select cast(pr.proname as varchar(100)) as proname, "
                "coalesce(pr.proallargtypes::text, pr.proargtypes::text) as arguments, pr.proargmodes, pr.proargnames, "
-               "xx.state as state_sc, xx.checked_user as checked_user_sc, pr.oid as function_oid "
-               "from pg_proc pr, %1 xx "
+               "%1, pr.oid as function_oid "
+               "from pg_proc pr %2"
                "where pr.prokind = 'f' and pr.prorettype = 'trigger'::regtype "
-               "and pr.pronamespace in (select oid from pg_namespace where nspname = :asschema) "
-               "and xx.schema_backup = %2 and xx.object_name = pr.proname and xx.object_type = 'trigger_function'")
-        .arg(controlTable(schema), backupLiteral(schema));
+               "and pr.pronamespace in (select oid from pg_namespace where nspname = :asschema)")
+        .arg(kState, controlJoin(schema, QStringLiteral("trigger_function"), QStringLiteral("pr.proname")));
 }
 
 QString BuildCCFunctionListSql(const QString& schema)
@@ -334,14 +344,13 @@ QString BuildCCFunctionListSql(const QString& schema)
     return QStringLiteral(
                "select cast(pr.proname as varchar(100)) as proname, "
                "coalesce(pr.proallargtypes::text, pr.proargtypes::text) as arguments, pr.proargmodes, pr.proargnames, "
-               "xx.state as state_sc, pr.proargtypes as argument_types_oids, xx.checked_user as checked_user_sc, "
+               "pr.proargtypes as argument_types_oids, %1, "
                "pr.oid as function_oid, pg_get_function_identity_arguments(pr.oid) as identity_arguments, pr.prokind "
-               "from pg_proc pr, %1 xx "
+               "from pg_proc pr %2"
                "where pr.prokind <> 'a' and pr.prorettype <> 'trigger'::regtype "
                "and pr.pronamespace in (select oid from pg_namespace where nspname = :asschema) "
-               "and xx.schema_backup = %2 and xx.object_name = pr.proname and xx.object_type = 'function' "
                "and pr.proname not in %3")
-        .arg(controlTable(schema), backupLiteral(schema), kExtensionFunctions);
+        .arg(kState, controlJoin(schema, QStringLiteral("function"), QStringLiteral("pr.proname")), kExtensionFunctions);
 }
 
 QString BuildViewListSql()

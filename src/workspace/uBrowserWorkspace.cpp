@@ -94,6 +94,12 @@ void TFnewSchema::pcBrowserChange()
 bool TFnewSchema::reloadPage(TBrowserKind kind)
 {
     const bool schema = BrowserListHasSchemaParameter(kind);
+    const bool suspended = (kind == bkView && !ReloadViewsAllowed) || (kind == bkTrigger && !ReloadTriggersAllowed)
+                           || (kind == bkTgFunction && !ReloadTriggerFunctionsAllowed)
+                           || (kind == bkFunction && !ReloadFunctionsAllowed);
+    // New objects are enrolled as they are listed.
+    if (!suspended)
+        syncBeforeReload(kind);
     switch (kind) {
     case bkTable:
         return reloadList(kind, {{FilteredTablesSql(), true}, {FilteredTempTablesSql(), false}});
@@ -222,6 +228,8 @@ void TFnewSchema::browserRowChanged(TBrowserKind kind, int row)
         // Only the four kinds under code control carry a mark.
         CurrentObject.mark = rows.value(row, QStringLiteral("state_sc"));
         CurrentObject.checkedUser = rows.value(row, QStringLiteral("checked_user_sc"));
+        if (def.mark == TBrowserMark::CodeControl)
+            SetCodeControlMenuState(CurrentObject.mark, CurrentObject.checkedUser);
     }
     if (sql_assistant)
         ShowAssistant(kind);
@@ -235,4 +243,8 @@ void TFnewSchema::pmPropertiesPopup()
         if (!item->isSeparator())
             item->setVisible(visible.contains(item->text()));
     EnableOpeners();
+    codeControlItemsFromPage();
+    if (CodeControlActive == 0)
+        if (QAction* item = pmProperties->findChild<QAction*>(QStringLiteral("ShowHistory1")))
+            item->setEnabled(false);
 }

@@ -53,3 +53,33 @@ TGateDecision CodeControlGateAfterCheckOut(TGateVariant variant, const QString& 
         d.message.clear();
     return d;
 }
+
+const QString LoadedElsewhereMessage =
+    QStringLiteral("The object to be loaded already come to another station, will open as read-only!");
+
+TCodeControlMenuState CodeControlMenuState(const QString& mark, const QString& checkedUser, const QString& me)
+{
+    const QString m = mark.trimmed();
+    if (m == QLatin1String("N"))
+        return {true, false, false, false, false};
+    if (m == QLatin1String("U"))
+        return {true, true, false, false, true};
+    if (heldByMe(m, checkedUser, me))
+        return {true, false, true, true, true};
+    if (heldByOther(m, checkedUser, me))
+        return {true, false, false, false, true};
+    return {};
+}
+
+TLoadFollowUp LoadInEditorFollowUp(bool codeControlActive, const QString& mark, const QString& checkedUser,
+                                   const QString& me)
+{
+    if (!codeControlActive)
+        return TLoadFollowUp::None;
+    const QString m = mark.trimmed();
+    if (m == QLatin1String("U"))
+        return TLoadFollowUp::OfferCheckOut;
+    if (heldByOther(m, checkedUser, me))
+        return TLoadFollowUp::ReadOnly;
+    return TLoadFollowUp::None;
+}

@@ -34,3 +34,25 @@ TGateDecision CodeControlGateAfterCheckOut(TGateVariant variant, const QString& 
                                            const QString& me);
 
 extern const QString GateQuestion;
+
+// Check Out, Check In, Undo Check Out and Show History for the mark of the current object.
+// known is false for a mark that leaves the items as they were.
+struct TCodeControlMenuState
+{
+    bool known = false;
+    bool checkOut = false;
+    bool checkIn = false;
+    bool undoCheckOut = false;
+    bool showHistory = false;
+};
+TCodeControlMenuState CodeControlMenuState(const QString& mark, const QString& checkedUser, const QString& me);
+
+// What Load in Editor does after its tab is made, for the loaded object's mark.
+enum class TLoadFollowUp {
+    None,
+    OfferCheckOut, // a free object: the check-out of the selected rows
+    ReadOnly,      // held by another user: a message, and the tab is read-only
+};
+TLoadFollowUp LoadInEditorFollowUp(bool codeControlActive, const QString& mark, const QString& checkedUser,
+                                   const QString& me);
+extern const QString LoadedElsewhereMessage;

@@ -7,6 +7,7 @@
 #include "uSqlTabs.h"
 
 #include "platform/ui/Prompts.h"
+#include "shell/uParametros.h"
 
 #include <QAction>
 #include <QMenu>
@@ -46,9 +47,24 @@ void TFnewSchema::LoadinEditor1Click()
         object = LoadInEditorObject(page->def().kindWord, page->currentValue(page->def().nameField), page->rows(),
                                     page->currentRow());
     }
-    LoadInEditor(object);
-    // The code-control follow-up (the check-out offer, the read-only tab of an object held by
-    // another user) belongs to code control, which this workbench does not have yet.
+    TSqlTab* tab = LoadInEditor(object);
+    auto* page = qobject_cast<TBrowserPage*>(ActiveBrowserPage);
+    if (!tab || !page || page->def().mark != TBrowserMark::CodeControl)
+        return;
+    const int row = page->currentRow();
+    switch (LoadInEditorFollowUp(CodeControlActive == 1, page->rows().value(row, QStringLiteral("state_sc")),
+                                 page->rows().value(row, QStringLiteral("checked_user_sc")), CheckOutUser)) {
+    case TLoadFollowUp::OfferCheckOut:
+        if (CheckOutSelected)
+            CheckOutSelected();
+        break;
+    case TLoadFollowUp::ReadOnly:
+        prompts().information(LoadedElsewhereMessage, this);
+        tab->editor->setReadOnly(true);
+        break;
+    case TLoadFollowUp::None:
+        break;
+    }
 }
 
 void TFnewSchema::LoadInEditor(const QString& kind, const QString& name)
@@ -56,7 +72,7 @@ void TFnewSchema::LoadInEditor(const QString& kind, const QString& name)
     LoadInEditor(TDdlObject{kind, name, {}, {}});
 }
 
-void TFnewSchema::LoadInEditor(const TDdlObject& object)
+TSqlTab* TFnewSchema::LoadInEditor(const TDdlObject& object)
 {
     const TDdlContext ctx(SchemaName);
     QString text;
@@ -64,14 +80,15 @@ void TFnewSchema::LoadInEditor(const TDdlObject& object)
         text = LoadObjectDdl(m_zconexao, ctx, object);
     } catch (const PgError& error) {
         // The tab stays with its caption; the server's message says why it is empty.
-        SqlTabs->SetTabCaption(SqlTabs->AddSqlTab(), object.name);
+        TSqlTab* tab = SqlTabs->AddSqlTab();
+        SqlTabs->SetTabCaption(tab, object.name);
         prompts().warning(error.text(), this);
-        return;
+        return tab;
     }
     if (text.isEmpty()) {
         // Dropped by another session since the list was read.
         prompts().warning(QStringLiteral("Object not found!"), this);
-        return;
+        return nullptr;
     }
     TSqlTab* tab = SqlTabs->AddSqlTab();
     SqlTabs->SetTabCaption(tab, object.name);
@@ -80,4 +97,5 @@ void TFnewSchema::LoadInEditor(const TDdlObject& object)
     // What the text could not hold is said where the panes say their errors.
     if (!ctx.notes().isEmpty())
         setStatusPanel(0, ctx.notes().first().section(QLatin1Char('\n'), 0, 0));
+    return tab;
 }

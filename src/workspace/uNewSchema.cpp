@@ -1,7 +1,6 @@
 #include "uNewSchema.h"
 #include "uSqlTabs.h"
 
-#include "codecontrol/uDmSourceCode.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/ui/Prompts.h"
 #include "shell/OpenConnectionList.h"
@@ -116,6 +115,7 @@ TFnewSchema::TFnewSchema(QWidget* parent)
 
     buildStatusBar();
     buildMenus();
+    buildCodeControl();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -168,8 +168,6 @@ void TFnewSchema::buildStatusBar()
 
     btnCodeControl = new QPushButton(QStringLiteral("Code Control"));
     btnCodeControl->setObjectName(QStringLiteral("btnCodeControl"));
-    // Code control is not built yet: the button stays disabled rather than do nothing.
-    btnCodeControl->setEnabled(false);
     sbSchema->addPermanentWidget(btnCodeControl);
 }
 
@@ -258,13 +256,12 @@ void TFnewSchema::Connect(const QString& schema, const QString& database, const 
     m_zconexao.setAutoCommit(GeneralOptions.auto_commit);
     NoPendingTransaction = true;
 
-    if (dmSourceCode)
-        dmSourceCode->Connect(schema, database, host, password, user, port);
-    CodeControlActive = dmSourceCode && dmSourceCode->BackupSchemaExists() ? 1 : 0;
+    m_sourceCode.Connect(schema, database, host, password, user, port);
     BackupSchemaName = QStringLiteral("backup_") + schema;
 
     m_functionNames.clear();
     KeepListQueries();
+    startCodeControlAtConnect();
 }
 
 void TFnewSchema::AddConnectionButton(const QString& schema, const QString& database)
@@ -320,10 +317,6 @@ void TFnewSchema::ConnectionButtonClick()
     // would cut a schema name that holds an "@".
     if (GeneralOptions.search_path)
         applySearchPath(SchemaName, false);
-    if (dmSourceCode) {
-        const PgConnectionParams& p = m_zconexao.params();
-        dmSourceCode->Connect(SchemaName, p.database, p.host, p.password, p.user, p.port);
-    }
     if (ConnectionButton)
         ConnectionButton->setChecked(true);
     releaseOtherButtons();
@@ -480,6 +473,7 @@ void TFnewSchema::closeEvent(QCloseEvent* event)
         delete sheet;
     }
     m_zconexao.close();
+    m_sourceCode.Disconnect();
     if (FnewSchema == this)
         FnewSchema = nullptr;
     ForgetActiveWorkspace(this);

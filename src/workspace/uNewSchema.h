@@ -9,6 +9,7 @@
 // SetSearchPath. Closing asks about a pending transaction and only a close that goes ahead
 // unregisters the window.
 
+#include "codecontrol/uDmSourceCode.h"
 #include "platform/pg/PgConnection.h"
 #include "shell/uCommands.h"
 #include "editors/uEditorKinds.h"
@@ -196,7 +197,8 @@ public:
     // holding its DDL.
     void LoadinEditor1Click();
     void LoadInEditor(const QString& kind, const QString& name);
-    void LoadInEditor(const TDdlObject& object);
+    // The new tab, or nullptr when none was made.
+    TSqlTab* LoadInEditor(const TDdlObject& object);
 
     // ---- Editors, rename and duplicate dialogs ----
     // The editor counter: 1, 2, 3... for the numbered kinds' Tag.
@@ -224,9 +226,32 @@ public:
     // object). For the editor opening it is always true and readOnly tells how to open.
     bool PassGate(TGateVariant variant, bool* readOnly = nullptr);
     // What the gate's Yes runs: the check-out of the selected rows (code control's dialogs).
+    // The code-control commands of the lists stay disabled while their dialog is not set.
     std::function<void()> CheckOutSelected;
+    std::function<void()> CheckInSelected;
+    std::function<void()> UndoCheckOutSelected;
+    std::function<void()> ShowObjectHistory;
     // The current object's state read again after a check-out: its mark and holder.
     std::function<QPair<QString, QString>()> ReadCurrentState;
+
+    // ---- Code control ----
+    // The window's own code-control module and connection (never zconexao).
+    TdmSourceCode& SourceCode() { return m_sourceCode; }
+    QMenu* pmSourceCodeConfig = nullptr;
+    QAction* Enable1 = nullptr;
+    QAction* Disable1 = nullptr;
+    void btnCodeControlClick();
+    void pmSourceCodeConfigPopup();
+    // Turns code control on or off for the window's schema; a failure changes nothing and
+    // says why.
+    void EnableCodeControl();
+    void DisableCodeControl();
+    // Switch the Views, Triggers, Trigger Functions and Functions lists to the texts with and
+    // without the code-control state.
+    void UseCodeControlListSql();
+    void UsePlainListSql();
+    // Check Out, Check In, Undo Check Out and Show History by the mark of the current object.
+    void SetCodeControlMenuState(const QString& mark, const QString& checkedUser);
 
     // ---- Object statements ----
     // Drop of the page's selected rows (one or several), with or without cascade.
@@ -277,8 +302,14 @@ private:
     void buildMenus();
     void applySearchPath(const QString& schema, bool swallowErrors);
     void releaseOtherButtons();
+    void buildCodeControl();
+    void startCodeControlAtConnect();
+    void syncBeforeReload(TBrowserKind kind);
+    void leaveCodeControl();
+    void codeControlItemsFromPage();
 
     PgConnection m_zconexao;
+    TdmSourceCode m_sourceCode;
     QWidget* m_sheets[17] = {};
     TBrowserPage* m_pages[BrowserKindCount] = {};
     QString m_listSql[BrowserKindCount];

@@ -299,7 +299,7 @@ TEST_P(FuncoesDb, CodeControlBackupSchemaTexts)
     EXPECT_EQ(rows(functions, {"procedure_name", "language", "replace_multiple_call", "return_type", "proretset",
                                "proisagg"}),
               QStringList({"f_out|sql|volatile|record|f|f", "f_tab|sql|volatile|record|t|f",
-                           "f_var|sql|volatile|int4|f|f"}));
+                           "f_var|sql|volatile|int4|f|f", "p1|sql|volatile|void|f|f"}));
     EXPECT_EQ(functions.value(0, QStringLiteral("proargmodes")), QStringLiteral("{i,o,b}"));
     EXPECT_EQ(functions.value(0, QStringLiteral("proargnames")), QStringLiteral("{a,b,c}"));
     EXPECT_EQ(functions.value(2, QStringLiteral("body")), QStringLiteral("select a"));
@@ -349,19 +349,23 @@ TEST_P(FuncoesDb, CodeControlDefinitionReads)
 
 TEST_P(FuncoesDb, CodeControlWorkspaceLists)
 {
-    EXPECT_EQ(rows(c().query(BuildCCViewListSql(S), schemaParams()), {"viewname", "state_sc", "checked_user_sc"}),
-              QStringList({"v_orders|N| "}));
+    // Every object is listed; one without its control row shows 'N'. Rows of another backup
+    // schema's name do not count.
+    EXPECT_EQ(sorted(rows(c().query(BuildCCViewListSql(S), schemaParams()), {"viewname", "state_sc", "checked_user_sc"})),
+              QStringList({"v_items|N| ", "v_orders|N| "}));
     for (const QString& sql : {BuildCCTriggerListSql8(S), BuildCCTriggerListSql9(S)})
-        EXPECT_EQ(rows(c().query(sql, schemaParams()), {"trigger_name", "table_name", "enabled", "state_sc",
-                                                        "checked_user_sc"}),
-                  QStringList({"tg_enabled|orders|O|O|bob"}));
-    EXPECT_EQ(rows(c().query(BuildCCTriggerFuncListSql(S), schemaParams()),
-                   {"proname", "arguments", "proargmodes", "proargnames", "state_sc", "checked_user_sc"}),
-              QStringList({"tg_fn||||N| "}));
-    const PgResult f = c().query(BuildCCFunctionListSql(S) + QStringLiteral(" order by pr.proargtypes::text"),
+        EXPECT_EQ(sorted(rows(c().query(sql, schemaParams()),
+                              {"trigger_name", "table_name", "enabled", "state_sc", "checked_user_sc"})),
+                  QStringList({"tg_always|items|t|N| ", "tg_disabled|orders|f|N| ", "tg_enabled|orders|t|O|bob",
+                               "tg_parts|parts|t|N| ", "tg_replica|items|t|N| "}));
+    EXPECT_EQ(sorted(rows(c().query(BuildCCTriggerFuncListSql(S), schemaParams()),
+                          {"proname", "arguments", "proargmodes", "proargnames", "state_sc", "checked_user_sc"})),
+              QStringList({"tg_fn2||||N| ", "tg_fn||||N| "}));
+    const PgResult f = c().query(BuildCCFunctionListSql(S) + QStringLiteral(" and pr.proname in ('f', 'p1') "
+                                                                             "order by pr.proargtypes::text"),
                                  schemaParams());
     EXPECT_EQ(rows(f, {"proname", "arguments", "proargnames", "state_sc", "argument_types_oids", "checked_user_sc"}),
-              QStringList({"f|23|{a}|O|23|ann", "f|25 1007|{a,b}|O|25 1007|ann"}));
+              QStringList({"f|23|{a}|O|23|ann", "p1|23|{a}|N|23| ", "f|25 1007|{a,b}|O|25 1007|ann"}));
 }
 
 TEST_P(FuncoesDb, BackupSchemaCreateAndDrop)

@@ -3,7 +3,6 @@
 #include "ModalHelper.h"
 #include "PgTestDatabase.h"
 
-#include "codecontrol/uDmSourceCode.h"
 #include "platform/settings/SettingsStore.h"
 #include "shell/uDmconexao.h"
 #include "shell/uKorvalde.h"
@@ -33,7 +32,6 @@ Workbench::Workbench(Start start, bool freshSettings)
         clearSettings();
     m_main = new TFkorvalde;
     m_connections = new TdmConexao;
-    m_sourceCode = new TdmSourceCode;
     if (start == Hidden)
         return;
     m_main->show();
@@ -48,7 +46,6 @@ Workbench::Workbench(Start start, bool freshSettings)
 Workbench::~Workbench()
 {
     delete m_main;
-    delete m_sourceCode;
     delete m_connections;
 }
 

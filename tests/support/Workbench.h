@@ -1,7 +1,7 @@
 #pragma once
 
-// The workbench as its main block builds it (main window, connection data module, code-control
-// module), for tests that drive windows. Settings start empty for every instance.
+// The workbench as its main block builds it (main window, connection data module), for tests
+// that drive windows. Settings start empty for every instance.
 
 #include "shell/uRegistry.h"
 #include "sql/uBrowserLists.h"
@@ -12,7 +12,6 @@ class TBrowserPage;
 class TFkorvalde;
 class TFnewSchema;
 class TdmConexao;
-class TdmSourceCode;
 
 class Workbench
 {
@@ -54,5 +53,4 @@ public:
 private:
     TFkorvalde* m_main = nullptr;
     TdmConexao* m_connections = nullptr;
-    TdmSourceCode* m_sourceCode = nullptr;
 };
