@@ -3,6 +3,7 @@
 #include "shell/uParametros.h"
 
 #include "platform/ui/Prompts.h"
+#include "workspace/uCommandDispatch.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -87,7 +88,7 @@ void TFgoToLine::btnOkClick()
         prompts().warning(QStringLiteral("'%1' is not a valid integer value").arg(edtLine->text()), this);
         return;
     }
-    PendingCommand = 8;
+    PendingCommand = Cmd::GoToLine;
     GotoLineNumber = n;
     emit lineChosen(n);
     close();

@@ -7,6 +7,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/Prompts.h"
 #include "shell/uFuncoesEditor.h"
+#include "workspace/uCommandDispatch.h"
 
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
@@ -469,7 +470,7 @@ void TFobjectEditor::GotoLine1Click()
             // The dialog's OK hands the line over through PendingCommand; this window takes it
             // at once rather than wait for its next activation.
             if (PendingCommand == Cmd::GoToLine) {
-                PendingCommand = 0;
+                PendingCommand = Cmd::None;
                 GoToLine(GotoLineNumber);
             }
         });

@@ -44,7 +44,7 @@ bool SendCommand(int code, TCommandTarget* target)
     if (target)
         target->FormActivate();
     // Nothing may find this code later: the window activated next is not the one it was for.
-    PendingCommand = 0;
+    PendingCommand = Cmd::None;
     return target != nullptr;
 }
 

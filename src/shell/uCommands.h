@@ -144,7 +144,7 @@ template <typename GoToLine>
 void EditorFormActivate(GoToLine goToLine)
 {
     const int code = PendingCommand;
-    PendingCommand = 0;
+    PendingCommand = Cmd::None;
     if (code == Cmd::GoToLine)
         goToLine(GotoLineNumber);
 }

@@ -386,7 +386,7 @@ void ApplyEditorSettings(QsciScintilla* editor, SqlHighlighter* highlighter, boo
     ApplyEditorSettings(editor, highlighter, plain, CurrentEditorStyleSettings());
 }
 
-int GetStatementKind(const QString& statement)
+TStatementKind GetStatementKind(const QString& statement)
 {
     return GetStatementKind(statement, ActiveSchema);
 }

@@ -16,7 +16,7 @@ class QsciScintilla;
 
 // Statement kind (GetStatementKind) with the schema of the workspace window activated last
 // (ActiveSchema).
-int GetStatementKind(const QString& statement);
+TStatementKind GetStatementKind(const QString& statement);
 
 // The statement around the editor's caret (GetStatementAtCaret of its text and caret line).
 QString GetStatementAtCaret(QsciScintilla* editor, const QString& delimiter);

@@ -229,7 +229,7 @@ void TFkorvalde::buildActions()
 
     // Commands that act directly.
     connect(actNewConnection, &QAction::triggered, this, [] {
-        PendingCommand = 0;
+        PendingCommand = Cmd::None;
         if (dmConexao)
             dmConexao->LoadRecentConnections();
         TFnewConnection::Open();
@@ -486,7 +486,7 @@ void TFkorvalde::showEvent(QShowEvent* event)
 void TFkorvalde::FirstShow()
 {
     m_recent.clear();
-    PendingCommand = 0;
+    PendingCommand = Cmd::None;
     CheckOutUser = GetWindowsUserName();
 
     LoadAllSettings();

@@ -52,11 +52,6 @@ QObject* TActiveConnection::owner() const
     return m_owner.data();
 }
 
-bool ContainsChar(const QString& text, QChar c)
-{
-    return text.contains(c, Qt::CaseSensitive);
-}
-
 void TFontStyles::applyTo(QFont& font) const
 {
     font.setBold(bold);

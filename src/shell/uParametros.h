@@ -151,9 +151,6 @@ extern int SchemaWindowCount;               // workspace windows created so far
 
 // ---- Small routines ----
 
-// True when some character of text equals c (exact comparison).
-bool ContainsChar(const QString& text, QChar c);
-
 // A font-style set as the style letters give it.
 struct TFontStyles
 {

@@ -240,14 +240,6 @@ const TBrowserPageDef& BrowserPageDef(TBrowserKind kind)
     return BrowserPageDefs().at(kind);
 }
 
-int BrowserKindOfFilterWord(const QString& word)
-{
-    for (const TBrowserPageDef& d : BrowserPageDefs())
-        if (d.hasFilter() && d.filterWord == word)
-            return d.kind;
-    return -1;
-}
-
 QString PropertiesItemName(const QString& caption)
 {
     QString name = caption;

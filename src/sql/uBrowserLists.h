@@ -86,8 +86,6 @@ struct TBrowserPageDef
 // All 17 page definitions, indexed by TBrowserKind.
 const QList<TBrowserPageDef>& BrowserPageDefs();
 const TBrowserPageDef& BrowserPageDef(TBrowserKind kind);
-// The kind of a filter kind word ("table", "tg_function", "pk"...); -1 for an unknown word.
-int BrowserKindOfFilterWord(const QString& word);
 
 // Object name of a pmProperties item from its caption: "Drop Table Cascade" -> "DropTableCascade1".
 QString PropertiesItemName(const QString& caption);

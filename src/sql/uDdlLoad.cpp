@@ -49,18 +49,6 @@ QString routines(PgConnection& connection, const TDdlContext& ctx, const QString
 
 } // namespace
 
-const QStringList& DdlKindWords()
-{
-    static const QStringList words = {
-        QStringLiteral("table"),       QStringLiteral("view"),        QStringLiteral("trigger"),
-        QStringLiteral("trigger_function"), QStringLiteral("function"), QStringLiteral("primary_key"),
-        QStringLiteral("foreign_key"), QStringLiteral("index"),       QStringLiteral("check"),
-        QStringLiteral("rule"),        QStringLiteral("domain"),      QStringLiteral("sequence"),
-        QStringLiteral("composite_type"),
-    };
-    return words;
-}
-
 QString LoadObjectDdl(PgConnection& connection, const TDdlContext& ctx, const TDdlObject& object)
 {
     const QString& k = object.kind;

@@ -12,9 +12,6 @@
 
 class PgConnection;
 
-// The kind words of the browser lists that have a DDL text, in the order of the lists.
-const QStringList& DdlKindWords();
-
 // One object of a browser list. table narrows names that several tables may share
 // (foreign keys, checks, triggers, rules); argumentTypes (the function's argument type oids
 // separated by blanks, as the list holds them) picks one overload of a function name, which

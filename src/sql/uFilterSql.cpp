@@ -248,11 +248,6 @@ int FilterKindOfWord(const QString& word)
     return -1;
 }
 
-QString FilterKindWord(int kind)
-{
-    return kind >= 0 && kind < FilterKindCount ? QString::fromLatin1(kWords[kind]) : QString();
-}
-
 QString FilterNameCondition(int part, const QString& name, const QString& column)
 {
     const QString s = likeLiteral(name);

@@ -141,7 +141,6 @@ constexpr int FilterKindCount = 11;
 
 // "table" -> fkTable...; -1 for any other word.
 int FilterKindOfWord(const QString& word);
-QString FilterKindWord(int kind);
 
 // What a kind's filter appends to its list text.
 struct TFilterClause

@@ -76,15 +76,50 @@ QString FieldTypeToStr(int code);
 // Statement kinds and SQL text helpers
 // ---------------------------------------------------------------------------------------------
 
-// Statement kind from the leading words: 0 none, 1 select/show, 2 delete, 3 update, 4 insert,
-// 5-12 alter table/index/function/domain/sequence/type/rule/schema, 13-19 create table/view/
-// trigger/rule/domain/sequence/type, 20 create or replace function, 21 commit, 22 rollback,
-// 23-31 drop table/view/trigger/rule/domain/sequence/type/function/schema, 32 set search_path,
-// 33 truncate. A schema qualification of activeSchema ("s." or "\"s\".") is ignored; the name
+// The statement kinds, numbered as the rest of the design counts them: 1 to 4 take values and
+// stay in the transaction with 0; 5 to 33 are committed at once.
+enum class TStatementKind : int {
+    None = 0,
+    Select = 1, // select, show and other statements that only return rows
+    Delete = 2,
+    Update = 3,
+    Insert = 4,
+    AlterTable = 5,
+    AlterIndex = 6,
+    AlterFunction = 7,
+    AlterDomain = 8,
+    AlterSequence = 9,
+    AlterType = 10,
+    AlterRule = 11,
+    AlterSchema = 12,
+    CreateTable = 13,
+    CreateView = 14,
+    CreateTrigger = 15,
+    CreateRule = 16,
+    CreateDomain = 17,
+    CreateSequence = 18,
+    CreateType = 19,
+    CreateFunction = 20, // create or replace function
+    Commit = 21,
+    Rollback = 22,
+    DropTable = 23,
+    DropView = 24,
+    DropTrigger = 25,
+    DropRule = 26,
+    DropDomain = 27,
+    DropSequence = 28,
+    DropType = 29,
+    DropFunction = 30,
+    DropSchema = 31,
+    SetSearchPath = 32,
+    Truncate = 33,
+};
+
+// Statement kind from the leading words. A schema qualification of activeSchema ("s." or "\"s\".") is ignored; the name
 // elsewhere in the text is left alone. Leading blanks and comments are skipped, blank runs count
 // as one blank and a final ";" is no part of the words. VALUES, TABLE, and a WITH or EXPLAIN
 // that changes no data return rows: 1.
-int GetStatementKind(const QString& statement, const QString& activeSchema);
+TStatementKind GetStatementKind(const QString& statement, const QString& activeSchema);
 // True for the statements a transaction block cannot hold (VACUUM, CREATE/DROP DATABASE,
 // CREATE/DROP INDEX CONCURRENTLY, REINDEX ... CONCURRENTLY, REINDEX DATABASE/SYSTEM,
 // ALTER SYSTEM, ALTER DATABASE ... SET TABLESPACE, CREATE/DROP TABLESPACE and SUBSCRIPTION,
@@ -177,22 +212,18 @@ QString SqlTablesNotInBackup(const QString& schema, const QString& backupSchema)
 QString SqlViewsNotInBackup(const QString& schema, const QString& backupSchema);
 QString SqlFunctionsNotInBackup(const QString& schema, const QString& backupSchema);
 QString SqlTriggerFunctionsNotInBackup(const QString& schema, const QString& backupSchema);
-// The catalog of every supported server reads triggers the same way: both give the same text.
 QString SqlTriggersNotInBackup(const QString& schema, const QString& backupSchema);
-QString SqlTriggersNotInBackupV9(const QString& schema, const QString& backupSchema);
-QString SqlTriggerDefinition(const QString& schema, const QString& triggerName, int serverMajorVersion);
+QString SqlTriggerDefinition(const QString& schema, const QString& triggerName);
 QString SqlTriggerFunctionDefinition(const QString& schema, const QString& name);
 QString SqlFunctionDefinition(const QString& schema, const QString& name);
 
 // Workspace lists with the code-control state of the schema's control table (:asschema).
 QString BuildCCViewListSql(const QString& schema);
-QString BuildCCTriggerListSql8(const QString& schema);
 QString BuildCCTriggerListSql9(const QString& schema);
 QString BuildCCTriggerFuncListSql(const QString& schema);
 QString BuildCCFunctionListSql(const QString& schema);
 // The same lists without code control (state 'N').
 QString BuildViewListSql();
-QString BuildTriggerListSql8();
 QString BuildTriggerListSql9();
 QString BuildTriggerFuncListSql();
 QString BuildFunctionListSql();

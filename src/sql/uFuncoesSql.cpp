@@ -250,11 +250,6 @@ QString SqlTriggerFunctionsNotInBackup(const QString& schema, const QString& bac
 
 QString SqlTriggersNotInBackup(const QString& schema, const QString& backupSchema)
 {
-    return SqlTriggersNotInBackupV9(schema, backupSchema);
-}
-
-QString SqlTriggersNotInBackupV9(const QString& schema, const QString& backupSchema)
-{
     return triggerColumns()
            + QStringLiteral("where trg.tgrelid = tbl.oid and tbl.relname !~ '^pg_' and nam.nspname = %1 "
                             "and tbl.relnamespace = nam.oid and %2 and trg.tgfoid = p.oid "
@@ -265,7 +260,7 @@ QString SqlTriggersNotInBackupV9(const QString& schema, const QString& backupSch
                       userTrigger(QStringLiteral("trg2")));
 }
 
-QString SqlTriggerDefinition(const QString& schema, const QString& triggerName, int /*serverMajorVersion*/)
+QString SqlTriggerDefinition(const QString& schema, const QString& triggerName)
 {
     return triggerColumns()
            + QStringLiteral("where trg.tgrelid = tbl.oid and tbl.relname !~ '^pg_' and nam.nspname = %1 "
@@ -308,11 +303,6 @@ QString BuildCCViewListSql(const QString& schema)
                "from pg_class c join pg_namespace n on n.oid = c.relnamespace %2"
                "where c.relkind = 'v' and n.nspname = :asschema")
         .arg(kState, controlJoin(schema, QStringLiteral("view"), QStringLiteral("c.relname")));
-}
-
-QString BuildCCTriggerListSql8(const QString& schema)
-{
-    return BuildCCTriggerListSql9(schema);
 }
 
 QString BuildCCTriggerListSql9(const QString& schema)
@@ -359,11 +349,6 @@ QString BuildViewListSql()
         "select cast(c.relname as varchar(100)) as viewname, 'N' as state_sc, ' ' as checked_user_sc "
         "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
         "where c.relkind = 'v' and n.nspname = :asschema");
-}
-
-QString BuildTriggerListSql8()
-{
-    return BuildTriggerListSql9();
 }
 
 QString BuildTriggerListSql9()

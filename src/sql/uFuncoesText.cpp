@@ -123,17 +123,17 @@ int skipOptions(const QStringList& tokens, int k)
     return k + 1;
 }
 
-int lookUp(const QString& word, std::initializer_list<std::pair<const char*, int>> list)
+TStatementKind lookUp(const QString& word, std::initializer_list<std::pair<const char*, TStatementKind>> list)
 {
     for (const auto& [w, kind] : list)
         if (word == QLatin1String(w))
             return kind;
-    return 0;
+    return TStatementKind::None;
 }
 
 } // namespace
 
-int GetStatementKind(const QString& statement, const QString& activeSchema)
+TStatementKind GetStatementKind(const QString& statement, const QString& activeSchema)
 {
     // Working text: leading blanks and comments skipped; a qualification with the active schema
     // removed (never the name elsewhere: schema "s" must not eat the "s" of "select").
@@ -173,54 +173,66 @@ int GetStatementKind(const QString& statement, const QString& activeSchema)
     auto from = [&](int position, int n) { return work.mid(position - 1, n).trimmed(); };
 
     if (first(7) == QLatin1String("select"))
-        return 1;
+        return TStatementKind::Select;
     if (first(7) == QLatin1String("delete"))
-        return 2;
+        return TStatementKind::Delete;
     if (first(7) == QLatin1String("update"))
-        return 3;
+        return TStatementKind::Update;
     if (first(7) == QLatin1String("insert"))
-        return 4;
+        return TStatementKind::Insert;
     if (first(7) == QLatin1String("commit"))
-        return 21;
+        return TStatementKind::Commit;
     if (first(6) == QLatin1String("alter"))
-        return lookUp(from(6, 6), {{"table", 5}, {"index", 6}, {"funct", 7}, {"domai", 8}, {"seque", 9},
-                                   {"type", 10}, {"rule", 11}, {"schem", 12}});
+        return lookUp(from(6, 6), {{"table", TStatementKind::AlterTable},
+                                   {"index", TStatementKind::AlterIndex},
+                                   {"funct", TStatementKind::AlterFunction},
+                                   {"domai", TStatementKind::AlterDomain},
+                                   {"seque", TStatementKind::AlterSequence},
+                                   {"type", TStatementKind::AlterType}, {"rule", TStatementKind::AlterRule},
+                                   {"schem", TStatementKind::AlterSchema}});
     if (first(7) == QLatin1String("create")) {
         const QString w = from(7, 6);
         if (w == QLatin1String("or re")) {
             if (from(11, 7) != QLatin1String("replace"))
-                return 0;
+                return TStatementKind::None;
             if (from(18, 9) == QLatin1String("function"))
-                return 20;
+                return TStatementKind::CreateFunction;
             if (from(18, 5) == QLatin1String("view"))
-                return 14;
-            return 0;
+                return TStatementKind::CreateView;
+            return TStatementKind::None;
         }
-        return lookUp(w, {{"table", 13}, {"view", 14}, {"trigg", 15}, {"rule", 16}, {"domai", 17},
-                          {"seque", 18}, {"type", 19}});
+        return lookUp(w, {{"table", TStatementKind::CreateTable}, {"view", TStatementKind::CreateView},
+                          {"trigg", TStatementKind::CreateTrigger}, {"rule", TStatementKind::CreateRule},
+                          {"domai", TStatementKind::CreateDomain}, {"seque", TStatementKind::CreateSequence},
+                          {"type", TStatementKind::CreateType}});
     }
     if (first(5) == QLatin1String("drop"))
-        return lookUp(from(5, 6), {{"table", 23}, {"view", 24}, {"trigg", 25}, {"rule", 26}, {"domai", 27},
-                                   {"seque", 28}, {"type", 29}, {"funct", 30}, {"schem", 31}});
+        return lookUp(from(5, 6), {{"table", TStatementKind::DropTable}, {"view", TStatementKind::DropView},
+                                   {"trigg", TStatementKind::DropTrigger}, {"rule", TStatementKind::DropRule},
+                                   {"domai", TStatementKind::DropDomain},
+                                   {"seque", TStatementKind::DropSequence},
+                                   {"type", TStatementKind::DropType},
+                                   {"funct", TStatementKind::DropFunction},
+                                   {"schem", TStatementKind::DropSchema}});
     if (first(5) == QLatin1String("show"))
-        return 1;
+        return TStatementKind::Select;
     if (first(9) == QLatin1String("rollback"))
-        return 22;
+        return TStatementKind::Rollback;
     if (first(9) == QLatin1String("truncate"))
-        return 33;
+        return TStatementKind::Truncate;
     // "set search_path=a" sets the path as much as "set search_path to a" does.
     if (first(16).toLower().trimmed() == QLatin1String("set search_path")
         || work.startsWith(QLatin1String("set search_path=")))
-        return 32;
+        return TStatementKind::SetSearchPath;
     // Other statements that return rows are shown like a select; a WITH or EXPLAIN holding a
     // data change runs as a command, so that the change counts as pending work.
     static const QRegularExpression notAWordCharacter(QStringLiteral("[^a-z_]"));
     const QString word = work.left(work.indexOf(notAWordCharacter));
     if (word == QLatin1String("values") || word == QLatin1String("table"))
-        return 1;
+        return TStatementKind::Select;
     if ((word == QLatin1String("with") || word == QLatin1String("explain")) && !holdsDataChange(statement))
-        return 1;
-    return 0;
+        return TStatementKind::Select;
+    return TStatementKind::None;
 }
 
 bool IsStatementOutsideTransaction(const QString& statement)

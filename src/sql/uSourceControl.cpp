@@ -328,7 +328,7 @@ QStringList syncTriggers(PgConnection& c, const QString& schema)
 {
     const QString backup = CodeControlBackupSchema(schema);
     // The triggers a user made (a partition's clone of its parent's trigger is none), by name.
-    const PgResult found = c.query(SqlTriggersNotInBackupV9(schema, backup) + QStringLiteral(" order by 1, 2"));
+    const PgResult found = c.query(SqlTriggersNotInBackup(schema, backup) + QStringLiteral(" order by 1, 2"));
     QStringList names;
     QHash<QString, QSet<QString>> tablesOf;
     for (int i = 0; i < found.rowCount(); ++i) {

@@ -6,6 +6,7 @@
 #include "shell/OpenConnectionList.h"
 #include "shell/uParametros.h"
 #include "shell/uReorderTabs.h"
+#include "workspace/uCommandDispatch.h"
 #include "workspace/uNewSchemaCommands.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -27,7 +28,7 @@
 
 QPointer<TFnewSchema> FnewSchema;
 
-const TBrowserSheet BrowserSheets[17] = {
+const TBrowserSheet BrowserSheets[BrowserKindCount] = {
     {"tsTable", "Tables"},
     {"tsView", "Views"},
     {"tsTrigger", "Triggers"},
@@ -49,7 +50,6 @@ const TBrowserSheet BrowserSheets[17] = {
 
 namespace {
 
-constexpr int kSheetCount = 17;
 constexpr int kBrowserWidth = 215;
 
 QList<int> tabOrderPositions()
@@ -65,12 +65,12 @@ QList<int> tabOrderPositions()
 QList<int> BrowserSheetOrder(const QList<int>& positions)
 {
     QList<int> order;
-    for (int k = 0; k < kSheetCount; ++k)
+    for (int k = 0; k < BrowserKindCount; ++k)
         order << k;
-    for (int k = 0; k < kSheetCount && k < positions.size(); ++k) {
+    for (int k = 0; k < BrowserKindCount && k < positions.size(); ++k) {
         const int position = positions.at(k);
         // A position outside the pages leaves the sheet where it is.
-        if (position < 0 || position >= kSheetCount)
+        if (position < 0 || position >= BrowserKindCount)
             continue;
         order.removeOne(k);
         order.insert(position, k);
@@ -226,7 +226,7 @@ void TFnewSchema::ApplyPaneLayout()
         if (panel->objectName().startsWith(QLatin1String("pSplit")))
             panel->setVisible(sql_assistant);
     // Shown again, the active page's pane catches up with the row it was not told about.
-    for (int k = 0; sql_assistant && k < kSheetCount; ++k)
+    for (int k = 0; sql_assistant && k < BrowserKindCount; ++k)
         if (m_sheets[k] && m_sheets[k] == ActiveBrowserPage)
             ShowAssistant(k);
     const int left = split_left_background > 0 ? split_left_background : kBrowserWidth;
@@ -371,7 +371,7 @@ void TFnewSchema::FormActivate()
         host->EnableShortcuts(true);
     TNewSchemaCommands commands(*this);
     const int code = PendingCommand;
-    PendingCommand = 0;
+    PendingCommand = Cmd::None;
     RunWorkspaceCommand(code, commands);
     PublishActiveWorkspace(this, SchemaName, &m_zconexao);
 }

@@ -41,7 +41,7 @@ struct TBrowserSheet
     const char* name;    // object name of the sheet: "tsTable"...
     const char* caption; // "Tables"...
 };
-extern const TBrowserSheet BrowserSheets[17];
+extern const TBrowserSheet BrowserSheets[BrowserKindCount];
 
 // The sheet order ApplyTabOrder produces from the 17 positions (in the kind order above):
 // each sheet in turn is taken out and put back at its position (clamped to the page count).
@@ -310,7 +310,7 @@ private:
 
     PgConnection m_zconexao;
     TdmSourceCode m_sourceCode;
-    QWidget* m_sheets[17] = {};
+    QWidget* m_sheets[BrowserKindCount] = {};
     TBrowserPage* m_pages[BrowserKindCount] = {};
     QString m_listSql[BrowserKindCount];
     QString m_tempTableSql;

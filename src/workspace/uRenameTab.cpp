@@ -3,6 +3,7 @@
 #include "shell/uParametros.h"
 
 #include "platform/ui/Prompts.h"
+#include "workspace/uCommandDispatch.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -82,7 +83,7 @@ void TFrenameTab::btnOkClick()
         return;
     }
     NewTabCaption = edtName->text();
-    PendingCommand = 63;
+    PendingCommand = Cmd::ApplyTabCaption;
     emit captionChosen(NewTabCaption);
     close();
 }

@@ -13,6 +13,7 @@
 #include "shell/uParametros.h"
 
 #include "platform/ui/Prompts.h"
+#include "workspace/uCommandDispatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -290,7 +291,7 @@ void TSqlTabs::SetTabCaption(TSqlTab* tab, const QString& caption)
 
 TSqlTab* TSqlTabs::AddSqlTab()
 {
-    PendingCommand = 0;
+    PendingCommand = Cmd::None;
     const int n = int(m_tabs.size());
     auto* tab = new TSqlTab(n, EditorOptions.LimitRowStatement);
     m_tabs.append(tab);
@@ -476,8 +477,8 @@ void TSqlTabs::ShowRenameTab()
     // The caption is handed over through the command protocol; this window is the one that
     // asked, so it takes it as soon as the dialog hands it over.
     connect(dialog, &TFrenameTab::captionChosen, this, [this] {
-        if (PendingCommand == 63) {
-            PendingCommand = 0;
+        if (PendingCommand == Cmd::ApplyTabCaption) {
+            PendingCommand = Cmd::None;
             ApplyTabCaption();
         }
     });
@@ -699,8 +700,8 @@ void TSqlTabs::ShowGoToLine()
     ::ShowGoToLine(tab->editor);
     if (FgoToLine) {
         connect(FgoToLine.data(), &TFgoToLine::lineChosen, this, [this] {
-            if (PendingCommand == 8) {
-                PendingCommand = 0;
+            if (PendingCommand == Cmd::GoToLine) {
+                PendingCommand = Cmd::None;
                 GoToLine();
             }
         });
@@ -808,7 +809,7 @@ QString TSqlTabs::nextCursorName(const TSqlTab* tab)
 
 void TSqlTabs::ExecuteStatement(bool atCaret)
 {
-    PendingCommand = 0;
+    PendingCommand = Cmd::None;
     TSqlTab* tab = CurrentTab();
     if (!tab || m_running)
         return;
@@ -822,12 +823,12 @@ void TSqlTabs::ExecuteStatement(bool atCaret)
     const QString text = ChooseStatementText(atCaret, caretText, tab->editor->selectedText(), tab->editor->text());
     if (text.trimmed().isEmpty())
         return;
-    const int kind = GetStatementKind(text, ActiveSchema);
+    const TStatementKind kind = GetStatementKind(text, ActiveSchema);
 
     // Marks are parameters only where the kind takes values (queries, data changes and
     // statements no rule knows); in DDL they are sent as written.
     QList<TQueryParameter> parameters;
-    if (kind <= 4)
+    if (kind <= TStatementKind::Insert)
         parameters = QueryParameters(text);
     m_running = true;
     tab->CloseResult();
@@ -857,8 +858,8 @@ void TSqlTabs::ExecuteStatement(bool atCaret)
     if (outcome.rows) {
         // Only a query is read again by the navigator's refresh: other statements that
         // answered with rows may have changed data on the way.
-        tab->AttachResult(std::move(outcome.rows), kind == 1 ? text : QString(), values);
-        if (kind == 1)
+        tab->AttachResult(std::move(outcome.rows), kind == TStatementKind::Select ? text : QString(), values);
+        if (kind == TStatementKind::Select)
             emit statusText(3, FormatFetchTime(outcome.fetchMs));
     }
     ShowStatementResult(tab, outcome);
@@ -942,7 +943,7 @@ void TSqlTabs::refreshResult(TSqlTab* tab)
     emit statusText(0, QString());
     m_running = true;
     TStatementRunner::Outcome outcome =
-        m_runner.Execute(sql, 1, params, tab->rowStatus.StartRun(), nextCursorName(tab));
+        m_runner.Execute(sql, TStatementKind::Select, params, tab->rowStatus.StartRun(), nextCursorName(tab));
     m_running = false;
     if (outcome.status != TStatementRunner::Outcome::Done) {
         warn(outcome.warning);

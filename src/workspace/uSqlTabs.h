@@ -132,7 +132,6 @@ private:
     void growRows(TSqlTab* tab);
     void readAllRows(TSqlTab* tab);
     void refreshResult(TSqlTab* tab);
-    void openResult(TSqlTab* tab, const QString& text, const PgParams& params);
     QString nextCursorName(const TSqlTab* tab);
     void warn(const QString& text, QWidget* parent = nullptr);
     void selectRange(TSqlTab* tab, int start, int length);

@@ -23,46 +23,49 @@ QString ChooseStatementText(bool atCaret, const QString& atCaretText, const QStr
     return whole;
 }
 
-QString StatementMessage(int kind, long long n)
+QString StatementMessage(TStatementKind kind, long long n)
 {
     switch (kind) {
-    case 2: return QStringLiteral("%1 row(s) deleted").arg(n);
-    case 3: return QStringLiteral("%1 row(s) updated").arg(n);
-    case 4: return QStringLiteral("%1 row(s) inserted").arg(n);
-    case 5: return QStringLiteral("table altered");
-    case 6: return QStringLiteral("index altered");
-    case 7: return QStringLiteral("function altered");
-    case 8: return QStringLiteral("domain altered");
-    case 9: return QStringLiteral("sequence altered");
-    case 10: return QStringLiteral("type altered");
-    case 11: return QStringLiteral("rule altered");
-    case 12: return QStringLiteral("schema altered");
-    case 13: return QStringLiteral("table create");
-    case 14: return QStringLiteral("view create");
-    case 15: return QStringLiteral("trigger create");
-    case 16: return QStringLiteral("rule create");
-    case 17: return QStringLiteral("domain create");
-    case 18: return QStringLiteral("sequence create");
-    case 19: return QStringLiteral("type create");
-    case 20: return QStringLiteral("function create");
-    case 21: return QStringLiteral("commit executed");
-    case 22: return QStringLiteral("rollback executed");
-    case 23: return QStringLiteral("table dropped");
-    case 24: return QStringLiteral("view dropped");
-    case 25: return QStringLiteral("trigger dropped");
-    case 26: return QStringLiteral("rule dropped");
-    case 27: return QStringLiteral("domain dropped");
-    case 28: return QStringLiteral("sequence dropped");
-    case 29: return QStringLiteral("type dropped");
-    case 30: return QStringLiteral("function dropped");
-    case 31: return QStringLiteral("schema dropped");
-    case 32: return QStringLiteral("search path modified");
-    case 33: return QStringLiteral("table truncated");
+    case TStatementKind::Delete: return QStringLiteral("%1 row(s) deleted").arg(n);
+    case TStatementKind::Update: return QStringLiteral("%1 row(s) updated").arg(n);
+    case TStatementKind::Insert: return QStringLiteral("%1 row(s) inserted").arg(n);
+    case TStatementKind::AlterTable: return QStringLiteral("table altered");
+    case TStatementKind::AlterIndex: return QStringLiteral("index altered");
+    case TStatementKind::AlterFunction: return QStringLiteral("function altered");
+    case TStatementKind::AlterDomain: return QStringLiteral("domain altered");
+    case TStatementKind::AlterSequence: return QStringLiteral("sequence altered");
+    case TStatementKind::AlterType: return QStringLiteral("type altered");
+    case TStatementKind::AlterRule: return QStringLiteral("rule altered");
+    case TStatementKind::AlterSchema: return QStringLiteral("schema altered");
+    case TStatementKind::CreateTable: return QStringLiteral("table create");
+    case TStatementKind::CreateView: return QStringLiteral("view create");
+    case TStatementKind::CreateTrigger: return QStringLiteral("trigger create");
+    case TStatementKind::CreateRule: return QStringLiteral("rule create");
+    case TStatementKind::CreateDomain: return QStringLiteral("domain create");
+    case TStatementKind::CreateSequence: return QStringLiteral("sequence create");
+    case TStatementKind::CreateType: return QStringLiteral("type create");
+    case TStatementKind::CreateFunction: return QStringLiteral("function create");
+    case TStatementKind::Commit: return QStringLiteral("commit executed");
+    case TStatementKind::Rollback: return QStringLiteral("rollback executed");
+    case TStatementKind::DropTable: return QStringLiteral("table dropped");
+    case TStatementKind::DropView: return QStringLiteral("view dropped");
+    case TStatementKind::DropTrigger: return QStringLiteral("trigger dropped");
+    case TStatementKind::DropRule: return QStringLiteral("rule dropped");
+    case TStatementKind::DropDomain: return QStringLiteral("domain dropped");
+    case TStatementKind::DropSequence: return QStringLiteral("sequence dropped");
+    case TStatementKind::DropType: return QStringLiteral("type dropped");
+    case TStatementKind::DropFunction: return QStringLiteral("function dropped");
+    case TStatementKind::DropSchema: return QStringLiteral("schema dropped");
+    case TStatementKind::SetSearchPath: return QStringLiteral("search path modified");
+    case TStatementKind::Truncate: return QStringLiteral("table truncated");
     default: return {};
     }
 }
 
-bool CommitsAtOnce(int kind) { return kind >= 5 && kind <= 33; }
+bool CommitsAtOnce(TStatementKind kind)
+{
+    return kind >= TStatementKind::AlterTable && kind <= TStatementKind::Truncate;
+}
 
 QString FormatFetchTime(qint64 milliseconds)
 {
@@ -355,7 +358,7 @@ QString TStatementRunner::PendingWorkRefusal()
                           "has uncommitted work. Commit or roll back first.");
 }
 
-PgResult TStatementRunner::runOne(const QString& text, const PgParams& params, int kind, bool* refused)
+PgResult TStatementRunner::runOne(const QString& text, const PgParams& params, TStatementKind kind, bool* refused)
 {
     *refused = false;
     if (IsStatementOutsideTransaction(text)) {
@@ -369,7 +372,7 @@ PgResult TStatementRunner::runOne(const QString& text, const PgParams& params, i
         }
         return m_connection.exec(text, params, PgConnection::Mode::OutsideTransaction);
     }
-    if (kind == 21 || kind == 22 || IsTransactionControl(text)) {
+    if (kind == TStatementKind::Commit || kind == TStatementKind::Rollback || IsTransactionControl(text)) {
         // A savepoint needs a transaction: with manual commit the first statement begins one,
         // and SAVEPOINT is such a first statement as much as any other.
         const QStringList first = codeWords(text, 1);
@@ -402,7 +405,7 @@ void TStatementRunner::afterChange()
     SetNoPendingTransaction(!m_connection.inTransaction());
 }
 
-TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kind,
+TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, TStatementKind kind,
                                                     const PgParams& params, qint64 fetchLimit,
                                                     const QString& cursorName)
 {
@@ -411,7 +414,7 @@ TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kin
     m_connection.setAutoCommit(false);
     const bool hadPending = m_connection.inTransaction() && !m_noPending;
     try {
-        if (kind == 1) {
+        if (kind == TStatementKind::Select) {
             QElapsedTimer clock;
             clock.start();
             o.rows = TResultCursor::Open(m_connection, text, params, cursorName, fetchLimit);
@@ -433,7 +436,7 @@ TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kin
         o.affected = qMax(0LL, r.affectedRows());
         // A statement run as a command may still answer with rows (a WITH or EXPLAIN ANALYZE
         // holding a data change, a CALL with output arguments): they are shown, not dropped.
-        if (kind == 0 && r.hasRows() && r.columnCount() > 0)
+        if (kind == TStatementKind::None && r.hasRows() && r.columnCount() > 0)
             o.rows = std::make_unique<TResultCursor>(r);
     } catch (const PgError& e) {
         o.status = Outcome::Failed;
@@ -447,7 +450,7 @@ TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, int kin
     SetNoPendingTransaction(false);
     // COMMIT and ROLLBACK end the transaction themselves; ROLLBACK TO SAVEPOINT deliberately
     // does not, and committing after it would make the rest of the work final.
-    if (CommitsAtOnce(kind) && kind != 21 && kind != 22) {
+    if (CommitsAtOnce(kind) && kind != TStatementKind::Commit && kind != TStatementKind::Rollback) {
         try {
             m_connection.commit();
         } catch (const PgError& e) {
@@ -468,7 +471,7 @@ TStatementRunner::ScriptOutcome TStatementRunner::RunScript(const QString& text,
         const bool hadPending = m_connection.inTransaction() && !m_noPending;
         try {
             bool refused = false;
-            runOne(piece.text, {}, 0, &refused);
+            runOne(piece.text, {}, TStatementKind::None, &refused);
             if (refused) {
                 o.failed = true;
                 o.warning = PendingWorkRefusal();
@@ -486,7 +489,7 @@ TStatementRunner::ScriptOutcome TStatementRunner::RunScript(const QString& text,
         // As with F9: a query that wrote nothing leaves nothing to commit.
         if (!m_connection.inTransaction())
             SetNoPendingTransaction(true);
-        else if (GetStatementKind(piece.text, ActiveSchema) != 1 || transactionHasWritten())
+        else if (GetStatementKind(piece.text, ActiveSchema) != TStatementKind::Select || transactionHasWritten())
             SetNoPendingTransaction(false);
         if (afterEach)
             afterEach();

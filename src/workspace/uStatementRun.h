@@ -5,6 +5,7 @@
 // fetch limit, the rows read through a cursor as the user reaches them, and the script run.
 
 #include "platform/pg/PgConnection.h"
+#include "sql/uFuncoes.h"
 
 #include <QList>
 #include <QObject>
@@ -21,10 +22,10 @@ QString ChooseStatementText(bool atCaret, const QString& atCaretText, const QStr
 
 // The line written to the Output page after a statement of the kind (n: rows affected);
 // empty for kinds that write none.
-QString StatementMessage(int kind, long long n);
+QString StatementMessage(TStatementKind kind, long long n);
 
 // Kinds 5 to 33 (DDL, commit, rollback, truncate, search path) are committed at once.
-bool CommitsAtOnce(int kind);
+bool CommitsAtOnce(TStatementKind kind);
 
 // "Fetch Time HH:MM:SS".
 QString FormatFetchTime(qint64 milliseconds);
@@ -161,7 +162,7 @@ public:
     {
         enum Status { Done, Failed, Refused };
         Status status = Done;
-        int kind = 0;
+        TStatementKind kind = TStatementKind::None;
         long long affected = 0;
         QString message;   // the Output line (empty for kinds without one)
         QString warning;   // what to tell the user when it failed or was refused
@@ -172,7 +173,7 @@ public:
 
     // One statement (F9). kind is the statement kind of text; params are the values of its
     // marks; rows of a query are read up to fetchLimit (0: all) through cursorName.
-    Outcome Execute(const QString& text, int kind, const PgParams& params, qint64 fetchLimit,
+    Outcome Execute(const QString& text, TStatementKind kind, const PgParams& params, qint64 fetchLimit,
                     const QString& cursorName);
 
     struct ScriptOutcome
@@ -200,7 +201,7 @@ signals:
     void noPendingTransactionChanged(bool noPending);
 
 private:
-    PgResult runOne(const QString& text, const PgParams& params, int kind, bool* refused);
+    PgResult runOne(const QString& text, const PgParams& params, TStatementKind kind, bool* refused);
     void afterChange();
     // The open transaction holds changes (the server gave it a transaction id).
     bool transactionHasWritten();

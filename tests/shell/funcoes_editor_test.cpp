@@ -27,8 +27,8 @@ TEST(StatementKind, ReadsTheActiveSchema)
 {
     const QString saved = ActiveSchema;
     ActiveSchema = QStringLiteral("s");
-    EXPECT_EQ(GetStatementKind(QStringLiteral("select 1")), 1);
-    EXPECT_EQ(GetStatementKind(QStringLiteral("truncate s.t")), 33);
+    EXPECT_EQ(GetStatementKind(QStringLiteral("select 1")), TStatementKind::Select);
+    EXPECT_EQ(GetStatementKind(QStringLiteral("truncate s.t")), TStatementKind::Truncate);
     ActiveSchema = saved;
 }
 

@@ -146,15 +146,14 @@ TEST_P(FuncoesDb, TriggerListsLeaveOutInternalAndClonedTriggers)
                            "tg_replica|items|t"}));
     EXPECT_EQ(sorted(rows(enabled, {"state_sc", "checked_user_sc"})).first(), QStringLiteral("N| "));
 
-    for (const QString& sql : {BuildTriggerListSql8(), BuildTriggerListSql9()}) {
-        const PgResult plain = c().query(sql, schemaParams());
-        EXPECT_EQ(sorted(rows(plain, {"trigger_name", "table_name", "enabled"})),
-                  QStringList({"tg_always|items|A", "tg_disabled|orders|D", "tg_enabled|orders|O", "tg_parts|parts|O",
-                               "tg_replica|items|R"}));
-        for (int i = 0; i < plain.rowCount(); ++i)
-            EXPECT_EQ(IsTriggerEnabled(plain.value(i, QStringLiteral("enabled"))),
-                      plain.value(i, QStringLiteral("trigger_name")) != QLatin1String("tg_disabled"));
-    }
+    const QString sql = BuildTriggerListSql9();
+    const PgResult plain = c().query(sql, schemaParams());
+    EXPECT_EQ(sorted(rows(plain, {"trigger_name", "table_name", "enabled"})),
+              QStringList({"tg_always|items|A", "tg_disabled|orders|D", "tg_enabled|orders|O", "tg_parts|parts|O",
+                           "tg_replica|items|R"}));
+    for (int i = 0; i < plain.rowCount(); ++i)
+        EXPECT_EQ(IsTriggerEnabled(plain.value(i, QStringLiteral("enabled"))),
+                  plain.value(i, QStringLiteral("trigger_name")) != QLatin1String("tg_disabled"));
     EXPECT_EQ(sorted(rows(c().query(BuildTriggerListSql9(), schemaParams()), {"trigger_name", "table_name"})), expected);
 }
 
@@ -308,26 +307,25 @@ TEST_P(FuncoesDb, CodeControlBackupSchemaTexts)
 
     EXPECT_EQ(c().query(SqlTriggerFunctionsNotInBackup(S, B)).column(0), QStringList({"tg_fn2"}));
 
-    for (const QString& sql : {SqlTriggersNotInBackup(S, B), SqlTriggersNotInBackupV9(S, B)}) {
-        EXPECT_FALSE(sql.contains(QStringLiteral("tgisconstraint")));
-        const PgResult r = c().query(sql + QStringLiteral(" order by 1"));
-        EXPECT_EQ(rows(r, {"trigger_name", "table_name", "schema_function", "function_name", "trigger_type",
-                           "event_table", "for_each", "enabled"}),
-                  QStringList({"tg_always|items|" + S + "|tg_fn|after|delete|statement|A",
-                               "tg_disabled|orders|" + S + "|tg_fn|after|update|row|D",
-                               "tg_parts|parts|" + S + "|tg_fn|after|insert|row|O",
-                               "tg_replica|items|" + S + "|tg_fn2|after|insert or update|row|R"}));
-    }
+    const QString sql = SqlTriggersNotInBackup(S, B);
+    EXPECT_FALSE(sql.contains(QStringLiteral("tgisconstraint")));
+    const PgResult r = c().query(sql + QStringLiteral(" order by 1"));
+    EXPECT_EQ(rows(r, {"trigger_name", "table_name", "schema_function", "function_name", "trigger_type",
+                       "event_table", "for_each", "enabled"}),
+              QStringList({"tg_always|items|" + S + "|tg_fn|after|delete|statement|A",
+                           "tg_disabled|orders|" + S + "|tg_fn|after|update|row|D",
+                           "tg_parts|parts|" + S + "|tg_fn|after|insert|row|O",
+                           "tg_replica|items|" + S + "|tg_fn2|after|insert or update|row|R"}));
 }
 
 TEST_P(FuncoesDb, CodeControlDefinitionReads)
 {
-    const PgResult trigger = c().query(SqlTriggerDefinition(S, QStringLiteral("tg_enabled"), GetServerMajorVersion(c())));
+    const PgResult trigger = c().query(SqlTriggerDefinition(S, QStringLiteral("tg_enabled")));
     EXPECT_EQ(rows(trigger, {"trigger_name", "table_name", "function_name", "trigger_type", "event_table", "for_each",
                              "enabled"}),
               QStringList({"tg_enabled|orders|tg_fn|before|insert|row|O"}));
     // The same trigger name in the backup schema is read there.
-    EXPECT_EQ(c().query(SqlTriggerDefinition(B, QStringLiteral("tg_enabled"), 15)).value(0, "schema_function"), B);
+    EXPECT_EQ(c().query(SqlTriggerDefinition(B, QStringLiteral("tg_enabled"))).value(0, "schema_function"), B);
     // The unique constraint's internal trigger is never a trigger of the user.
     EXPECT_EQ(c().query(QStringLiteral("select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid "
                                        "where c.relname = 'items' and t.tgisinternal and t.tgconstrrelid = 0"))
@@ -353,11 +351,10 @@ TEST_P(FuncoesDb, CodeControlWorkspaceLists)
     // schema's name do not count.
     EXPECT_EQ(sorted(rows(c().query(BuildCCViewListSql(S), schemaParams()), {"viewname", "state_sc", "checked_user_sc"})),
               QStringList({"v_items|N| ", "v_orders|N| "}));
-    for (const QString& sql : {BuildCCTriggerListSql8(S), BuildCCTriggerListSql9(S)})
-        EXPECT_EQ(sorted(rows(c().query(sql, schemaParams()),
-                              {"trigger_name", "table_name", "enabled", "state_sc", "checked_user_sc"})),
-                  QStringList({"tg_always|items|t|N| ", "tg_disabled|orders|f|N| ", "tg_enabled|orders|t|O|bob",
-                               "tg_parts|parts|t|N| ", "tg_replica|items|t|N| "}));
+    EXPECT_EQ(sorted(rows(c().query(BuildCCTriggerListSql9(S), schemaParams()),
+                          {"trigger_name", "table_name", "enabled", "state_sc", "checked_user_sc"})),
+              QStringList({"tg_always|items|t|N| ", "tg_disabled|orders|f|N| ", "tg_enabled|orders|t|O|bob",
+                           "tg_parts|parts|t|N| ", "tg_replica|items|t|N| "}));
     EXPECT_EQ(sorted(rows(c().query(BuildCCTriggerFuncListSql(S), schemaParams()),
                           {"proname", "arguments", "proargmodes", "proargnames", "state_sc", "checked_user_sc"})),
               QStringList({"tg_fn2||||N| ", "tg_fn||||N| "}));

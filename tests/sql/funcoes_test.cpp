@@ -272,7 +272,7 @@ TEST(StatementKind, KindsOfTheLeadingWords)
         {"-- only a comment", "", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetStatementKind(QString::fromUtf8(c.sql), QString::fromUtf8(c.schema)), c.kind)
+        EXPECT_EQ(int(GetStatementKind(QString::fromUtf8(c.sql), QString::fromUtf8(c.schema))), c.kind)
             << c.sql << " [schema " << c.schema << "]";
 }
 
@@ -465,7 +465,7 @@ TEST(TextHelpers, AnyUnicodeAndAnyLineBreakThroughEveryRoutine)
             atCaret += pieces(GetStatementAtCaret(sql, 1, {}));
             atCaret += pieces(GetStatementAtCaret(sql, 4 + 4, {}));
             EXPECT_EQ(atCaret, kept);
-            EXPECT_EQ(GetStatementKind(GetStatementAtCaret(sql, 0, {}), QString()), 1);
+            EXPECT_EQ(GetStatementKind(GetStatementAtCaret(sql, 0, {}), QString()), TStatementKind::Select);
             const QString where = GetWhereClause(sql);
             EXPECT_TRUE(sql.endsWith(where));
             const QStringList hidden = pieces(hidePasswordLiterals(sql));

@@ -98,7 +98,7 @@ TEST_F(StatementRunDb, EachKindWritesItsMessageAndCommitsOnlyFromKindFive)
         SCOPED_TRACE(c.sql.toStdString());
         TStatementRunner::Outcome o = run(c.sql);
         ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
-        EXPECT_EQ(o.kind, c.kind);
+        EXPECT_EQ(int(o.kind), c.kind);
         EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(runner->NoPendingTransaction(), !c.pendingAfter);
         EXPECT_EQ(seen(c.check), c.expected);
@@ -328,7 +328,7 @@ TEST_F(StatementRunDb, RowsShownAreThoseOfTheStatementThatRanLast)
     // pending work.
     TStatementRunner::Outcome with = run("with x as (insert into $S.t values (5, 'w') returning id) select id from x");
     ASSERT_EQ(with.status, TStatementRunner::Outcome::Done) << with.warning.toStdString();
-    EXPECT_EQ(with.kind, 0);
+    EXPECT_EQ(with.kind, TStatementKind::None);
     ASSERT_TRUE(with.rows);
     EXPECT_EQ(with.rows->value(0, 0), QStringLiteral("5"));
     EXPECT_FALSE(runner->NoPendingTransaction());
@@ -343,7 +343,7 @@ TEST_F(StatementRunDb, RowsShownAreThoseOfTheStatementThatRanLast)
     EXPECT_TRUE(runner->NoPendingTransaction());
     TStatementRunner::Outcome into = run("select id, v into $S.copy from $S.t");
     ASSERT_EQ(into.status, TStatementRunner::Outcome::Done) << into.warning.toStdString();
-    EXPECT_EQ(into.kind, 1);
+    EXPECT_EQ(into.kind, TStatementKind::Select);
     EXPECT_FALSE(runner->NoPendingTransaction());
     EXPECT_EQ(seen("select to_regclass('$S.copy') is null"), QStringLiteral("t"));
     ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
