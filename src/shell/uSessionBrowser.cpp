@@ -1,5 +1,6 @@
 #include "uSessionBrowser.h"
 
+#include "platform/system/BusyGate.h"
 #include "platform/ui/PgResultModel.h"
 #include "platform/ui/Prompts.h"
 #include "shell/FormKit.h"
@@ -117,7 +118,7 @@ TFsessionBrowser::TFsessionBrowser(QWidget* parent)
 
     connect(tempo, &QTimer::timeout, this, [this] {
         // A tick that comes while some statement waits for its server waits for the next turn.
-        if (!PgConnection::anyWaiting())
+        if (!BusyGate::busy())
             Refresh();
     });
     connect(btnRefresh, &QPushButton::clicked, this, &TFsessionBrowser::Refresh);
@@ -245,7 +246,7 @@ void TFsessionBrowser::readWorkspacePages()
     // Prepared statements and cursors belong to the session that asks: the workspace's. Read
     // under the connection's guard, and only while it is free and its transaction sound.
     PgConnection* c = m_workspace ? m_workspaceConnection : nullptr;
-    if (c && c->isOpen() && !c->isBusy() && !c->transactionFailed() && !PgConnection::anyWaiting()) {
+    if (c && c->isOpen() && !c->isBusy() && !c->transactionFailed() && !BusyGate::busy()) {
         QString failure;
         try {
             zPreparedStm->setResult(c->query(PreparedStatementListSql()));

@@ -1,5 +1,7 @@
 #include "WizardLog.h"
 
+#include "platform/system/BusyGate.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QStringDecoder>
@@ -97,8 +99,10 @@ ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
 
     m_process = &process;
     process.start();
-    if (!failedToStart && process.state() != QProcess::NotRunning)
+    if (!failedToStart && process.state() != QProcess::NotRunning) {
+        const BusyGate::Hold hold;
         loop.exec();
+    }
     else if (!failedToStart)
         process.waitForFinished();
     m_process.clear();

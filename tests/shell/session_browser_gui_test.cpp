@@ -2,6 +2,7 @@
 // through a connection of its own, keeps the chosen session across refreshes, cancels it, and
 // leaves the workspace's transaction alone.
 #include "platform/pg/PgQuote.h"
+#include "platform/system/BusyGate.h"
 #include "platform/ui/PgResultModel.h"
 #include "shell/uKorvalde.h"
 #include "shell/uSessionBrowser.h"
@@ -206,5 +207,30 @@ TEST(SessionBrowser, TimerAndFailedRefresh)
     EXPECT_TRUE(b->ownConnection().isOpen());
     EXPECT_GE(rowOf(b, w->zconexao().backendPid()), 0);
     EXPECT_FALSE(b->tempo->isActive()) << "the user restarts the timer";
+    b->closeWindow();
+}
+
+TEST(SessionBrowser, ATickDuringALongStatementRunsNothingAndTheNextOneRefreshes)
+{
+    ScriptedPrompts prompts;
+    Workbench wb;
+    TFnewSchema* w = wb.open(Workbench::superDetails());
+    ASSERT_TRUE(w);
+    TFsessionBrowser* b = openFrom(w);
+    ASSERT_TRUE(b);
+
+    QSignalSpy ticks(b->tempo, &QTimer::timeout);
+    QSignalSpy refreshed(b, &TFsessionBrowser::refreshed);
+    // Connected after the browser's own handler, so it sees what that tick started.
+    bool startedInsideTheWait = false;
+    QObject::connect(b->tempo, &QTimer::timeout, b, [&] { startedInsideTheWait |= BusyGate::busy() && b->refreshing(); });
+    b->tempo->start(50); // the spin box counts whole seconds
+    w->zconexao().query(QStringLiteral("select pg_sleep(1)"));
+    EXPECT_GE(ticks.count(), 5) << "the timer fired while the statement ran";
+    EXPECT_FALSE(startedInsideTheWait);
+    EXPECT_EQ(refreshed.count(), 0);
+    EXPECT_FALSE(b->refreshing());
+
+    EXPECT_TRUE(waitUntil([&] { return refreshed.count() > 0; })) << "the turn after the statement refreshes";
     b->closeWindow();
 }

@@ -1,10 +1,13 @@
 // Argument lists of pg_dump, pg_restore and psql, the tools' environment, and how a run is judged.
 #include "support/FakePrograms.h"
+#include "platform/system/BusyGate.h"
 #include "wizards/WizardCommands.h"
+#include "wizards/WizardLog.h"
 #include "wizards/WizardPrograms.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -403,4 +406,23 @@ TEST(CommandLineText, QuotesWhatAShellWouldSplit)
                    QStringLiteral("--file=/my dir/x.tar"), QStringLiteral("--dbname=dbname='it''s'")};
     EXPECT_EQ(commandLineText(c), QStringLiteral("/usr/bin/pg_dump --verbose '--schema=\"Sales\"' "
                                                  "'--file=/my dir/x.tar' '--dbname=dbname='\\''it'\\'''\\''s'\\'''"));
+}
+
+TEST(ToolRun, HoldsTheBusyGateWhileTheProgramRuns)
+{
+    ToolCommand command;
+    command.program = QStringLiteral("/bin/sh");
+    command.arguments = {QStringLiteral("-c"), QStringLiteral("echo a; sleep 0.5; echo b")};
+    bool seenBusy = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { seenBusy |= BusyGate::busy(); });
+    probe.start(20);
+    QStringList lines;
+    ToolRun run;
+    const ToolOutcome outcome = run.run(command, [&](const QString& line) { lines.append(line); });
+    probe.stop();
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(lines, QStringList({"a", "b"}));
+    EXPECT_TRUE(seenBusy) << "a timer inside the wait saw the gate free";
+    EXPECT_FALSE(BusyGate::busy());
 }

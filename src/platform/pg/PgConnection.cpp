@@ -1,11 +1,11 @@
 #include "PgConnection.h"
 #include "SqlLexer.h"
 #include "SqlTrace.h"
+#include "platform/system/BusyGate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -17,7 +17,6 @@
 namespace {
 
 PgWaitObserver* g_waitObserver = nullptr;
-int g_waiting = 0; // nested waits in progress
 
 const char* const kGuard = "korvalde_guard";
 
@@ -312,8 +311,7 @@ struct PgConnection::Private
             // No event loop to wait in (a command-line tool): plain blocking wait.
             return;
         }
-        ++g_waiting;
-        const auto leave = qScopeGuard([] { --g_waiting; });
+        const BusyGate::Hold hold;
         QEventLoop loop;
         bool done = false;
         QSocketNotifier notifier(PQsocket(conn), QSocketNotifier::Read);
@@ -669,7 +667,6 @@ void PgConnection::execAsync(const QString& sql, const PgParams& params, QObject
 }
 
 bool PgConnection::isBusy() const { return d->busy; }
-bool PgConnection::anyWaiting() { return g_waiting > 0; }
 
 bool PgConnection::cancel()
 {

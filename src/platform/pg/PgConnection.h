@@ -126,9 +126,6 @@ public:
     void execAsync(const QString& sql, const PgParams& params, QObject* context, AsyncDone done);
 
     bool isBusy() const;
-    // True while some connection of the program waits for its server in a nested event loop:
-    // a timer then starts no statement that would wait inside that wait.
-    static bool anyWaiting();
     // Asks the server to stop the running statement. True when the request was delivered.
     bool cancel();
 
