@@ -189,7 +189,7 @@ QString domain(const QString& schemaExpr, const QString& nameExpr)
 QString compTypeAttrs(const QString& schemaExpr, const QString& nameExpr)
 {
     return QStringLiteral(
-               "select a.attnum as ordinal_position, a.attname as attribute_name,"
+               "select a.attnum as ordinal_position, a.attname as attribute_name, c.relname as comp_type,"
                " case when t.typtype = 'd' and nt.nspname = nc.nspname then nc.nspname || '.' || t.typname"
                " else t.typname::text end as data_type,"
                " a.attndims as qtde_array,"
@@ -371,8 +371,8 @@ QString primaryKey(const QString& schemaExpr, const QString& nameExpr)
 QString pkColumns(const QString& schemaExpr, const QString& tableExpr)
 {
     return QStringLiteral(
-               "select column_name, included from ("
-               "select a.attname as column_name, k.n as position, false as included"
+               "select column_name, included, table_name from ("
+               "select a.attname as column_name, k.n as position, false as included, c.relname as table_name"
                " from pg_index i"
                " join pg_class c on c.oid = i.indrelid"
                " join pg_namespace n on n.oid = c.relnamespace"
@@ -380,7 +380,7 @@ QString pkColumns(const QString& schemaExpr, const QString& tableExpr)
                " join pg_attribute a on a.attrelid = c.oid and a.attnum = k.attnum"
                " where i.indisprimary and n.nspname = %1 and c.relname = %2 and k.n <= i.indnkeyatts"
                " union all "
-               "select a.attname, k.n, true"
+               "select a.attname, k.n, true, c.relname"
                " from pg_index i"
                " join pg_class c on c.oid = i.indrelid"
                " join pg_namespace n on n.oid = c.relnamespace"
@@ -465,7 +465,7 @@ QString sequence(const QString& schemaExpr, const QString& nameExpr)
 QString tableColumns(const QString& schemaExpr, const QString& tableExpr)
 {
     return QStringLiteral(
-               "select a.attnum as ord, a.attname as column_name,"
+               "select a.attnum as ord, a.attname as column_name, c.relname as owner_name, nc.nspname as owner_schema,"
                " case when t.typtype in ('c', 'd') then t.typname::text else '<none>' end as domain_name,"
                " format_type(a.atttypid, a.atttypmod) as data_type,"
                " coalesce(information_schema._pg_numeric_precision(information_schema._pg_truetypid(a.*, t.*), information_schema._pg_truetypmod(a.*, t.*)),"
@@ -495,14 +495,7 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr)
                            QStringLiteral("os")));
 }
 
-} // namespace DdlSql
-
-QString BuildDomainSql(const QString& schema)
-{
-    return DdlSql::domain(quoteLiteral(schema), QStringLiteral(":asDomain"));
-}
-
-QString BuildDomainChecksSql(const QString& schema)
+QString domainChecks(const QString& schemaExpr, const QString& nameExpr)
 {
     return QStringLiteral(
                "select con.conname as constraint_name, t.typname as domain_name, %2 as condition,"
@@ -510,21 +503,99 @@ QString BuildDomainChecksSql(const QString& schema)
                " from pg_constraint con"
                " join pg_type t on t.oid = con.contypid"
                " join pg_namespace n on n.oid = t.typnamespace"
-               " where con.contype = 'c' and n.nspname = %1 and t.typname = :asDomain"
+               " where con.contype = 'c' and n.nspname = %1 and t.typname = %3"
                " order by con.conname")
-        .arg(quoteLiteral(schema), checkCondition(QStringLiteral("con")));
+        .arg(schemaExpr, checkCondition(QStringLiteral("con")), nameExpr);
 }
 
-QString BuildCompTypeSql(const QString& schema)
+QString compType(const QString& schemaExpr, const QString& nameExpr)
 {
     return QStringLiteral(
                "select c.relname as comp_type, obj_description(t.oid, 'pg_type') as description"
                " from pg_class c"
                " join pg_namespace nc on nc.oid = c.relnamespace"
                " join pg_type t on t.oid = c.reltype"
-               " where c.relkind = 'c' and nc.nspname = %1 and c.relname = :asCompType")
-        .arg(quoteLiteral(schema));
+               " where c.relkind = 'c' and nc.nspname = %1 and c.relname = %2")
+        .arg(schemaExpr, nameExpr);
 }
+
+QString view(const QString& schemaExpr, const QString& nameExpr)
+{
+    // Only the closing ";" goes: one inside a literal or a name belongs to the query.
+    return QStringLiteral(
+               "select c.relname as view_name, regexp_replace(pg_get_viewdef(c.oid), ';\\s*$', '') as definition,"
+               " obj_description(c.oid, 'pg_class') as description,"
+               " (select string_agg(o, ',') from unnest(c.reloptions) o where o not like 'check\\_option=%')"
+               " as view_options,"
+               " (select substr(o, 14) from unnest(c.reloptions) o where o like 'check\\_option=%') as check_option"
+               " from pg_class c"
+               " join pg_namespace n on n.oid = c.relnamespace"
+               " where c.relkind = 'v' and n.nspname = %1 and c.relname = %2")
+        .arg(schemaExpr, nameExpr);
+}
+
+QString table(const QString& schemaExpr, const QString& nameExpr)
+{
+    // A table of the schema comes before a temporary one of the same name.
+    return QStringLiteral(
+               "select c.relname as tablename, false as with_oids, cast(c.reloptions as varchar[]) as fill_factor,"
+               " obj_description(c.oid, 'pg_class') as description,"
+               " (select t.spcname from pg_tablespace t where t.oid = c.reltablespace) as ntablespace,"
+               " c.relkind, c.relpersistence,"
+               " case when c.relkind = 'p' then pg_get_partkeydef(c.oid) end as partition_key,"
+               " case when c.relispartition then pg_get_expr(c.relpartbound, c.oid) end as partition_bound,"
+               " ofn.nspname as of_type_schema, oft.typname as of_type_name"
+               " from pg_class c"
+               " join pg_namespace n on n.oid = c.relnamespace"
+               " left join pg_type oft on oft.oid = c.reloftype"
+               " left join pg_namespace ofn on ofn.oid = oft.typnamespace"
+               " where c.relkind in ('r', 'p') and c.relname = %2"
+               " and (n.nspname = %1 or (n.nspname like 'pg\\_temp\\_%' and not pg_is_other_temp_schema(n.oid)))"
+               " and c.relname not in ('xx_source_control', 'xx_source_control_config', 'xx_source_control_user',"
+               " 'xx_source_control_hist')"
+               " order by n.nspname = %1 desc, c.relname")
+        .arg(schemaExpr, nameExpr);
+}
+
+QString parentTables(const QString& schemaExpr, const QString& tableExpr)
+{
+    return QStringLiteral(
+               "select pc.relname as tablename, pn.nspname as table_schema, c.relname as child_name"
+               " from pg_inherits i"
+               " join pg_class c on c.oid = i.inhrelid"
+               " join pg_namespace n on n.oid = c.relnamespace"
+               " join pg_class pc on pc.oid = i.inhparent"
+               " join pg_namespace pn on pn.oid = pc.relnamespace"
+               " where n.nspname = %1 and c.relname = %2"
+               " order by i.inhseqno")
+        .arg(schemaExpr, tableExpr);
+}
+
+QString foreignKeyColumns(const QString& schemaExpr, const QString& nameExpr)
+{
+    // Every key of those names at once, referencing and referenced column side by side.
+    return QStringLiteral(
+               "select c.conname as constraint_name, t.relname as table_name, a.attname as column_name,"
+               " ra.attname as referenced_name"
+               " from pg_constraint c"
+               " join pg_class t on t.oid = c.conrelid"
+               " join pg_namespace n on n.oid = t.relnamespace"
+               " cross join lateral unnest(c.conkey, c.confkey) with ordinality k(attnum, refnum, n)"
+               " join pg_attribute a on a.attrelid = c.conrelid and a.attnum = k.attnum"
+               " join pg_attribute ra on ra.attrelid = c.confrelid and ra.attnum = k.refnum"
+               " where c.contype = 'f' and n.nspname = %1 and c.conname = %2"
+               " order by c.oid, k.n")
+        .arg(schemaExpr, nameExpr);
+}
+
+} // namespace DdlSql
+
+QString BuildDomainSql(const QString& schema)
+{
+    return DdlSql::domain(quoteLiteral(schema), QStringLiteral(":asDomain"));
+}
+
+
 
 QString BuildCompTypeAttrsSql(const QString& schema, const QString& typeName)
 {
@@ -592,20 +663,6 @@ QString BuildPKColumnsSql(const QString& schema, const QString& tableName)
     return DdlSql::pkColumns(quoteLiteral(schema), quoteLiteral(tableName));
 }
 
-QString BuildViewSql(const QString& schema)
-{
-    // Only the closing ";" goes: one inside a literal or a name belongs to the query.
-    return QStringLiteral(
-               "select c.relname as view_name, regexp_replace(pg_get_viewdef(c.oid), ';\\s*$', '') as definition,"
-               " obj_description(c.oid, 'pg_class') as description,"
-               " (select string_agg(o, ',') from unnest(c.reloptions) o where o not like 'check\\_option=%')"
-               " as view_options,"
-               " (select substr(o, 14) from unnest(c.reloptions) o where o like 'check\\_option=%') as check_option"
-               " from pg_class c"
-               " join pg_namespace n on n.oid = c.relnamespace"
-               " where c.relkind = 'v' and n.nspname = %1 and c.relname = :asView")
-        .arg(quoteLiteral(schema));
-}
 
 QString BuildTriggerFunctionSql(const QString& schema, int serverVersion)
 {
@@ -617,42 +674,7 @@ QString BuildTriggerSql(const QString& schema)
     return DdlSql::trigger(quoteLiteral(schema), QStringLiteral(":asTrigger"));
 }
 
-QString BuildTableSql(const QString& schema)
-{
-    // A table of the schema comes before a temporary one of the same name.
-    return QStringLiteral(
-               "select c.relname as tablename, false as with_oids, cast(c.reloptions as varchar[]) as fill_factor,"
-               " obj_description(c.oid, 'pg_class') as description,"
-               " (select t.spcname from pg_tablespace t where t.oid = c.reltablespace) as ntablespace,"
-               " c.relkind, c.relpersistence,"
-               " case when c.relkind = 'p' then pg_get_partkeydef(c.oid) end as partition_key,"
-               " case when c.relispartition then pg_get_expr(c.relpartbound, c.oid) end as partition_bound,"
-               " ofn.nspname as of_type_schema, oft.typname as of_type_name"
-               " from pg_class c"
-               " join pg_namespace n on n.oid = c.relnamespace"
-               " left join pg_type oft on oft.oid = c.reloftype"
-               " left join pg_namespace ofn on ofn.oid = oft.typnamespace"
-               " where c.relkind in ('r', 'p') and c.relname = :asTable"
-               " and (n.nspname = %1 or (n.nspname like 'pg\\_temp\\_%' and not pg_is_other_temp_schema(n.oid)))"
-               " and c.relname not in ('xx_source_control', 'xx_source_control_config', 'xx_source_control_user',"
-               " 'xx_source_control_hist')"
-               " order by n.nspname = %1 desc, c.relname")
-        .arg(quoteLiteral(schema));
-}
 
-QString BuildParentTablesSql(const QString& schema, const QString& tableName)
-{
-    return QStringLiteral(
-               "select pc.relname as tablename, pn.nspname as table_schema"
-               " from pg_inherits i"
-               " join pg_class c on c.oid = i.inhrelid"
-               " join pg_namespace n on n.oid = c.relnamespace"
-               " join pg_class pc on pc.oid = i.inhparent"
-               " join pg_namespace pn on pn.oid = pc.relnamespace"
-               " where n.nspname = %1 and c.relname = %2"
-               " order by i.inhseqno")
-        .arg(quoteLiteral(schema), quoteLiteral(tableName));
-}
 
 QString BuildTableColumnsSql(const QString& schema, const QString& tableName)
 {
@@ -662,4 +684,29 @@ QString BuildTableColumnsSql(const QString& schema, const QString& tableName)
 QString BuildRuleSql(const QString& schema)
 {
     return DdlSql::rule(quoteLiteral(schema), QStringLiteral(":asRule"));
+}
+
+QString BuildDomainChecksSql(const QString& schema)
+{
+    return DdlSql::domainChecks(quoteLiteral(schema), QStringLiteral(":asDomain"));
+}
+
+QString BuildCompTypeSql(const QString& schema)
+{
+    return DdlSql::compType(quoteLiteral(schema), QStringLiteral(":asCompType"));
+}
+
+QString BuildViewSql(const QString& schema)
+{
+    return DdlSql::view(quoteLiteral(schema), QStringLiteral(":asView"));
+}
+
+QString BuildTableSql(const QString& schema)
+{
+    return DdlSql::table(quoteLiteral(schema), QStringLiteral(":asTable"));
+}
+
+QString BuildParentTablesSql(const QString& schema, const QString& tableName)
+{
+    return DdlSql::parentTables(quoteLiteral(schema), quoteLiteral(tableName));
 }

@@ -103,7 +103,11 @@ QString BuildTableColumnsSql(const QString& schema, const QString& tableName);
 QString BuildRuleSql(const QString& schema);
 
 // The shared fragments, also used by the SQL assistant's queries (which take the schema as a
-// parameter): schemaExpr is the SQL expression of the schema name (a literal or ":asschema").
+// parameter) and by the batch loaders (whose name condition is "= any(...)" of a list):
+// schemaExpr is the SQL expression of the schema name (a literal or ":asschema"). The detail
+// queries name their owner too (owner_name and owner_schema of the table columns, comp_type
+// of the attributes, table_name of the key columns, child_name of the parents), so that one
+// query serves many objects.
 namespace DdlSql {
 QString domain(const QString& schemaExpr, const QString& nameExpr);
 QString compTypeAttrs(const QString& schemaExpr, const QString& nameExpr);
@@ -120,4 +124,12 @@ QString trigger(const QString& schemaExpr, const QString& nameExpr);
 QString rule(const QString& schemaExpr, const QString& nameExpr);
 QString sequence(const QString& schemaExpr, const QString& nameExpr);
 QString tableColumns(const QString& schemaExpr, const QString& tableExpr);
+QString domainChecks(const QString& schemaExpr, const QString& nameExpr);
+QString compType(const QString& schemaExpr, const QString& nameExpr);
+QString view(const QString& schemaExpr, const QString& nameExpr);
+QString table(const QString& schemaExpr, const QString& nameExpr);
+QString parentTables(const QString& schemaExpr, const QString& tableExpr);
+// The column pairs of the foreign keys of those names (constraint_name, table_name,
+// column_name, referenced_name), in key order.
+QString foreignKeyColumns(const QString& schemaExpr, const QString& nameExpr);
 } // namespace DdlSql

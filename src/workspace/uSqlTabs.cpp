@@ -61,10 +61,17 @@ bool LoadScriptFile(const QString& fileName, QString* text, QString* error)
         return false;
     }
     const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(bytes);
-    if (utf8.hasError())
-        decoded = QString::fromLatin1(bytes);
+    QString decoded;
+    // A byte-order mark of UTF-16 (the metadata extraction writes one) says how to read it.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        decoded = utf16.decode(bytes);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        decoded = utf8.decode(bytes);
+        if (utf8.hasError())
+            decoded = QString::fromLatin1(bytes);
+    }
     if (decoded.startsWith(QChar(0xFEFF)))
         decoded.remove(0, 1);
     decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

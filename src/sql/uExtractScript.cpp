@@ -1,0 +1,540 @@
+// The metadata extraction's plain part.
+#include "uExtractScript.h"
+
+#include "uBrowserLists.h"
+#include "uDdlBatch.h"
+
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgError.h"
+#include "platform/pg/SqlLexer.h"
+
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace {
+
+struct TKindList
+{
+    TBrowserKind list;
+    const char* nameField;
+    const char* tableField; // "" when the kind has no table
+};
+
+// The browser list of each kind, in the order of ExtractKinds().
+const TKindList kLists[] = {
+    {bkDomain, "domain_name", ""},         {bkCompType, "comp_type", ""},
+    {bkTable, "tablename", ""},            {bkPrimaryKey, "constraint_name", "table_name"},
+    {bkForeignKey, "constraint_name", "table_name"}, {bkIndex, "index_name", "table_name"},
+    {bkCheck, "constraint_name", "table_name"}, {bkRule, "rulename", "tablename"},
+    {bkSequence, "relname", ""},           {bkFunction, "proname", ""},
+    {bkView, "viewname", ""},              {bkTrigger, "trigger_name", "table_name"},
+    {bkTgFunction, "proname", ""},
+};
+
+bool isRoutine(const QString& kind)
+{
+    return kind == QLatin1String("function") || kind == QLatin1String("trigger_function");
+}
+
+// A catalog object: (class oid, object oid).
+using TKey = std::pair<quint32, quint32>;
+
+TKey keyOf(const QString& cls, const QString& obj)
+{
+    return {cls.toUInt(), obj.toUInt()};
+}
+
+// Every object of the schema that a list can hold, as the catalog object that stands for it
+// (an index for a primary key, the type of a composite type).
+const char* const kIdentitySql = R"(
+with ns as (select oid from pg_namespace where nspname = :asschema)
+select 'table' as kind, c.relname::text as name, '' as table_name, '' as routine,
+  'pg_class'::regclass::oid as cls, c.oid as obj
+  from pg_class c where c.relnamespace = (select oid from ns) and c.relkind in ('r', 'p')
+union all select 'view', c.relname, '', '', 'pg_class'::regclass::oid, c.oid
+  from pg_class c where c.relnamespace = (select oid from ns) and c.relkind = 'v'
+union all select 'sequence', c.relname, '', '', 'pg_class'::regclass::oid, c.oid
+  from pg_class c where c.relnamespace = (select oid from ns) and c.relkind = 'S'
+union all select 'composite_type', c.relname, '', '', 'pg_type'::regclass::oid, c.reltype
+  from pg_class c where c.relnamespace = (select oid from ns) and c.relkind = 'c'
+union all select case when x.indisprimary then 'primary_key' else 'index' end, i.relname, t.relname, '',
+  'pg_class'::regclass::oid, i.oid
+  from pg_index x join pg_class i on i.oid = x.indexrelid join pg_class t on t.oid = x.indrelid
+  where t.relnamespace = (select oid from ns)
+union all select case c.contype when 'f' then 'foreign_key' else 'check' end, c.conname, t.relname, '',
+  'pg_constraint'::regclass::oid, c.oid
+  from pg_constraint c join pg_class t on t.oid = c.conrelid
+  where t.relnamespace = (select oid from ns) and c.contype in ('f', 'c')
+union all select 'rule', r.rulename, c.relname, '', 'pg_rewrite'::regclass::oid, r.oid
+  from pg_rewrite r join pg_class c on c.oid = r.ev_class
+  where c.relnamespace = (select oid from ns) and r.rulename <> '_RETURN'
+union all select 'trigger', g.tgname, c.relname, '', 'pg_trigger'::regclass::oid, g.oid
+  from pg_trigger g join pg_class c on c.oid = g.tgrelid
+  where c.relnamespace = (select oid from ns) and not g.tgisinternal
+union all select 'domain', t.typname, '', '', 'pg_type'::regclass::oid, t.oid
+  from pg_type t where t.typnamespace = (select oid from ns) and t.typtype = 'd'
+union all select case when p.prorettype = 'trigger'::regtype then 'trigger_function' else 'function' end,
+  p.proname, '', p.oid::text, 'pg_proc'::regclass::oid, p.oid
+  from pg_proc p where p.pronamespace = (select oid from ns) and p.prokind <> 'a'
+)";
+
+// What the order rests on, in one read: what = 'o' (the part a stands for the object b: a
+// column default its table, a view's rule its view, a key its index, a row or array type its
+// relation or element), 'd' (pg_depend: a needs b; extra is the dependency type) and 'i'
+// (pg_inherits: a inherits b; extra is a's relation kind). Dependencies on the server's own
+// objects and a partition's on its parent's object (type P, the order the text needs is the
+// other way) are left out.
+const char* const kDependencySql = R"(
+with ns as (select oid from pg_namespace where nspname = :asschema),
+rels as (select c.oid, c.relkind, c.reltype from pg_class c where c.relnamespace = (select oid from ns))
+select 'o' as what, 'pg_attrdef'::regclass::oid as a_cls, d.oid as a_obj,
+  'pg_class'::regclass::oid as b_cls, d.adrelid as b_obj, '' as extra
+  from pg_attrdef d join rels r on r.oid = d.adrelid
+union all select 'o', 'pg_rewrite'::regclass::oid, w.oid, 'pg_class'::regclass::oid, w.ev_class, ''
+  from pg_rewrite w join rels r on r.oid = w.ev_class where w.rulename = '_RETURN'
+union all select 'o', 'pg_constraint'::regclass::oid, c.oid, 'pg_class'::regclass::oid, c.conindid, ''
+  from pg_constraint c where c.connamespace = (select oid from ns) and c.contype in ('p', 'u', 'x')
+  and c.conindid <> 0
+union all select 'o', 'pg_constraint'::regclass::oid, c.oid, 'pg_type'::regclass::oid, c.contypid, ''
+  from pg_constraint c where c.connamespace = (select oid from ns) and c.contypid <> 0
+union all select 'o', 'pg_constraint'::regclass::oid, c.oid, 'pg_trigger'::regclass::oid, g.oid, ''
+  from pg_constraint c join pg_trigger g on g.tgconstraint = c.oid
+  where c.connamespace = (select oid from ns) and c.contype = 't'
+union all select 'o', 'pg_type'::regclass::oid, t.oid, 'pg_class'::regclass::oid, t.typrelid, ''
+  from pg_type t join rels r on r.oid = t.typrelid
+  where t.typnamespace = (select oid from ns) and r.relkind <> 'c'
+union all select 'o', 'pg_type'::regclass::oid, t.oid, 'pg_type'::regclass::oid, t.typelem, ''
+  from pg_type t where t.typnamespace = (select oid from ns) and t.typelem <> 0 and t.typlen = -1
+union all select 'o', 'pg_class'::regclass::oid, r.oid, 'pg_type'::regclass::oid, r.reltype, ''
+  from rels r where r.relkind = 'c'
+union all select 'd', d.classid, d.objid, d.refclassid, d.refobjid, d.deptype::text
+  from pg_depend d where d.deptype in ('n', 'a', 'i', 'S') and d.refobjid >= 16384 and d.objid >= 16384
+union all select 'i', 'pg_class'::regclass::oid, i.inhrelid, 'pg_class'::regclass::oid, i.inhparent, r.relkind::text
+  from pg_inherits i join rels r on r.oid = i.inhrelid
+)";
+
+const char* const kDescribeSql = R"(
+select i.type, i.identity
+  from unnest(cast(:classes as oid[]), cast(:objects as oid[])) with ordinality k(cls, obj, n)
+  cross join lateral pg_identify_object(k.cls, k.obj, 0) i
+  where i.schema = :asschema
+  order by k.n
+)";
+
+QString oidArray(const QList<quint32>& oids)
+{
+    QStringList parts;
+    for (quint32 o : oids)
+        parts.append(QString::number(o));
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+struct TNode
+{
+    TDdlObject object;
+    int rank = 0;  // of its kind in the chosen order
+    int index = 0; // in tree order
+    TDdlBatchText text;
+    bool hasKey = false;
+    TKey key;
+};
+
+// Keeps a transaction open for the reads: the user's, or one of its own that ends with them.
+class TReadTransaction
+{
+public:
+    explicit TReadTransaction(PgConnection& c) : m_c(c), m_own(!c.inTransaction())
+    {
+        if (m_own)
+            m_c.exec(QStringLiteral("begin isolation level repeatable read read only"), {}, PgConnection::Mode::Raw);
+    }
+    ~TReadTransaction()
+    {
+        if (!m_own || !m_c.inTransaction())
+            return;
+        try {
+            m_c.exec(QStringLiteral("rollback"), {}, PgConnection::Mode::Raw);
+        } catch (const PgError&) {
+        }
+    }
+    TReadTransaction(const TReadTransaction&) = delete;
+    TReadTransaction& operator=(const TReadTransaction&) = delete;
+
+private:
+    PgConnection& m_c;
+    bool m_own;
+};
+
+} // namespace
+
+const QList<TExtractKind>& ExtractKinds()
+{
+    static const QList<TExtractKind> kinds = {
+        {QStringLiteral("domain"), QStringLiteral("Domains"), QStringLiteral("--DOMAINS--"), 0},
+        {QStringLiteral("composite_type"), QStringLiteral("Composite Types"), QStringLiteral("--COMPOSITE TYPES--"), 12},
+        {QStringLiteral("table"), QStringLiteral("Tables"), QStringLiteral("--TABLES--"), 2},
+        {QStringLiteral("primary_key"), QStringLiteral("Primary Keys"), QStringLiteral("--PRIMARY KEYS--"), 1},
+        {QStringLiteral("foreign_key"), QStringLiteral("Foreign Keys"), QStringLiteral("--FOREIGN KEYS--"), 3},
+        {QStringLiteral("index"), QStringLiteral("Indexes"), QStringLiteral("--INDEX--"), 4},
+        {QStringLiteral("check"), QStringLiteral("Checks"), QStringLiteral("--CHECKS--"), 5},
+        {QStringLiteral("rule"), QStringLiteral("Rules"), QStringLiteral("--RULES--"), 6},
+        {QStringLiteral("sequence"), QStringLiteral("Sequences"), QStringLiteral("--SEQUENCES--"), 7},
+        {QStringLiteral("function"), QStringLiteral("Functions"), QStringLiteral("--FUNCTIONS--"), 8},
+        {QStringLiteral("view"), QStringLiteral("Views"), QStringLiteral("--VIEWS--"), 9},
+        {QStringLiteral("trigger"), QStringLiteral("Triggers"), QStringLiteral("--TRIGGERS--"), 10},
+        {QStringLiteral("trigger_function"), QStringLiteral("Trigger Functions"),
+         QStringLiteral("--TRIGGERS FUNCTIONS--"), 11},
+    };
+    return kinds;
+}
+
+const TExtractKind* ExtractKindByCaption(const QString& caption)
+{
+    for (const TExtractKind& k : ExtractKinds())
+        if (k.caption == caption)
+            return &k;
+    return nullptr;
+}
+
+const TExtractKind* ExtractKindByWord(const QString& word)
+{
+    for (const TExtractKind& k : ExtractKinds())
+        if (k.word == word)
+            return &k;
+    return nullptr;
+}
+
+QStringList ExtractInitialOrder()
+{
+    return {QStringLiteral("Domains"),   QStringLiteral("Composite Types"), QStringLiteral("Sequences"),
+            QStringLiteral("Tables"),    QStringLiteral("Functions"),       QStringLiteral("Views"),
+            QStringLiteral("Trigger Functions"), QStringLiteral("Triggers"), QStringLiteral("Primary Keys"),
+            QStringLiteral("Foreign Keys"), QStringLiteral("Indexes"),      QStringLiteral("Checks"),
+            QStringLiteral("Rules")};
+}
+
+QList<TExtractObject> LoadExtractObjects(PgConnection& connection, const QString& schema)
+{
+    QList<TExtractObject> out;
+    for (int k = 0; k < ExtractKinds().size(); ++k) {
+        const TKindList& list = kLists[k];
+        const PgResult r = connection.query(BrowserListSql(list.list), {{QStringLiteral("asschema"), schema}});
+        const bool routine = isRoutine(ExtractKinds().at(k).word);
+        QList<TExtractObject> kind;
+        QHash<QString, int> names;
+        for (int row = 0; row < r.rowCount(); ++row) {
+            TExtractObject o;
+            o.object.kind = ExtractKinds().at(k).word;
+            o.object.name = r.value(row, QLatin1String(list.nameField));
+            if (*list.tableField)
+                o.object.table = r.value(row, QLatin1String(list.tableField));
+            if (routine) {
+                if (r.columnIndex(QStringLiteral("argument_types_oids")) >= 0)
+                    o.object.argumentTypes = r.value(row, QStringLiteral("argument_types_oids"));
+                if (r.columnIndex(QStringLiteral("identity_arguments")) >= 0)
+                    o.label = r.value(row, QStringLiteral("identity_arguments"));
+            }
+            ++names[o.object.name];
+            kind.append(o);
+        }
+        for (TExtractObject& o : kind)
+            o.label = names.value(o.object.name) > 1 && routine
+                          ? o.object.name + QLatin1Char('(') + o.label + QLatin1Char(')')
+                          : o.object.name;
+        std::stable_sort(kind.begin(), kind.end(), [](const TExtractObject& a, const TExtractObject& b) {
+            if (a.object.name != b.object.name)
+                return a.object.name < b.object.name;
+            if (a.object.table != b.object.table)
+                return a.object.table < b.object.table;
+            return a.label < b.label;
+        });
+        out += kind;
+    }
+    return out;
+}
+
+TExtractScript BuildExtractScript(PgConnection& connection, const QString& schema, const TDdlOptions& options,
+                                  const QStringList& order, const QList<TDdlObject>& objects)
+{
+    TExtractScript script;
+    if (objects.isEmpty())
+        return script;
+    TReadTransaction transaction(connection);
+    const TDdlContext ctx(schema, options);
+
+    // The texts, one batch per kind.
+    QList<TNode> nodes;
+    nodes.reserve(objects.size());
+    for (int i = 0; i < objects.size(); ++i) {
+        TNode n;
+        n.object = objects.at(i);
+        const TExtractKind* kind = ExtractKindByWord(n.object.kind);
+        const int rank = kind ? order.indexOf(kind->caption) : -1;
+        n.rank = rank < 0 ? order.size() : rank;
+        n.index = i;
+        nodes.append(n);
+    }
+    for (const TExtractKind& kind : ExtractKinds()) {
+        bool any = false;
+        for (const TDdlObject& o : objects)
+            any = any || o.kind == kind.word;
+        if (!any)
+            continue;
+        const QList<TDdlBatchText> texts = LoadObjectsDdl(connection, ctx, kind.word, objects);
+        for (int i = 0; i < objects.size(); ++i)
+            if (objects.at(i).kind == kind.word)
+                nodes[i].text = texts.at(i);
+    }
+
+    // The catalog object of each node.
+    const PgParams schemaParam = {{QStringLiteral("asschema"), schema}};
+    const PgResult identity = connection.query(QString::fromUtf8(kIdentitySql), schemaParam);
+    QHash<QString, TKey> byName;   // kind, name, table
+    QHash<QString, TKey> byRoutine; // oid
+    QSet<TKey> listed;
+    for (int r = 0; r < identity.rowCount(); ++r) {
+        const TKey key = keyOf(identity.value(r, QStringLiteral("cls")), identity.value(r, QStringLiteral("obj")));
+        listed.insert(key);
+        const QString kind = identity.value(r, QStringLiteral("kind"));
+        const QString name = identity.value(r, QStringLiteral("name"));
+        const QString table = identity.value(r, QStringLiteral("table_name"));
+        byName.insert(kind + QLatin1Char('\x01') + name + QLatin1Char('\x01') + table, key);
+        if (!byName.contains(kind + QLatin1Char('\x01') + name))
+            byName.insert(kind + QLatin1Char('\x01') + name, key);
+        if (!identity.value(r, QStringLiteral("routine")).isEmpty())
+            byRoutine.insert(identity.value(r, QStringLiteral("routine")), key);
+    }
+    QHash<TKey, int> nodeOf;
+    for (TNode& n : nodes) {
+        if (!n.text.found)
+            continue;
+        const TDdlObject& o = n.object;
+        const QString oid = isRoutine(o.kind) ? n.text.row.text(QStringLiteral("oid")) : QString();
+        const QHash<QString, TKey>& map = oid.isEmpty() ? byName : byRoutine;
+        const QString lookup = !oid.isEmpty()        ? oid
+                               : !o.table.isEmpty() ? o.kind + QLatin1Char('\x01') + o.name + QLatin1Char('\x01') + o.table
+                                                    : o.kind + QLatin1Char('\x01') + o.name;
+        const auto it = map.constFind(lookup);
+        if (it == map.constEnd())
+            continue;
+        n.hasKey = true;
+        n.key = it.value();
+        if (!nodeOf.contains(n.key))
+            nodeOf.insert(n.key, n.index);
+    }
+
+    // The dependencies, each end taken to the object it belongs to.
+    const PgResult deps = connection.query(QString::fromUtf8(kDependencySql), schemaParam);
+    QHash<TKey, TKey> owner;
+    struct TRawEdge
+    {
+        TKey from, to;
+        QString what, extra;
+    };
+    QList<TRawEdge> raw;
+    for (int r = 0; r < deps.rowCount(); ++r) {
+        const QString what = deps.value(r, QStringLiteral("what"));
+        const TKey a = keyOf(deps.value(r, QStringLiteral("a_cls")), deps.value(r, QStringLiteral("a_obj")));
+        const TKey b = keyOf(deps.value(r, QStringLiteral("b_cls")), deps.value(r, QStringLiteral("b_obj")));
+        if (what == QLatin1String("o"))
+            owner.insert(a, b);
+        else
+            raw.append({a, b, what, deps.value(r, QStringLiteral("extra"))});
+    }
+    auto resolve = [&](TKey k) {
+        for (int step = 0; step < 4; ++step) {
+            const auto it = owner.constFind(k);
+            if (it == owner.constEnd())
+                break;
+            k = it.value();
+        }
+        return k;
+    };
+    auto createdByColumn = [&](int node) {
+        return !nodes.at(node).text.row.text(QStringLiteral("created_by")).isEmpty();
+    };
+    auto isSequence = [&](int node) { return nodes.at(node).object.kind == QLatin1String("sequence"); };
+    auto isTable = [&](int node) { return nodes.at(node).object.kind == QLatin1String("table"); };
+
+    // A sequence a column owns: made by the table's text (serial, identity) it comes after
+    // the table; set owned by the table's text, it comes before.
+    QSet<std::pair<int, int>> ownedAfter, ownedBefore; // (sequence, table)
+    for (const TRawEdge& e : raw) {
+        if (e.what != QLatin1String("d") || (e.extra != QLatin1String("a") && e.extra != QLatin1String("i")))
+            continue;
+        const auto s = nodeOf.constFind(resolve(e.from));
+        const auto t = nodeOf.constFind(resolve(e.to));
+        if (s == nodeOf.constEnd() || t == nodeOf.constEnd() || !isSequence(*s) || !isTable(*t))
+            continue;
+        (createdByColumn(*s) ? ownedAfter : ownedBefore).insert({*s, *t});
+    }
+
+    QList<QSet<int>> needs(nodes.size());
+    QList<QList<int>> neededBy(nodes.size());
+    auto addEdge = [&](int from, int to) {
+        if (from == to || needs[from].contains(to))
+            return;
+        needs[from].insert(to);
+        neededBy[to].append(from);
+    };
+    QList<quint32> missingClasses, missingObjects;
+    QSet<TKey> missingSeen;
+    for (const TRawEdge& e : raw) {
+        const TKey a = resolve(e.from);
+        const TKey b = resolve(e.to);
+        if (a == b)
+            continue;
+        const auto from = nodeOf.constFind(a);
+        if (from == nodeOf.constEnd())
+            continue;
+        const auto to = nodeOf.constFind(b);
+        if (to == nodeOf.constEnd()) {
+            if (e.what == QLatin1String("d") && !listed.contains(b) && !missingSeen.contains(b)) {
+                missingSeen.insert(b);
+                missingClasses.append(b.first);
+                missingObjects.append(b.second);
+            }
+            continue;
+        }
+        int x = *from, y = *to;
+        if (e.what == QLatin1String("i") && (e.extra == QLatin1String("i") || e.extra == QLatin1String("I")))
+            std::swap(x, y); // a partition's index before its parent's, which takes it in
+        if (ownedBefore.contains({x, y}))
+            std::swap(x, y);
+        if (ownedAfter.contains({y, x}))
+            continue; // the table's default names a sequence its own column makes
+        addEdge(x, y);
+    }
+
+    // Kahn's order: of the objects whose needs are written, the one first in the chosen kind
+    // order, then in tree order; a cycle gives way in that same order.
+    std::set<std::pair<int, int>> ready, waiting;
+    QList<int> left(nodes.size());
+    for (int i = 0; i < nodes.size(); ++i) {
+        left[i] = needs.at(i).size();
+        (left[i] == 0 ? ready : waiting).insert({nodes.at(i).rank, i});
+    }
+    QList<int> ordered;
+    ordered.reserve(nodes.size());
+    QList<bool> done(nodes.size(), false);
+    while (!ready.empty() || !waiting.empty()) {
+        std::pair<int, int> next;
+        if (!ready.empty()) {
+            next = *ready.begin();
+            ready.erase(ready.begin());
+        } else {
+            next = *waiting.begin();
+            waiting.erase(waiting.begin());
+        }
+        const int i = next.second;
+        done[i] = true;
+        ordered.append(i);
+        for (int d : neededBy.at(i)) {
+            if (done.at(d))
+                continue;
+            if (--left[d] == 0) {
+                waiting.erase({nodes.at(d).rank, d});
+                ready.insert({nodes.at(d).rank, d});
+            }
+        }
+    }
+
+    if (!missingObjects.isEmpty()) {
+        const PgResult described = connection.query(
+            QString::fromUtf8(kDescribeSql),
+            {{QStringLiteral("classes"), oidArray(missingClasses)},
+             {QStringLiteral("objects"), oidArray(missingObjects)},
+             {QStringLiteral("asschema"), schema}});
+        for (int r = 0; r < described.rowCount(); ++r)
+            script.notExtracted.append(described.value(r, 0) + QLatin1Char(' ') + described.value(r, 1));
+    }
+
+    // The script, built once.
+    QString text;
+    for (const QString& missing : script.notExtracted)
+        text += QStringLiteral("-- not extracted: ") + missing + QLatin1Char('\n');
+    if (!script.notExtracted.isEmpty())
+        text += QLatin1Char('\n');
+    bool routines = false;
+    for (const TNode& n : nodes)
+        routines = routines || (n.text.found && isRoutine(n.object.kind));
+    // Bodies may name objects the script makes later.
+    if (routines)
+        text += ctx.statement(QStringLiteral("set check_function_bodies = false"));
+    QString section;
+    QSet<QString> checksWritten;
+    for (int i : ordered) {
+        const TNode& n = nodes.at(i);
+        if (n.object.kind == QLatin1String("check") && n.text.found) {
+            // Copies a child inherits write their parent's statement: once is enough.
+            if (checksWritten.contains(n.text.text))
+                continue;
+            checksWritten.insert(n.text.text);
+        }
+        if (n.object.kind != section) {
+            section = n.object.kind;
+            const TExtractKind* kind = ExtractKindByWord(section);
+            text += (kind ? kind->header : QStringLiteral("--") + section.toUpper() + QStringLiteral("--"))
+                    + QStringLiteral("\n\n");
+        }
+        if (n.text.found)
+            text += n.text.text;
+        else
+            text += QStringLiteral("-- %1 %2 not found\n\n").arg(n.object.kind, n.object.name);
+    }
+    script.text = text;
+    script.notes = ctx.notes();
+    return script;
+}
+
+QString ExtractFileText(const QString& script)
+{
+    QString text = script;
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const SqlSpan& span : scanSqlRegions(text)) {
+        const QStringView piece = QStringView(text).mid(span.start, span.length);
+        if (span.region == SqlRegion::StringLiteral || span.region == SqlRegion::DollarBody
+            || span.region == SqlRegion::QuotedIdent) {
+            out += piece;
+            continue;
+        }
+        for (int i = 0; i < piece.size(); ++i) {
+            if (piece.at(i) == QLatin1Char('\n') && (i == 0 || piece.at(i - 1) != QLatin1Char('\r')))
+                out += QLatin1Char('\r');
+            out += piece.at(i);
+        }
+    }
+    return out;
+}
+
+QByteArray ExtractFileBytes(const QString& script)
+{
+    const QString text = ExtractFileText(script);
+    QByteArray bytes;
+    bytes.reserve(2 + text.size() * 2);
+    bytes.append('\xFF').append('\xFE');
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+bool WriteExtractFile(const QString& fileName, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
