@@ -61,7 +61,7 @@ const QList<TCommandInfo> commandTable = {
     {Cmd::NewSchema, "NewSchema", false},
     {Cmd::ImportTableData, "OpenImportTableData", false},
     {Cmd::SqlMonitor, "OpenSqlMonitor", false},
-    {Cmd::ExtractMetadata, "OpenExtractMetadata", false},
+    {Cmd::ExtractMetadata, "OpenExtractMetadata", true},
     {Cmd::ApplyTabCaption, "ApplyTabCaption", true},
     {Cmd::NewLanguage, "NewLanguage", false},
     {Cmd::SessionBrowser, "OpenSessionBrowser", true},

@@ -1,5 +1,6 @@
 #include "uNewSchemaCommands.h"
 
+#include "codecontrol/uExtractMetadata.h"
 #include "shell/uCommands.h"
 #include "shell/uObjectsSize.h"
 #include "shell/uSessionBrowser.h"
@@ -35,6 +36,7 @@ void TNewSchemaCommands::PrintScript() { w.SqlTabs->PrintScript(); }
 void TNewSchemaCommands::ApplyTabCaption(const QString&) { w.SqlTabs->ApplyTabCaption(); }
 void TNewSchemaCommands::OpenSessionBrowser() { TFsessionBrowser::Open(w.zconexao(), &w); }
 void TNewSchemaCommands::OpenObjectsSize() { TFobjectSize::Open(w.zconexao(), &w); }
+void TNewSchemaCommands::OpenExtractMetadata() { TFextractMetadata::Open(w.zconexao(), w.SchemaName, &w); }
 
 // Operations whose window or routine this build does not have are never reached: the command
 // table marks them so and their senders stay disabled. Their bodies are empty until then.
@@ -49,4 +51,3 @@ void TNewSchemaCommands::SaveMacro() {}
 void TNewSchemaCommands::NewObject(int code) { w.NewObjectByCommand(code); }
 void TNewSchemaCommands::OpenImportTableData() {}
 void TNewSchemaCommands::OpenSqlMonitor() {}
-void TNewSchemaCommands::OpenExtractMetadata() {}
