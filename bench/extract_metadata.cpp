@@ -1,0 +1,203 @@
+// How fast the extract-metadata window writes a large schema, next to pg_dump --schema-only of
+// the same schema in the same run.
+//
+//   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
+//   build/bin/bench_extract_metadata [--repeat R]
+//
+// The schema "extract_bench" in the database korvalde_bench_extract (KORVALDE_BENCH_DATABASE
+// names another) is made once, about 5,600 objects: 1,000 tables with serial keys, 500 more
+// indexes, 500 checks, 500 foreign keys, 400 views, 300 functions and 50 trigger functions,
+// 200 triggers, 50 sequences, 20 domains, 20 composite types, 50 rules. Then, R times (default
+// 5), taking turns, medians printed:
+//   open         the window made on a connection and its object list read;
+//   extract all  Extract All ticked (every object moved to the selected tree);
+//   extract      Extract pressed until the file is written;
+//   pg_dump      pg_dump --schema-only -n of the schema, from the program's start to its end.
+
+#include "BenchServer.h"
+#include "FailingPrompts.h"
+
+#include "codecontrol/uExtractMetadata.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuote.h"
+#include "platform/system/PgProgramFinder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString kSchema = QStringLiteral("extract_bench");
+
+void createSchema(const QString& database)
+{
+    PgConnection c;
+    c.open(serverParams(database));
+    if (c.query(QStringLiteral("select 1 from pg_namespace where nspname = :s"), {{QStringLiteral("s"), kSchema}})
+            .rowCount()
+        > 0)
+        return;
+    const QString s = kSchema;
+    c.exec(QStringLiteral("create schema %1").arg(s), {}, PgConnection::Mode::Raw);
+    batches(c, "domains and types", 20, 20,
+            QStringLiteral("execute format('create domain %1.d%2$s as numeric(12,2) check (value >= 0)', i); "
+                           "execute format('create type %1.ct%2$s as (a int, b text, c %1.d%2$s)', i); "
+                           "execute format('create sequence %1.s%2$s', i); execute format('create sequence %1.q%2$s', i);"
+                           "execute format('create sequence %1.r%2$s', i);")
+                .arg(s, QStringLiteral("%1")));
+    batches(c, "tables", 1000, 100,
+            QStringLiteral("execute format('create table %1.t%2$s (id serial primary key, a int, b text, "
+                           "c %1.d1, r int)', i); "
+                           "if mod(i, 2) = 0 then execute format('create index t%2$s_a on %1.t%2$s (a, b)', i); "
+                           "execute format('alter table %1.t%2$s add constraint t%2$s_c check (a > 0)', i); "
+                           "execute format('alter table %1.t%2$s add constraint t%2$s_r foreign key (r) "
+                           "references %1.t%2$s (id)', i); end if;")
+                .arg(s, QStringLiteral("%1")));
+    batches(c, "views", 400, 100,
+            QStringLiteral("execute format('create view %1.v%2$s as select id, a, b from %1.t%2$s where a > %2$s', i);")
+                .arg(s, QStringLiteral("%1")));
+    batches(c, "routines", 300, 100,
+            QStringLiteral("execute format('create function %1.f%2$s(x int, y text default null) returns int "
+                           "language sql immutable as ''select x + %2$s''', i); "
+                           "if i <= 50 then execute format('create function %1.tf%2$s() returns trigger "
+                           "language plpgsql as ''begin return new; end''', i); end if;")
+                .arg(s, QStringLiteral("%1")));
+    batches(c, "triggers and rules", 200, 100,
+            QStringLiteral("execute format('create trigger tg%2$s before insert or update on %1.t%2$s for each row "
+                           "execute procedure %1.tf%3$s()', i, 1 + mod(i, 50)); "
+                           "if i <= 50 then execute format('create rule ru%2$s as on delete to %1.t%2$s "
+                           "do instead nothing', i); end if;")
+                .arg(s, QStringLiteral("%1"), QStringLiteral("%2")));
+    c.exec(QStringLiteral("analyze"), {}, PgConnection::Mode::Raw);
+}
+
+void ensureDatabase(const QString& database)
+{
+    PgConnection admin;
+    admin.open(serverParams(QStringLiteral("postgres")));
+    if (admin.query(QStringLiteral("select 1 from pg_database where datname = :d"), {{QStringLiteral("d"), database}})
+            .rowCount()
+        == 0)
+        admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
+                   PgConnection::Mode::OutsideTransaction);
+}
+
+// Takes the one message a good run shows.
+class CompletionPrompts : public FailingPrompts
+{
+public:
+    void information(const QString& text, QWidget* parent) override
+    {
+        if (text != QLatin1String("Extraction completed successfully!"))
+            FailingPrompts::information(text, parent);
+    }
+};
+
+double pgDump(const QString& database)
+{
+    const QString program = PgProgramFinder().newest(QStringLiteral("pg_dump"));
+    const PgConnectionParams p = serverParams(database);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {QStringLiteral("--schema-only"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
+                            QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-n"), kSchema,
+                            database});
+    process.waitForFinished(-1);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (process.exitCode() != 0) {
+        std::fprintf(stderr, "pg_dump failed: %s\n", qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        std::exit(2);
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int repeat = 5;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--repeat") && i + 1 < argc) {
+            repeat = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else {
+            std::fprintf(stderr, "usage: %s [--repeat R]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (env("KORVALDE_TEST_HOST").isEmpty()) {
+        std::fprintf(stderr, "KORVALDE_TEST_HOST and the other KORVALDE_TEST_* variables must name a server "
+                             "(scripts/test-server start DIR prints them)\n");
+        return 2;
+    }
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_extract"));
+    CompletionPrompts prompts;
+    Prompts::install(&prompts);
+
+    std::vector<double> opening, all, extracting, dumping;
+    qsizetype bytes = 0;
+    int objects = 0;
+    try {
+        ensureDatabase(database);
+        createSchema(database);
+        PgConnection c;
+        c.open(serverParams(database));
+        QTemporaryDir dir;
+        for (int r = 0; r < repeat; ++r) {
+            std::fprintf(stderr, "run %d of %d\n", r + 1, repeat);
+            QElapsedTimer clock;
+            clock.start();
+            TFextractMetadata* window = TFextractMetadata::Open(c, kSchema, nullptr);
+            if (!window)
+                return 2;
+            QApplication::processEvents();
+            opening.push_back(clock.nsecsElapsed() / 1e6);
+            clock.restart();
+            window->cbxExtractAll->click();
+            QApplication::processEvents();
+            all.push_back(clock.nsecsElapsed() / 1e6);
+            objects = int(window->SelectedObjects().size());
+            const QString file = dir.filePath(QStringLiteral("extract.sql"));
+            window->jvFileScript->setText(file);
+            clock.restart();
+            window->btnExtract->click();
+            QApplication::processEvents();
+            extracting.push_back(clock.nsecsElapsed() / 1e6);
+            bytes = QFileInfo(file).size();
+            window->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            dumping.push_back(pgDump(database));
+        }
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 2;
+    }
+    const double dump = median(dumping);
+    std::printf("%d objects extracted, %lld bytes written\n", objects, static_cast<long long>(bytes));
+    std::printf("%-34s %10.1f ms  %5.2f of pg_dump\n", "open the window", median(opening), median(opening) / dump);
+    std::printf("%-34s %10.1f ms  %5.2f of pg_dump\n", "Extract All", median(all), median(all) / dump);
+    std::printf("%-34s %10.1f ms  %5.2f of pg_dump\n", "Extract to the file", median(extracting),
+                median(extracting) / dump);
+    std::printf("%-34s %10.1f ms\n", "pg_dump --schema-only -n", dump);
+    return 0;
+}
