@@ -212,6 +212,15 @@ void TDependencyTree::Fill(const QList<TDependencyRoot>& roots, const PgResult& 
     Fill(roots, rows);
 }
 
+void TDependencyTree::Fill(const QList<TDependencyRoot>& roots, const PgResult& result, const QString& kindColumn,
+                           const QString& textColumn, const QString& childColumn)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < result.rowCount(); ++r)
+        rows.append({result.value(r, kindColumn), result.value(r, textColumn), result.value(r, childColumn)});
+    FillNested(roots, rows, -1);
+}
+
 void TDependencyTree::FillNested(const QList<TDependencyRoot>& roots, const QList<QStringList>& rows, int detailImage)
 {
     QList<QPair<QString, QString>> objects;

@@ -100,6 +100,9 @@ public:
     // Three levels: rows are {kind, object, detail}; consecutive rows of one object share its
     // node, and each detail (a column...) goes under it with the image detailImage.
     void FillNested(const QList<TDependencyRoot>& roots, const QList<QStringList>& rows, int detailImage);
+    // The same from a result's kind, object and detail columns, the details without an image.
+    void Fill(const QList<TDependencyRoot>& roots, const PgResult& result, const QString& kindColumn,
+              const QString& textColumn, const QString& childColumn);
 
 private:
     QList<QIcon> m_images;

@@ -666,6 +666,20 @@ void PgConnection::execAsync(const QString& sql, const PgParams& params, QObject
                      [p] { p->asyncReadable(); });
 }
 
+QString PgConnection::encryptPassword(const QString& password, const QString& user)
+{
+    if (!d->conn || PQstatus(d->conn) != CONNECTION_OK)
+        throw PgError(QStringLiteral("The connection is closed."));
+    if (d->busy)
+        throw PgError(QStringLiteral("The connection is busy."));
+    char* verifier = PQencryptPasswordConn(d->conn, password.toUtf8().constData(), user.toUtf8().constData(), nullptr);
+    if (!verifier)
+        throw PgError(QString::fromUtf8(PQerrorMessage(d->conn)).trimmed());
+    const QString out = QString::fromUtf8(verifier);
+    PQfreemem(verifier);
+    return out;
+}
+
 bool PgConnection::isBusy() const { return d->busy; }
 
 bool PgConnection::cancel()

@@ -129,6 +129,12 @@ public:
     // Asks the server to stop the running statement. True when the request was delivered.
     bool cancel();
 
+    // The verifier of password for the role user as the server's password_encryption makes it
+    // (libpq asks the server which method): what CREATE or ALTER ROLE ... PASSWORD carries instead
+    // of the password, so that the password itself reaches no statement, trace or server log.
+    // Throws PgError when the connection is closed or busy, or the server cannot be asked.
+    QString encryptPassword(const QString& password, const QString& user);
+
     QStringList takeNotices();
     PgConnectionEvents* events() const;
 
