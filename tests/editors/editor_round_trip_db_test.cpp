@@ -7,6 +7,8 @@
 #include "support/ExampleEditor.h"
 #include "support/PgTestDatabase.h"
 #include "sql/uCheckEditor.h"
+#include "sql/uCompositeTypeEditor.h"
+#include "sql/uDomainEditor.h"
 #include "sql/uForeignKeyEditor.h"
 #include "sql/uIndexEditor.h"
 #include "sql/uPrimaryKeyEditor.h"
@@ -269,6 +271,39 @@ const QList<TRoundTripCase>& cases()
                 m.condition = QStringLiteral("(old.a > 0)");
             },
             QStringLiteral("drop rule \"Sales\" on %1.v"), true),
+        // Over another schema's enum, with a cast default and two checks, one unvalidated with
+        // a comment: the DDL page gives all of them back.
+        withCleanup(RoundTrip<TDomainModel>(
+            QStringLiteral("domainNotNullDefaultComment"),
+            QStringLiteral("create schema if not exists \"rt other\";"
+                           " create type \"rt other\".mood as enum ('a', 'b');"
+                           " create domain %1.\"d D\" as \"rt other\".mood default 'a' not null;"
+                           " alter domain %1.\"d D\" add constraint c1 check (value <> 'b');"
+                           " alter domain %1.\"d D\" add constraint c2 check (value is not null) not valid;"
+                           " comment on constraint c2 on domain %1.\"d D\" is 'second'"),
+            {[](PgConnection& c, const TEditorTarget& t) { return LoadDomain(c, t.schema, t.name); },
+             BuildDomainScript, BuildDomainDDL, {}, {}},
+            named(QStringLiteral("d D")),
+            [](TDomainModel& m) {
+                m.notNull = false;
+                m.defaultValue = QStringLiteral("'b'::\"rt other\".mood");
+                m.description = QStringLiteral("it's");
+            },
+            QStringLiteral("drop domain %1.\"d D\"")),
+                    QStringLiteral("drop schema if exists \"rt other\" cascade")),
+        // Sizes, arrays and collations as the server holds them; an attribute's comment kept.
+        RoundTrip<TCompTypeModel>(
+            QStringLiteral("compTypeRenameAttributeAndComment"),
+            QStringLiteral("create type %1.\"t T\" as (a integer, \"b B\" numeric(10,2)[], c varchar(5) collate \"C\");"
+                           " comment on column %1.\"t T\".c is 'cc'"),
+            {[](PgConnection& c, const TEditorTarget& t) { return LoadCompType(c, t.schema, t.name); },
+             BuildCompTypeScript, BuildCompTypeDDL, {}, {}},
+            named(QStringLiteral("t T")),
+            [](TCompTypeModel& m) {
+                m.attributes[0].name = QStringLiteral("a\"1");
+                m.description = QStringLiteral("it's");
+            },
+            QStringLiteral("drop type %1.\"t T\"")),
     };
     return list;
 }

@@ -187,13 +187,13 @@ std::string check(const QString& sql)
     const int lines = int(sql.count(QLatin1Char('\n')) + sql.count(QLatin1Char('\r'))) + 1;
     for (const int line : {-1, 0, lines / 2, lines - 1, lines}) {
         const QString statement = GetStatementAtCaret(sql, line, QStringLiteral(";"));
-        const int kind = GetStatementKind(statement, QStringLiteral("public"));
+        const int kind = static_cast<int>(GetStatementKind(statement, QStringLiteral("public")));
         if (kind < 0 || kind > 33)
             return "a statement kind out of range";
         IsStatementOutsideTransaction(statement);
         IsTransactionControlStatement(statement);
     }
-    const int kind = GetStatementKind(sql, QString());
+    const int kind = static_cast<int>(GetStatementKind(sql, QString()));
     if (kind < 0 || kind > 33)
         return "a statement kind out of range";
     IsStatementOutsideTransaction(sql);
