@@ -4,6 +4,7 @@
 #include "platform/ui/Prompts.h"
 #include "shell/uParametros.h"
 
+#include <QLabel>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -8,7 +8,8 @@ QString TablespaceListSql()
 QString DatabaseSizesSql()
 {
     // The server measures a database only for a role that may connect to it (or reads all
-    // statistics): the others are left out rather than failing the whole chart.
+    // statistics): the others are left out rather than failing the whole chart. A database
+    // dropped while it was being measured reads as no size and is left out too.
     return QStringLiteral(
         "select cast(s.datname || ' - ' || pg_size_pretty(s.size_full) as varchar) as database_name, "
         "s.spcname as tablespace_name, s.size_full "
@@ -16,6 +17,7 @@ QString DatabaseSizesSql()
         "from pg_database d join pg_tablespace t on t.oid = d.dattablespace "
         "where t.spcname = :asTablespace "
         "and (has_database_privilege(d.oid, 'CONNECT') or pg_has_role('pg_read_all_stats', 'USAGE'))) s "
+        "where s.size_full is not null "
         "order by s.size_full asc, s.datname");
 }
 

@@ -11,6 +11,7 @@
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 
+#include <QCoreApplication>
 #include <Qsci/qsciscintilla.h>
 
 #include <QCheckBox>

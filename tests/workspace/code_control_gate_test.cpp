@@ -3,6 +3,9 @@
 // Editor's follow-up.
 #include "workspace/uCodeControlGate.h"
 
+#include <QList>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace {
