@@ -8,14 +8,6 @@
 
 namespace {
 
-QString quotedList(const QStringList& names)
-{
-    QStringList out;
-    for (const QString& n : names)
-        out << quoteIdent(n);
-    return out.join(QLatin1Char(','));
-}
-
 QString tableOf(const TForeignKeyModel& m)
 {
     return quoteQualified(m.schema, m.table);
@@ -35,9 +27,9 @@ bool sameDeferrability(const TForeignKeyModel& a, const TForeignKeyModel& b)
 QString addStatement(const TForeignKeyModel& m, const QString& br)
 {
     QString text = QStringLiteral("alter table %1 add constraint %2 %6foreign key (%3) references %4 (%5) %6")
-                       .arg(tableOf(m), quoteIdent(m.name), quotedList(m.columns),
+                       .arg(tableOf(m), quoteIdent(m.name), quoteIdentList(m.columns),
                             quoteQualified(m.refSchema.isEmpty() ? m.schema : m.refSchema, m.refTable),
-                            quotedList(m.refColumns), br);
+                            quoteIdentList(m.refColumns), br);
     if (m.matchType == QLatin1String("full"))
         text += QStringLiteral(" match full") + br;
     text += QStringLiteral("   on delete ") + m.onDelete

@@ -18,14 +18,6 @@ bool isKey(const TIndexModel& m)
     return m.kind == QLatin1String(IndexKindUniqueKey);
 }
 
-QString quotedList(const QStringList& names)
-{
-    QStringList out;
-    for (const QString& n : names)
-        out << quoteIdent(n);
-    return out.join(QLatin1Char(','));
-}
-
 QString tableOf(const TIndexModel& m)
 {
     return quoteQualified(m.schema, m.table);
@@ -45,9 +37,9 @@ QString createStatement(const TIndexModel& m, const QString& br)
         text = QStringLiteral("alter table %1%3  add constraint %2%3  unique ").arg(tableOf(m), quoteIdent(m.name), br);
         if (m.nullsNotDistinct)
             text += QStringLiteral("nulls not distinct ");
-        text += QLatin1Char('(') + quotedList(m.columns) + QLatin1Char(')');
+        text += QLatin1Char('(') + quoteIdentList(m.columns) + QLatin1Char(')');
         if (!m.included.isEmpty())
-            text += QStringLiteral(" include (%1)").arg(quotedList(m.included));
+            text += QStringLiteral(" include (%1)").arg(quoteIdentList(m.included));
         if (!with.isEmpty())
             text += QStringLiteral(" with (%1)").arg(with);
         if (!m.tablespace.isEmpty())
@@ -58,9 +50,9 @@ QString createStatement(const TIndexModel& m, const QString& br)
     }
     text = QStringLiteral("create %1index %2 on %3%4  using %5 (%6)%4")
                .arg(m.kind == QLatin1String(IndexKindUniqueIndex) ? QStringLiteral("unique ") : QString(),
-                    quoteIdent(m.name), tableOf(m), br, m.method, quotedList(m.columns));
+                    quoteIdent(m.name), tableOf(m), br, m.method, quoteIdentList(m.columns));
     if (!m.included.isEmpty())
-        text += QStringLiteral("  include (%1)").arg(quotedList(m.included)) + br;
+        text += QStringLiteral("  include (%1)").arg(quoteIdentList(m.included)) + br;
     if (m.nullsNotDistinct && m.kind == QLatin1String(IndexKindUniqueIndex))
         text += QStringLiteral("  nulls not distinct") + br;
     if (!with.isEmpty())

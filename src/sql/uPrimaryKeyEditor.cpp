@@ -9,14 +9,6 @@
 
 namespace {
 
-QString quotedList(const QStringList& names)
-{
-    QStringList out;
-    for (const QString& n : names)
-        out << quoteIdent(n);
-    return out.join(QLatin1Char(','));
-}
-
 QString tableOf(const TPrimaryKeyModel& m)
 {
     return quoteQualified(m.schema, m.table);
@@ -30,9 +22,9 @@ int effectiveFill(const TPrimaryKeyModel& m)
 QString addStatement(const TPrimaryKeyModel& m, const QString& lineEnd)
 {
     QString text = QStringLiteral("alter table %1 %3  add constraint %2 %3 primary key (%4)")
-                       .arg(tableOf(m), quoteIdent(m.name), lineEnd, quotedList(m.columns));
+                       .arg(tableOf(m), quoteIdent(m.name), lineEnd, quoteIdentList(m.columns));
     if (!m.included.isEmpty())
-        text += QStringLiteral(" include (%1)").arg(quotedList(m.included));
+        text += QStringLiteral(" include (%1)").arg(quoteIdentList(m.included));
     const QString with = IndexWithOptions(m.defaultFillFactor, m.fillFactor, m.otherOptions);
     if (!with.isEmpty())
         text += lineEnd + QStringLiteral(" with (%1)").arg(with);

@@ -11,14 +11,6 @@ bool isTrue(const QString& value)
     return value == QLatin1String("t") || value == QLatin1String("true");
 }
 
-QString quotedList(const QStringList& names)
-{
-    QStringList quoted;
-    for (const QString& n : names)
-        quoted << quoteIdent(n);
-    return quoted.join(QStringLiteral(", "));
-}
-
 QList<TRoleMembership> memberships(PgConnection& connection, quint32 oid, bool members)
 {
     // From 16 on a membership may have been granted by several roles, each its own row.
@@ -67,12 +59,12 @@ QString membersClause(const TRoleModel& m)
 {
     if (m.members.isEmpty())
         return {};
-    return (m.withAdminOption ? QStringLiteral(" admin ") : QStringLiteral(" role ")) + quotedList(m.members);
+    return (m.withAdminOption ? QStringLiteral(" admin ") : QStringLiteral(" role ")) + quoteIdentList(m.members, QStringLiteral(", "));
 }
 
 QString memberOfClause(const TRoleModel& m)
 {
-    return m.memberOf.isEmpty() ? QString() : QStringLiteral(" in role ") + quotedList(m.memberOf);
+    return m.memberOf.isEmpty() ? QString() : QStringLiteral(" in role ") + quoteIdentList(m.memberOf, QStringLiteral(", "));
 }
 
 // One revoke per grantor: from 16 on a revoke without GRANTED BY takes back only the current

@@ -24,3 +24,11 @@ QString quoteLiteral(const QString& value)
     }
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
+
+QString quoteIdentList(const QStringList& names, const QString& separator)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << quoteIdent(name);
+    return quoted.join(separator);
+}
