@@ -1,6 +1,7 @@
 #include "uFunction.h"
 
 #include "platform/pg/PgConnection.h"
+#include "platform/pg/PgError.h"
 #include "platform/ui/Prompts.h"
 #include "shell/uParametros.h"
 #include "sql/uCodeControlRename.h"
@@ -233,8 +234,16 @@ QStringList TFroutineEditor::BuildScript()
     if (Mode != EditorModeEdit || !Target.codeControl || m.name == Loaded.name || list.value(0) != rename)
         return list;
     const TControlledKind kind = Kind().kind == bkTgFunction ? TControlledKind::TriggerFunction : TControlledKind::Function;
+    TCodeControlRenameFacts facts;
+    try {
+        facts = ReadCodeControlRenameFacts(Connection(), kind, SchemaName, Target.backupSchema, Loaded.name, m.name,
+                                           Loaded.oid, QString());
+    } catch (const PgError& e) {
+        throw TCompileRefusal(e.text());
+    }
     const QStringList control = CodeControlRenameStatements(kind, SchemaName, Target.backupSchema, Loaded.name, m.name,
-                                                            RoutineRenameStatement(Loaded, Target.backupSchema, m.name));
+                                                            RoutineRenameStatement(Loaded, Target.backupSchema, m.name),
+                                                            facts);
     return list.mid(0, 1) + control + list.mid(1);
 }
 

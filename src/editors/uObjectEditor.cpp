@@ -346,8 +346,7 @@ bool TFobjectEditor::btnCompileClick()
         return false;
     }
     if (NameTooLong(name)) {
-        prompts().warning(QStringLiteral("The name is longer than %1 bytes: the server would cut it!").arg(MaxNameBytes),
-                          this);
+        prompts().warning(NameTooLongMessage(), this);
         return false;
     }
     try {

@@ -1,6 +1,7 @@
 #include "uTrigger.h"
 
 #include "platform/pg/PgConnection.h"
+#include "platform/pg/PgError.h"
 #include "shell/uParametros.h"
 #include "sql/uCodeControlRename.h"
 
@@ -253,12 +254,24 @@ QStringList TFtrigger::BuildScript()
     QStringList list = TFobjectEditorOf::BuildScript();
     const TTriggerModel m = Inputs();
     const QString rename = TriggerRenameStatement(Loaded, SchemaName, m.name);
-    const int at = int(list.indexOf(rename));
-    if (Mode != EditorModeEdit || !Target.codeControl || m.name == Loaded.name || at < 0)
+    if (Mode != EditorModeEdit || !Target.codeControl || m.name == Loaded.name || list.isEmpty())
         return list;
+    TCodeControlRenameFacts facts;
+    try {
+        facts = ReadCodeControlRenameFacts(Connection(), TControlledKind::Trigger, SchemaName, Target.backupSchema,
+                                           Loaded.name, m.name, 0, Loaded.table);
+    } catch (const PgError& e) {
+        throw TCompileRefusal(e.text());
+    }
     const QStringList control = CodeControlRenameStatements(TControlledKind::Trigger, SchemaName, Target.backupSchema,
                                                             Loaded.name, m.name,
-                                                            TriggerRenameStatement(Loaded, Target.backupSchema, m.name));
+                                                            TriggerRenameStatement(Loaded, Target.backupSchema, m.name),
+                                                            facts);
+    // A trigger redefined under its new name is dropped and created again: its copy and rows
+    // follow the name all the same, once the new trigger exists.
+    const int at = int(list.indexOf(rename));
+    if (at < 0)
+        return list + control;
     return list.mid(0, at + 1) + control + list.mid(at + 1);
 }
 

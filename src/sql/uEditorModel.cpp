@@ -14,3 +14,8 @@ bool NameTooLong(const QString& name)
 {
     return name.toUtf8().size() > MaxNameBytes;
 }
+
+QString NameTooLongMessage()
+{
+    return QStringLiteral("The name is longer than %1 bytes: the server would cut it!").arg(MaxNameBytes);
+}

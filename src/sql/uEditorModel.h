@@ -71,3 +71,5 @@ QString CommentsBlock(const QString& commentOn, const QString& description);
 // The longest name the server keeps: a longer one would be cut to 63 bytes.
 constexpr int MaxNameBytes = 63;
 bool NameTooLong(const QString& name);
+// The refusal of such a name.
+QString NameTooLongMessage();

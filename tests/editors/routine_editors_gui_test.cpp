@@ -7,6 +7,7 @@
 #include "editors/uView.h"
 #include "platform/pg/PgQuote.h"
 #include "shell/uParametros.h"
+#include "sql/uSourceControl.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
@@ -201,6 +202,11 @@ TEST_F(RoutineEditors, RenamesUnderCodeControlFollowTheBackupCopy)
                                   " as 'begin return new; end'; create trigger tg before insert on %1"
                                   " for each row execute procedure %2()")
                        .arg(q(QStringLiteral("t")), q(QStringLiteral("tf"))));
+    {
+        PgConnection cc = db().connectSuper();
+        PrepareCodeControlConnection(cc);
+        EnableCodeControl(cc, schema, PgTestServer::get().superUser);
+    }
     const QString backup = quoteIdent(QStringLiteral("backup_") + schema);
     auto shownByCompile = [](TFobjectEditor* w) {
         QStringList shown;
@@ -227,6 +233,14 @@ TEST_F(RoutineEditors, RenamesUnderCodeControlFollowTheBackupCopy)
     ASSERT_EQ(trigger.size(), 4);
     EXPECT_EQ(trigger.at(1), QStringLiteral("/*UPDATE TRIGGER OF THE CODE CONTROL*/\ralter trigger \"tg\" on ") + backup
                                  + QStringLiteral(".\"t\"\r   rename to \"tg2\";\r"));
+
+    // Renamed and redefined at once: re-created under the new name, its copy and rows follow.
+    tg->cbUpdate->setChecked(true);
+    tg->edtName->setText(QStringLiteral("tg2"));
+    const QStringList redefined = shownByCompile(tg);
+    EXPECT_FALSE(redefined.contains(trigger.at(0)));
+    EXPECT_TRUE(redefined.contains(trigger.at(1)));
+    EXPECT_TRUE(redefined.contains(trigger.at(2)));
 }
 
 TEST_F(RoutineEditors, TriggerDefaultNamesFollowTimingAndEvents)

@@ -200,6 +200,7 @@ TEST_F(EditorOpeners, RenameAndDuplicateOpenTheirDialogs)
 {
     TScopedWindowFactory rename(bkTrigger, TWindowRole::Rename, recorder(bkTrigger, TWindowRole::Rename));
     TScopedWindowFactory duplicate(bkFunction, TWindowRole::Duplicate, recorder(bkFunction, TWindowRole::Duplicate));
+    TScopedWindowFactory noViewRename(bkView, TWindowRole::Rename, nullptr);
     TFnewSchema* w = open();
     ASSERT_TRUE(w);
     Workbench::showPage(w, bkTrigger);
