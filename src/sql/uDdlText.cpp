@@ -34,7 +34,7 @@ QString DdlTypeText(const TDdlContext& ctx, const TCatalogRow& row, int dimensio
     const QString schema = row.text("type_schema");
     if (schema == QLatin1String("pg_catalog"))
         return CatalogTypeText(row.text("type_name"), dimensions);
-    QString out = ctx.qualify(schema, row.text("type_name")) + row.text("type_modifier");
+    QString out = ctx.reference(schema, row.text("type_name")) + row.text("type_modifier");
     if (row.number("type_array") > 0)
         out += GetArraySuffix(qMax(1, dimensions));
     return out;
@@ -49,7 +49,7 @@ QString collationText(const TDdlContext& ctx, const TCatalogRow& row)
         return QString();
     const QString schema = row.text("collation_schema");
     return QStringLiteral(" collate ")
-           + (schema == QLatin1String("pg_catalog") ? quoteIdent(name) : ctx.qualify(schema, name));
+           + (schema == QLatin1String("pg_catalog") ? quoteIdent(name) : ctx.reference(schema, name));
 }
 
 // Options of a relation as the CREATE statements take them.
@@ -230,6 +230,18 @@ QString TDdlContext::qualify(const QString& objectSchema, const QString& name) c
     if (objectSchema == m_schema)
         return prefix() + quoteIdent(name);
     return quoteQualified(objectSchema, name);
+}
+
+QString TDdlContext::reference(const QString& objectSchema, const QString& name) const
+{
+    if (!m_options.copyName.isEmpty())
+        return quoteQualified(objectSchema, name);
+    return qualify(objectSchema, name);
+}
+
+QString TDdlContext::ownName(const QString& name) const
+{
+    return m_options.copyName.isEmpty() ? name : m_options.copyName;
 }
 
 QString TDdlContext::statement(const QString& text) const
@@ -658,14 +670,16 @@ QString DdlIndexText(const TDdlContext& ctx, const TCatalogRow& index)
 
 QString DdlFunctionText(const TDdlContext& ctx, const TCatalogRow& function)
 {
-    const QString name = ctx.prefix() + quoteIdent(function.text("procedure_name"));
+    const QString name = ctx.prefix() + quoteIdent(ctx.ownName(function.text("procedure_name")));
     const bool procedure = function.text("prokind") == QLatin1String("p");
     const QString word = procedure ? QStringLiteral("procedure") : QStringLiteral("function");
     const QString language = function.text("language_name");
     const QString body = function.text("body");
     const QString sqlBody = function.text("sql_body");
 
-    QString text = QStringLiteral("create or replace ") + word + QLatin1Char(' ') + name + QLatin1Char('(')
+    // A copy must never take the place of a routine of the same signature.
+    const QString create = ctx.options().copyName.isEmpty() ? QStringLiteral("create or replace ") : QStringLiteral("create ");
+    QString text = create + word + QLatin1Char(' ') + name + QLatin1Char('(')
                    + ctx.server(function.text("argument_list")) + QStringLiteral(") ");
     QString source; // "returns ... as ..." on the second line, whatever of it there is
     if (!procedure)
@@ -842,7 +856,7 @@ QString DdlViewText(const TDdlContext& ctx, const TCatalogRow& view, const QList
 
 QString DdlDomainText(const TDdlContext& ctx, const TCatalogRow& domain, const QList<TCatalogRow>& checks)
 {
-    const QString name = ctx.prefix() + quoteIdent(domain.text("domain_name"));
+    const QString name = ctx.prefix() + quoteIdent(ctx.ownName(domain.text("domain_name")));
     QString text = QStringLiteral("create domain ") + name + QStringLiteral(" as ") + NL + QStringLiteral("  ")
                    + DdlTypeText(ctx, domain, domain.number("qtde_array")) + collationText(ctx, domain);
     if (nonBlank(domain.text("domain_default")))
@@ -866,7 +880,7 @@ QString DdlDomainText(const TDdlContext& ctx, const TCatalogRow& domain, const Q
 
 QString DdlCompTypeText(const TDdlContext& ctx, const TCatalogRow& type, const QList<TCatalogRow>& attributes)
 {
-    const QString name = ctx.prefix() + quoteIdent(type.text("comp_type"));
+    const QString name = ctx.prefix() + quoteIdent(ctx.ownName(type.text("comp_type")));
     QStringList lines;
     for (const TCatalogRow& a : attributes)
         lines.append(QLatin1Char(' ') + quoteIdent(a.text("attribute_name")) + QLatin1Char(' ')
@@ -900,10 +914,11 @@ QString SequenceUnreadComment(const QString& reason)
 QString DdlSequenceText(const TDdlContext& ctx, const TCatalogRow& sequence, const TCatalogRow* values,
                         const QString& unreadReason)
 {
-    const QString name = ctx.prefix() + quoteIdent(sequence.text("name"));
+    const QString name = ctx.prefix() + quoteIdent(ctx.ownName(sequence.text("name")));
     const QString type = sequence.text("data_type");
-    // A serial or identity column makes its sequence: its text sets what the column left.
-    const bool byColumn = !sequence.text("created_by").isEmpty();
+    // A serial or identity column makes its sequence: its text sets what the column left. A
+    // copy belongs to no column.
+    const bool byColumn = !sequence.text("created_by").isEmpty() && ctx.options().copyName.isEmpty();
     QString text = (byColumn ? QStringLiteral("alter sequence ") : QStringLiteral("create sequence ")) + name;
     if (type != QLatin1String("bigint") || byColumn)
         text += QStringLiteral(" as ") + type;

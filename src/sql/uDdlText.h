@@ -66,6 +66,11 @@ struct TDdlOptions
     // types, a WHEN condition) keeps naming the catalog schema. A copy of the object in another
     // schema that still works on the originals.
     bool ownNameOnly = false;
+    // A copy under another name (the duplicate dialogs): the object's own name is written as
+    // this, it is created anew ("create", never "or replace", never the "alter" of a column's
+    // sequence), and the types and collations it uses keep their own schemas. Empty: the
+    // object's own name.
+    QString copyName;
 };
 
 // The schema the objects are read from and how their texts are written.
@@ -82,6 +87,11 @@ public:
     // An object of schema objectSchema: the prefix for the catalog schema's own objects, its
     // own quoted schema otherwise.
     QString qualify(const QString& objectSchema, const QString& name) const;
+    // A type or collation the object uses: qualified as qualify() does, except that a copy
+    // keeps using the catalog schema's own.
+    QString reference(const QString& objectSchema, const QString& name) const;
+    // The object's own name: copyName for a copy, else name.
+    QString ownName(const QString& name) const;
     // A finished statement: the text, the delimiter and one empty line.
     QString statement(const QString& text) const;
     // A text the server wrote (an expression, a query, a type list), with the catalog schema's

@@ -1,0 +1,222 @@
+// How fast Duplicate Table with Copy Data copies a big table, next to psql running the same two
+// statements in one transaction, in the same run.
+//
+//   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
+//   build/bin/bench_duplicate_table [--rows N] [--repeat R]
+//
+// The table "dup_bench"."source" (id bigint, a int, b text, c timestamptz) of N rows (default
+// 5,000,000) is made once in the database korvalde_bench_duplicate (KORVALDE_BENCH_DATABASE
+// names another). Then, R times (default 3), taking turns:
+//   dialog  the duplicate dialog of the table (offscreen), Copy Data ticked, from Compile until
+//           the dialog has closed after Commit;
+//   psql    psql -X -1 -f with the script the apply dialog showed, from start to end.
+// The copy is dropped after each measure. No row passes through the client in either.
+
+#include "BenchServer.h"
+#include "FailingPrompts.h"
+
+#include "editors/uDuplicateObject.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgError.h"
+#include "platform/pg/PgQuote.h"
+#include "platform/pg/PgResult.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString kSchema = QStringLiteral("dup_bench");
+
+class BenchHost : public TEditorHost
+{
+public:
+    explicit BenchHost(const QString& database) { connection.open(serverParams(database)); }
+    PgConnection& HostConnection() override { return connection; }
+    QString HostSchema() const override { return kSchema; }
+    QString HostDatabase() const override { return {}; }
+    QStringList HostTableNames() const override { return {}; }
+    void ReloadBrowserPage(TBrowserKind) override {}
+    QWidget* HostWindow() override { return &window; }
+
+    PgConnection connection;
+    QWidget window;
+};
+
+void ensureDatabase(const QString& database)
+{
+    PgConnection admin;
+    admin.open(serverParams(QStringLiteral("postgres")));
+    if (admin.query(QStringLiteral("select 1 from pg_database where datname = :d"), {{QStringLiteral("d"), database}})
+            .rowCount()
+        == 0)
+        admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
+                   PgConnection::Mode::OutsideTransaction);
+}
+
+void makeSource(const QString& database, int rows)
+{
+    PgConnection c;
+    c.open(serverParams(database));
+    const PgResult r = c.query(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+                                              " where n.nspname = 'dup_bench' and c.relname = 'source'"
+                                              " and c.reltuples = %1")
+                                   .arg(rows));
+    if (r.value(0, 0) == QLatin1String("1"))
+        return;
+    std::fprintf(stderr, "making %d rows\n", rows);
+    c.exec(QStringLiteral("drop schema if exists dup_bench cascade; create schema dup_bench;"
+                          " create table dup_bench.source (id bigint, a int, b text, c timestamptz);"
+                          " insert into dup_bench.source select g, g % 1000, md5(g::text), now() - g * interval '1 s'"
+                          " from generate_series(1, %1) g; analyze dup_bench.source")
+               .arg(rows),
+           {}, PgConnection::Mode::Raw);
+}
+
+void dropCopy(const QString& database)
+{
+    PgConnection c;
+    c.open(serverParams(database));
+    c.exec(QStringLiteral("drop table if exists dup_bench.copy"), {}, PgConnection::Mode::Raw);
+    c.exec(QStringLiteral("checkpoint"), {}, PgConnection::Mode::Raw);
+}
+
+// Presses Commit in the apply dialog as soon as it shows, keeping the script it held.
+void commitWhenShown(QString* script)
+{
+    QTimer::singleShot(0, [script] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            commitWhenShown(script);
+            return;
+        }
+        *script = modal->findChild<QsciScintilla*>(QStringLiteral("meScript"))->text();
+        modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click();
+    });
+}
+
+double dialogRun(const QString& database, QString* script)
+{
+    BenchHost host(database);
+    TEditorTarget t;
+    t.schema = kSchema;
+    t.name = QStringLiteral("source");
+    t.mode = EditorModeEdit;
+    TOpenedWindow* opened = OpenWindow(bkTable, TWindowRole::Duplicate, t, host);
+    auto* dialog = dynamic_cast<TFduplicateObject*>(opened);
+    if (!dialog) {
+        std::fprintf(stderr, "the duplicate dialog did not open\n");
+        std::exit(2);
+    }
+    dialog->edtName->setText(QStringLiteral("copy"));
+    dialog->cbxCopyData->setChecked(true);
+    const QPointer<QWidget> window = dialog;
+    QElapsedTimer clock;
+    clock.start();
+    commitWhenShown(script);
+    dialog->btnCompile->click();
+    while (window && window->isVisible())
+        QCoreApplication::processEvents();
+    // A failed commit would have shown a message and ended the run.
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double psqlRun(const QString& database, const QString& script)
+{
+    QTemporaryFile file;
+    file.open();
+    file.write(script.toUtf8());
+    file.flush();
+    QString psql = QStringLiteral("psql");
+    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
+        psql = bin + QStringLiteral("/psql");
+    const PgConnectionParams p = serverParams(database);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-v"),
+                         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
+                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
+                         QStringLiteral("-f"), file.fileName()});
+    process.waitForFinished(-1);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (process.exitCode() != 0) {
+        std::fprintf(stderr, "psql failed: %s\n", qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        std::exit(2);
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int repeat = 3;
+    int rows = 5000000;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--repeat") && i + 1 < argc) {
+            repeat = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else if (a == QLatin1String("--rows") && i + 1 < argc) {
+            rows = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else {
+            std::fprintf(stderr, "usage: %s [--rows N] [--repeat R]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (env("KORVALDE_TEST_HOST").isEmpty()) {
+        std::fprintf(stderr, "KORVALDE_TEST_HOST and the other KORVALDE_TEST_* variables must name a server "
+                             "(scripts/test-server start DIR prints them)\n");
+        return 2;
+    }
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_duplicate"));
+    FailingPrompts prompts;
+    Prompts::install(&prompts);
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    try {
+        ensureDatabase(database);
+        makeSource(database, rows);
+        for (int r = 0; r < repeat; ++r) {
+            dropCopy(database);
+            QString script;
+            ours.push_back(dialogRun(database, &script));
+            dropCopy(database);
+            theirs.push_back(psqlRun(database, script));
+            std::fprintf(stderr, "run %d of %d: dialog %.0f ms, psql %.0f ms\n", r + 1, repeat, ours.back(),
+                         theirs.back());
+        }
+        dropCopy(database);
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    const double a = median(ours);
+    const double b = median(theirs);
+    std::printf("Duplicate Table with Copy Data, %d rows (median of %d)\n", rows, repeat);
+    std::printf("  dialog, Compile to closed: %10.0f ms\n", a);
+    std::printf("  psql -1, same statements:  %10.0f ms\n", b);
+    std::printf("  ratio: %.2f\n", b > 0 ? a / b : 0.0);
+    return 0;
+}
