@@ -298,6 +298,16 @@ bool TMacroCommandState::enabled(const QString& control) const
     }
 }
 
+QKeySequence ShortcutOf(const QString& control, bool on, const TMacroCommandState& macros)
+{
+    const int code = CommandCodeOf(control);
+    if (code == Cmd::RecordMacro && !macros.record)
+        return {};
+    if (code == Cmd::StopMacro && !macros.record)
+        return ShortcutOf(QStringLiteral("actRecordMacro"), on);
+    return ShortcutOf(control, on);
+}
+
 bool ControlEnabled(const QString& control, int openCount, const TMacroCommandState& macros)
 {
     if (!CommandBuilt(control))

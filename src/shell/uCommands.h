@@ -130,6 +130,11 @@ struct TMacroCommandState
     bool enabled(const QString& control) const;
 };
 
+// The shortcut of control with the macro commands in that state: Shift+Ctrl+R sits on Record
+// while a recording can start and on Stop while one goes on, never on both (two bindings of one
+// key make the key do nothing).
+QKeySequence ShortcutOf(const QString& control, bool on, const TMacroCommandState& macros);
+
 // Whether a control of the main window is enabled with openCount connections open: a control
 // that is not built never is; a connection-dependent one needs a connection; a macro command
 // also follows the macro state.

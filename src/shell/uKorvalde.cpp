@@ -612,6 +612,10 @@ void TFkorvalde::exitProgram()
 
 void TFkorvalde::addWorkspace(TFnewSchema* window)
 {
+    connect(window, &TFnewSchema::macroCommandsChanged, this, [this, window] {
+        if (window == m_activeWorkspace)
+            followMacroCommands(window);
+    });
     showMdiChild(window);
 }
 
@@ -632,8 +636,17 @@ void TFkorvalde::onSubWindowActivated(QMdiSubWindow* frame)
     if (m_activeWorkspace)
         m_activeWorkspace->FormDeactivate();
     m_activeWorkspace = next;
-    if (next)
+    if (next) {
         next->FormActivate();
+        followMacroCommands(next);
+    }
+}
+
+void TFkorvalde::followMacroCommands(TFnewSchema* window)
+{
+    // Each window has its own recorder: the macro controls show the state of the one in front.
+    m_macros = window->MacroCommands;
+    EnableConnectionActions();
 }
 
 TCommandTarget* TFkorvalde::commandTarget() const
@@ -644,11 +657,11 @@ TCommandTarget* TFkorvalde::commandTarget() const
 void TFkorvalde::sendCommand(int code)
 {
     // A code that no window takes is dropped at once (SendCommand clears it).
-    const bool taken = SendCommand(code, commandTarget());
-    if (taken && code >= Cmd::RecordMacro && code <= Cmd::SaveMacro) {
-        m_macros.after(code);
-        EnableConnectionActions();
-    }
+    TCommandTarget* target = commandTarget();
+    const bool taken = SendCommand(code, target);
+    if (taken && code >= Cmd::RecordMacro && code <= Cmd::SaveMacro)
+        if (auto* window = dynamic_cast<TFnewSchema*>(target))
+            followMacroCommands(window);
 }
 
 void TFkorvalde::RestyleEditors()
@@ -765,15 +778,19 @@ void TFkorvalde::EnableConnectionActions()
     for (const QString& name : ConnectionDependentControls())
         apply(name);
     mnNewObject->setEnabled(ControlEnabled(mnNewObject->objectName(), count, m_macros));
+    actRecordMacro->setShortcut(ShortcutOf(actRecordMacro->objectName(), m_shortcutsOn, m_macros));
+    actStopMacro->setShortcut(ShortcutOf(actStopMacro->objectName(), m_shortcutsOn, m_macros));
 }
 
 void TFkorvalde::EnableShortcuts(bool on)
 {
+    m_shortcutsOn = on;
     for (const TStandardShortcut& s : StandardShortcuts()) {
         const QString name = QString::fromLatin1(s.control);
         if (QAction* a = findChild<QAction*>(name))
-            a->setShortcut(ShortcutOf(name, on));
+            a->setShortcut(ShortcutOf(name, on, m_macros));
     }
+    actStopMacro->setShortcut(ShortcutOf(actStopMacro->objectName(), on, m_macros));
 }
 
 void TFkorvalde::OpenRecentConnection(int i)

@@ -126,10 +126,12 @@ private:
     void onSubWindowActivated(QMdiSubWindow* window);
     TCommandTarget* commandTarget() const;
     void tipClosed();
+    void followMacroCommands(TFnewSchema* window);
 
     OpenConnectionList m_open;
     QList<TRecentConnection> m_recent;
-    TMacroCommandState m_macros;
+    TMacroCommandState m_macros;  // the active workspace's, shown on the macro controls
+    bool m_shortcutsOn = true;
     QPointer<TFnewSchema> m_activeWorkspace;
     QPointer<TTipOfTheDay> m_tipDialog;
     WindowStateKeeper m_stateKeeper;

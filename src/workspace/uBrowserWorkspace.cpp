@@ -155,6 +155,7 @@ bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>
     if (kind == bkTable && SqlTabs && SqlTabs->sSqlSyn)
         SqlTabs->sSqlSyn->setTableNames(rows.column(QStringLiteral("tablename")));
     page->setRows(std::move(rows));
+    emit listReloaded(kind);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "shell/uParametros.h"
 #include "shell/uReorderTabs.h"
 #include "workspace/uCommandDispatch.h"
+#include "workspace/uCompletionAids.h"
+#include "workspace/uMacroRecorder.h"
 #include "workspace/uNewSchemaCommands.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -114,6 +116,7 @@ TFnewSchema::TFnewSchema(QWidget* parent)
             [](int pos, int) { split_left_background = pos; });
 
     buildStatusBar();
+    buildMacros();
     buildMenus();
     buildCodeControl();
 
@@ -141,6 +144,10 @@ TFnewSchema::TFnewSchema(QWidget* parent)
 
 TFnewSchema::~TFnewSchema()
 {
+    // The recorder and the aids watch the editors, which die with the window's widgets: they
+    // go first, so that nothing reaches back into a window half taken down.
+    delete sMacroRec;
+    delete CompletionAids;
     if (m_registered)
         UnregisterConnection();
     delete m_buttonAction;
@@ -261,6 +268,7 @@ void TFnewSchema::Connect(const QString& schema, const QString& database, const 
 
     m_functionNames.clear();
     KeepListQueries();
+    buildCompletion();
     startCodeControlAtConnect();
 }
 

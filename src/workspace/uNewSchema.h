@@ -16,6 +16,7 @@
 #include "sql/uObjectStatements.h"
 #include "workspace/uCodeControlGate.h"
 #include "sql/uBrowserLists.h"
+#include "workspace/uSeveralPlayback.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -33,6 +34,8 @@ class QsciScintilla;
 class TBrowserPage;
 class TSqlTab;
 class TSqlTabs;
+class TMacroRecorder;
+class TCompletionAids;
 struct TDdlObject;
 
 // The 17 browser sheets in their fixed kind order (the order ApplyTabOrder walks).
@@ -132,6 +135,22 @@ public:
     bool closeWindow();
     // True once the connection button registered the window with the main window.
     bool isRegistered() const { return m_registered; }
+
+    // ---- Keyboard macros (the recorder follows the current SQL tab's editor) ----
+    TMacroRecorder* sMacroRec = nullptr;
+    TPlaybackChoice MacroPlayback;      // written by Several Playback's OK
+    TMacroCommandState MacroCommands;   // what the macro commands allow in this window
+    void StartMacroRecording();         // command 30
+    void StopMacroRecording();          // command 31
+    void PauseMacroRecording();         // command 32
+    void ResumeMacroRecording();        // command 33
+    void PlayMacro();                   // command 34
+    void PlayMacroSeveral();            // command 35
+    void OpenMacro();                   // command 36
+    void SaveMacro();                   // command 37
+
+    // ---- Completion in the SQL editors (made when the window connects) ----
+    TCompletionAids* CompletionAids = nullptr;
 
     // ---- Browser pages ----
     QWidget* ActiveBrowserPage = nullptr; // the sheet shown last
@@ -276,6 +295,10 @@ public:
 signals:
     // The window is going away (its close went ahead).
     void workspaceClosed(TFnewSchema* window);
+    // MacroCommands changed without a command of the main window (the recorded tab closed).
+    void macroCommandsChanged();
+    // A browser list was read again (its page shows the new rows).
+    void listReloaded(TBrowserKind kind);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -299,6 +322,9 @@ private:
     QString filteredSql(TBrowserKind kind, const QString& base);
     void browserRowChanged(TBrowserKind kind, int row);
     void buildStatusBar();
+    void buildMacros();
+    void buildCompletion();
+    void macroCommandDone(int code, const QString& status);
     void buildMenus();
     void applySearchPath(const QString& schema, bool swallowErrors);
     void releaseOtherButtons();

@@ -3,6 +3,7 @@
 #include "codecontrol/uExtractMetadata.h"
 #include "shell/uCommands.h"
 #include "shell/uObjectsSize.h"
+#include "shell/uSQLmonitor.h"
 #include "shell/uSessionBrowser.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
@@ -40,14 +41,14 @@ void TNewSchemaCommands::OpenExtractMetadata() { TFextractMetadata::Open(w.zcone
 
 // Operations whose window or routine this build does not have are never reached: the command
 // table marks them so and their senders stay disabled. Their bodies are empty until then.
-void TNewSchemaCommands::StartMacroRecording() {}
-void TNewSchemaCommands::StopMacroRecording() {}
-void TNewSchemaCommands::PauseMacroRecording() {}
-void TNewSchemaCommands::ResumeMacroRecording() {}
-void TNewSchemaCommands::PlayMacro() {}
-void TNewSchemaCommands::PlayMacroSeveral() {}
-void TNewSchemaCommands::OpenMacro() {}
-void TNewSchemaCommands::SaveMacro() {}
+void TNewSchemaCommands::StartMacroRecording() { w.StartMacroRecording(); }
+void TNewSchemaCommands::StopMacroRecording() { w.StopMacroRecording(); }
+void TNewSchemaCommands::PauseMacroRecording() { w.PauseMacroRecording(); }
+void TNewSchemaCommands::ResumeMacroRecording() { w.ResumeMacroRecording(); }
+void TNewSchemaCommands::PlayMacro() { w.PlayMacro(); }
+void TNewSchemaCommands::PlayMacroSeveral() { w.PlayMacroSeveral(); }
+void TNewSchemaCommands::OpenMacro() { w.OpenMacro(); }
+void TNewSchemaCommands::SaveMacro() { w.SaveMacro(); }
 void TNewSchemaCommands::NewObject(int code) { w.NewObjectByCommand(code); }
 void TNewSchemaCommands::OpenImportTableData() {}
-void TNewSchemaCommands::OpenSqlMonitor() {}
+void TNewSchemaCommands::OpenSqlMonitor() { TFSQLmonitor::Open(); }

@@ -218,6 +218,8 @@ TEST(PgConnection, TraceSeesStatementsButNoPassword)
         EXPECT_THROW(c.query(QStringLiteral("select broken(")), PgError);
         // The server refuses (no such role), but the statement was traced first.
         EXPECT_THROW(c.exec(QStringLiteral("alter role korvalde_no_such_role password 'Top$ecret'")), PgError);
+        // The server's message quotes the unterminated literal: the trace must not.
+        EXPECT_THROW(c.exec(QStringLiteral("alter role korvalde_no_such_role password 'Top$ecret")), PgError);
     }
     QObject::disconnect(link);
     bool sawStatement = false, sawError = false, sawConnect = false, sawHidden = false;

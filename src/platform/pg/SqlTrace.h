@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 
 struct SqlTraceEvent
@@ -29,4 +31,7 @@ signals:
 
 private:
     SqlTrace() = default;
+    // Per connection, the password values taken out of its last statement: a server message
+    // about that statement may quote them.
+    QHash<QString, QStringList> m_secrets;
 };

@@ -1,0 +1,259 @@
+// How fast the SQL editor's completion answers on a large schema, next to psql running the
+// same catalog queries in the same run.
+//
+//   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
+//   build/bin/bench_completion [--repeat R] [--rebuild]
+//
+// It measures on the browser benchmark's schema (BrowserBenchSchema.h), to which it adds the
+// table bench_wide.wide of 1,000 columns. R times (default 5), taking turns with psql; each
+// figure is the median:
+//   fill    a new workspace window (offscreen): from the start of the object list's fill (at
+//           the first Ctrl+Space) until that list is on screen;
+//   again   a later Ctrl+Space, and one typed character that narrows the list;
+//   columns "." after the 1,000-column table until its column list is on screen;
+//   hint    the parameter hint of a function until it is on screen;
+//   psql    psql -X runs the same texts (parameters as literals) with \timing on, in a session
+//           that has run them once before.
+
+#include "BenchServer.h"
+#include "BrowserBenchSchema.h"
+#include "FailingPrompts.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuote.h"
+#include "platform/ui/Prompts.h"
+#include "sql/uBrowserLists.h"
+#include "sql/uCompletion.h"
+#include "workspace/uCompletionAids.h"
+#include "workspace/uNewSchema.h"
+#include "workspace/uSqlTab.h"
+#include "workspace/uSqlTabs.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A key as the user types it (press and release), delivered at once.
+void press(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(w, &up);
+}
+
+void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        press(w, c.toUpper().unicode(), QString(c));
+        QApplication::processEvents();
+    }
+}
+
+const QString kWideSchema = QStringLiteral("bench_wide");
+
+void prepareWide(const QString& database)
+{
+    PgConnection c;
+    c.open(serverParams(database));
+    if (c.query(QStringLiteral("select 1 from pg_class where relname = 'wide' "
+                               "and relnamespace = 'bench_wide'::regnamespace"))
+            .rowCount()
+        > 0)
+        return;
+    QStringList columns;
+    for (int i = 1; i <= 1000; ++i)
+        columns << QStringLiteral("c%1 int").arg(i);
+    c.exec(QStringLiteral("create schema if not exists bench_wide"), {}, PgConnection::Mode::Raw);
+    c.exec(QStringLiteral("create table bench_wide.wide (%1)").arg(columns.join(QStringLiteral(", "))), {},
+           PgConnection::Mode::Raw);
+}
+
+QString literal(QString text, const QList<QPair<QString, QString>>& params)
+{
+    for (const auto& [name, value] : params)
+        text.replace(QLatin1Char(':') + name, quoteLiteral(value));
+    return text;
+}
+
+// The texts the object list's fill sends, as psql gets them.
+QStringList fillTexts()
+{
+    QStringList texts = {QStringLiteral("select word from pg_get_keywords() where catcode <> 'U'")};
+    for (const TCompletionSource& s : CompletionSources()) {
+        QString sql = BrowserListSql(s.kind);
+        if (s.ordered)
+            sql = QStringLiteral("select * from (%1) as completion_rows order by %2")
+                      .arg(sql, quoteIdent(BrowserPageDef(s.kind).nameField));
+        texts << literal(sql, {{QStringLiteral("asschema"), kSchema}});
+    }
+    return texts;
+}
+
+double sum(const std::vector<double>& v)
+{
+    double total = 0;
+    for (double t : v)
+        total += t;
+    return total;
+}
+
+struct Workspace
+{
+    std::unique_ptr<TFnewSchema> window;
+    QsciScintilla* editor = nullptr;
+    TCompletionAids* aids = nullptr;
+};
+
+Workspace openWorkspace(const QString& database, const QString& schema)
+{
+    const PgConnectionParams p = serverParams(database);
+    Workspace w;
+    w.window = std::make_unique<TFnewSchema>();
+    w.window->SchemaName = schema;
+    w.window->Connect(schema, database, p.host, p.password, p.user, QStringLiteral("UTF8"), QString(), p.port);
+    w.window->AddSqlTab();
+    w.window->resize(1200, 800);
+    w.window->show();
+    QApplication::processEvents();
+    w.editor = w.window->SqlTabs->CurrentTab()->editor;
+    w.aids = w.window->CompletionAids;
+    w.editor->setFocus();
+    return w;
+}
+
+void closeList(QsciScintilla* editor)
+{
+    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
+    editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
+    editor->clear();
+}
+
+void line(const char* what, double ours, double psql, double bound)
+{
+    const double limit = psql * bound;
+    std::printf("%-34s %10.2f %10.2f %10.2f  %s\n", what, ours, psql, limit, ours <= limit ? "within" : "OVER");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int repeat = 5;
+    bool rebuild = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--repeat") && i + 1 < argc)
+            repeat = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (a == QLatin1String("--rebuild"))
+            rebuild = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--repeat R] [--rebuild]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (env("KORVALDE_TEST_HOST").isEmpty()) {
+        std::fprintf(stderr, "KORVALDE_TEST_HOST and the other KORVALDE_TEST_* variables must name a server "
+                             "(scripts/test-server start DIR prints them)\n");
+        return 2;
+    }
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_browser"));
+    if (!prepare(database, rebuild))
+        return 2;
+    try {
+        prepareWide(database);
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "cannot make the wide table: %s\n", qPrintable(e.text()));
+        return 2;
+    }
+    FailingPrompts prompts;
+    Prompts::install(&prompts);
+
+    const QStringList fill = fillTexts();
+    const QString columnsText = literal(ColumnListSql(), {{QStringLiteral("asschema"), kWideSchema},
+                                                          {QStringLiteral("astable"), QStringLiteral("wide")}});
+    const QString hintText = literal(FunctionHintSql(), {{QStringLiteral("asschema"), kSchema},
+                                                         {QStringLiteral("asname"), QStringLiteral("f1")}});
+
+    std::vector<double> fillOurs, fillPsql, again, typed, columns, columnsPsql, hint, hintPsql;
+    int entries = 0;
+    try {
+        for (int r = 0; r < repeat; ++r) {
+            Workspace w = openWorkspace(database, kSchema);
+            typeText(w.editor, QStringLiteral("select * from t"));
+            QElapsedTimer clock;
+            clock.start();
+            press(w.editor, Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+            QApplication::processEvents();
+            fillOurs.push_back(clock.nsecsElapsed() / 1e6);
+            if (!w.aids->activeList()) {
+                std::fprintf(stderr, "the object list did not show\n");
+                return 3;
+            }
+            entries = int(w.aids->sacCode->items.size());
+            closeList(w.editor);
+
+            typeText(w.editor, QStringLiteral("select * from t"));
+            clock.restart();
+            press(w.editor, Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+            QApplication::processEvents();
+            again.push_back(clock.nsecsElapsed() / 1e6);
+            clock.restart();
+            typeText(w.editor, QStringLiteral("1"));
+            QApplication::processEvents();
+            typed.push_back(clock.nsecsElapsed() / 1e6);
+            closeList(w.editor);
+
+            fillPsql.push_back(sum(psqlTimes(database, fill)));
+
+            Workspace wide = openWorkspace(database, kWideSchema);
+            typeText(wide.editor, QStringLiteral("select wide"));
+            clock.restart();
+            typeText(wide.editor, QStringLiteral("."));
+            QApplication::processEvents();
+            columns.push_back(clock.nsecsElapsed() / 1e6);
+            if (wide.aids->sacFieldsTable->items.size() != 1001) {
+                std::fprintf(stderr, "the column list has %d entries\n", int(wide.aids->sacFieldsTable->items.size()));
+                return 3;
+            }
+            columnsPsql.push_back(sum(psqlTimes(database, {columnsText})));
+
+            typeText(w.editor, QStringLiteral("select f1("));
+            w.aids->sacParam->stop();
+            clock.restart();
+            w.aids->ShowParamHint();
+            QApplication::processEvents();
+            hint.push_back(clock.nsecsElapsed() / 1e6);
+            if (w.aids->hintText.isEmpty()) {
+                std::fprintf(stderr, "no hint\n");
+                return 3;
+            }
+            hintPsql.push_back(sum(psqlTimes(database, {hintText})));
+        }
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 2;
+    }
+
+    std::printf("object list: %d entries; medians of %d runs, in ms\n", entries, repeat);
+    std::printf("%-34s %10s %10s %10s\n", "", "ours", "psql", "limit");
+    const double psqlFill = median(fillPsql);
+    line("fill to list on screen (1.5x)", median(fillOurs), psqlFill, 1.5);
+    line("later Ctrl+Space (fill/10)", median(again), median(fillOurs), 0.1);
+    line("typed character (fill/10)", median(typed), median(fillOurs), 0.1);
+    line("1,000-column list (2x)", median(columns), median(columnsPsql), 2);
+    line("hint (2x)", median(hint), median(hintPsql), 2);
+    return 0;
+}

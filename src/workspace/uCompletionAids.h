@@ -1,0 +1,104 @@
+#pragma once
+
+// The completion aids of a workspace window's SQL editors, attached to the current tab's
+// editor: the object list sacCode ("Completion Proposal", Ctrl+Space, or "." after a word that
+// names no table or view), the column list sacFieldsTable ("Fields Table", "." after a table or
+// view of the schema) and the parameter hint sacParam ("Params", 1200 ms after "(").
+//
+// The lists are the editor component's user lists: each entry shows its name, its kind beside,
+// the list narrows to what is typed, and Tab, Enter or one of "()[]. " completes. Choosing an
+// entry replaces the typed word with the entry's name as SQL must write it; Esc inserts nothing.
+//
+// The aids read the catalog through the window's connection as catalog reads (under a
+// savepoint inside the user's transaction) and never while it runs a statement; a failure is
+// said on status panel 0 and the aid does not show.
+
+#include "sql/uCompletion.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class PgConnection;
+class QTimer;
+class QsciScintilla;
+
+// One of the two lists: its title and its entries.
+class TCompletionList : public QObject
+{
+    Q_OBJECT
+public:
+    TCompletionList(const QString& name, const QString& title, int listId, QObject* parent);
+
+    QString title;
+    int listId;                        // the user-list id the editor reports back
+    QList<TCompletionItem> items;      // every entry
+    QList<TCompletionItem> shown;      // the entries on screen (narrowed to the typed text)
+};
+
+class TCompletionAids : public QObject
+{
+    Q_OBJECT
+public:
+    TCompletionAids(PgConnection& connection, const QString& schema, QObject* parent = nullptr);
+    ~TCompletionAids() override;
+
+    TCompletionList* sacCode;
+    TCompletionList* sacFieldsTable;
+    QTimer* sacParam;            // the hint's timer; the hint itself is the editor's call tip
+    QString hintText;            // the hint on screen (empty when none)
+    QString hintName;            // the function it belongs to
+    int hintArgument = -1;       // the highlighted argument
+
+    void Attach(QsciScintilla* editor);
+    QsciScintilla* editor() const;
+
+    // The object list, read once (at its first use): false when the read failed.
+    bool LoadCompletionProposals();
+    bool proposalsLoaded() const { return m_proposalsLoaded; }
+    // The function names; called again after every reload of the Functions list.
+    void LoadFunctionNames();
+    const QSet<QString>& functionNames() const { return m_functionNames; }
+
+    // Ctrl+Space: the object list narrowed to the word at the caret.
+    void ShowObjectList();
+    // "." just typed: the column list when the word before it names a table or view of the
+    // schema, else the object list.
+    void DotTyped();
+    // The hint for the call the caret is in (the timer runs it after "(").
+    void ShowParamHint();
+    // The list on screen, 0 when none.
+    int activeList() const;
+
+signals:
+    // Status bar text of the window (panel 0: what went wrong).
+    void statusText(int panel, const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool canQuery();
+    void fail(const QString& message);
+    bool ensureQuotedWords();
+    void showList(TCompletionList* list, int wordStart);
+    void narrow();
+    void charAdded(int ch);
+    void userListActivated(int id, const QString& text);
+    void listClosed();
+    QString textBeforeCaret(int maxChars) const;
+
+    PgConnection& m_connection;
+    QString m_schema;
+    QPointer<QsciScintilla> m_editor;
+    QList<QMetaObject::Connection> m_watches;
+    QSet<QString> m_quotedWords;
+    bool m_quotedWordsLoaded = false;
+    QSet<QString> m_functionNames;
+    bool m_proposalsLoaded = false;
+    TCompletionList* m_active = nullptr; // the list on screen
+    int m_wordStart = -1;                // where the word the list replaces begins
+    bool m_inserting = false;
+};

@@ -1,0 +1,176 @@
+// Completion while typing in a workspace's SQL editor against a real schema with mixed-case
+// names: the column list after ".", the object list, the "*" entry, Esc, and the hint.
+#include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+#include "support/Workbench.h"
+#include "workspace/uCommandDispatch.h"
+#include "workspace/uCompletionAids.h"
+#include "workspace/uNewSchema.h"
+#include "workspace/uSqlTab.h"
+#include "workspace/uSqlTabs.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PgTestDatabase& db() { return PgTestDatabase::instance(); }
+
+QStringList shownNames(const TCompletionList* list)
+{
+    QStringList names;
+    for (const TCompletionItem& i : list->shown)
+        names << i.name;
+    return names;
+}
+
+class CompletionTyping : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        db().execSuper(QStringLiteral(R"SQL(
+create schema cmpg;
+create table cmpg."Orders" (id int, "Total Amount" numeric);
+create table cmpg.customer (id int, name text);
+create table cmpg.customs (id int);
+create function cmpg.area(w int, h int) returns int language sql as 'select w * h';
+create function cmpg.area(side int) returns int language sql as 'select side * side';
+)SQL"));
+        db().grantUsage(QStringLiteral("cmpg"));
+    }
+    static void TearDownTestSuite() { db().execSuper(QStringLiteral("drop schema cmpg cascade")); }
+
+    void SetUp() override
+    {
+        w = wb.openShown(Workbench::userDetails(QStringLiteral("cmpg")));
+        ASSERT_TRUE(w);
+        aids = w->CompletionAids;
+        ASSERT_TRUE(aids);
+        editor = w->SqlTabs->CurrentTab()->editor;
+        editor->setFocus();
+    }
+    // Types text and lets the editor finish each key, as between a user's keystrokes.
+    void type(const char* text)
+    {
+        for (const QChar c : QString::fromUtf8(text)) {
+            QTest::keyClicks(editor, QString(c));
+            QCoreApplication::processEvents();
+        }
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(editor, k, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    ScriptedPrompts prompts;
+    Workbench wb;
+    TFnewSchema* w = nullptr;
+    TCompletionAids* aids = nullptr;
+    QsciScintilla* editor = nullptr;
+};
+
+} // namespace
+
+TEST_F(CompletionTyping, DotAfterAQuotedTableListsItsColumnsAndTabInsertsQuoted)
+{
+    type("select \"Orders\".");
+    ASSERT_EQ(aids->activeList(), aids->sacFieldsTable->listId);
+    EXPECT_EQ(aids->sacFieldsTable->title, QStringLiteral("Fields Table"));
+    EXPECT_EQ(shownNames(aids->sacFieldsTable),
+              (QStringList{QStringLiteral("*"), QStringLiteral("id"), QStringLiteral("Total Amount")}));
+    type("To"); // narrows to the typed text
+    EXPECT_EQ(shownNames(aids->sacFieldsTable), (QStringList{QStringLiteral("*"), QStringLiteral("Total Amount")}));
+    key(Qt::Key_Down);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editor->text(), QStringLiteral("select \"Orders\".\"Total Amount\""));
+    EXPECT_EQ(aids->activeList(), 0);
+}
+
+TEST_F(CompletionTyping, StarInsertsEveryColumnAtTheCaretAndEscInsertsNothing)
+{
+    editor->setText(QStringLiteral("select  from x"));
+    editor->setCursorPosition(0, 7);
+    type("\"Orders\".");
+    ASSERT_EQ(aids->activeList(), aids->sacFieldsTable->listId);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(editor->text(), QStringLiteral("select \"Orders\". from x"));
+    EXPECT_EQ(aids->activeList(), 0);
+
+    key(Qt::Key_Backspace);
+    type(".");
+    ASSERT_EQ(aids->activeList(), aids->sacFieldsTable->listId);
+    key(Qt::Key_Return); // "*" is the first entry
+    EXPECT_EQ(editor->text(), QStringLiteral("select \"Orders\".id,\"Total Amount\" from x"));
+}
+
+TEST_F(CompletionTyping, AnUnquotedNameIsReadInLowerCase)
+{
+    // Orders reads as orders, which is no table here: "." opens the object list instead.
+    type("select Orders.");
+    EXPECT_EQ(aids->activeList(), aids->sacCode->listId);
+    EXPECT_TRUE(aids->sacFieldsTable->items.isEmpty());
+    key(Qt::Key_Escape);
+    editor->clear();
+    type("select CUSTOMER.");
+    ASSERT_EQ(aids->activeList(), aids->sacFieldsTable->listId);
+    EXPECT_EQ(shownNames(aids->sacFieldsTable).mid(1), (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
+}
+
+TEST_F(CompletionTyping, CtrlSpaceListsTheObjectsNarrowedToTheWord)
+{
+    type("select * from cus");
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_EQ(aids->activeList(), aids->sacCode->listId);
+    EXPECT_EQ(aids->sacCode->title, QStringLiteral("Completion Proposal"));
+    EXPECT_EQ(shownNames(aids->sacCode), (QStringList{QStringLiteral("customer"), QStringLiteral("customs")}));
+    type("tomer");
+    EXPECT_EQ(shownNames(aids->sacCode), QStringList{QStringLiteral("customer")});
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("select * from customer"));
+
+    // A name that needs quotes is written with them.
+    editor->clear();
+    type("select * from Ord");
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_EQ(shownNames(aids->sacCode), QStringList{QStringLiteral("Orders")});
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editor->text(), QStringLiteral("select * from \"Orders\""));
+}
+
+TEST_F(CompletionTyping, TheHintShowsTheShortestOverloadWithTheCurrentArgument)
+{
+    type("select area(");
+    EXPECT_TRUE(aids->sacParam->isActive());
+    EXPECT_EQ(aids->sacParam->interval(), 1200);
+    aids->sacParam->stop();
+    aids->ShowParamHint(); // what the timer runs
+    EXPECT_EQ(aids->hintText, QStringLiteral("\"side: integer\""));
+    EXPECT_EQ(aids->hintArgument, 0);
+    EXPECT_TRUE(editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
+    type("1, ");
+    EXPECT_EQ(aids->hintArgument, 1);
+
+    editor->clear();
+    type("select nothing_here(");
+    aids->ShowParamHint();
+    EXPECT_TRUE(aids->hintText.isEmpty());
+    EXPECT_FALSE(editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
+}
+
+TEST_F(CompletionTyping, TheAidsFollowTheCurrentTabAndFunctionReloads)
+{
+    w->SqlTabs->AddSqlTab();
+    QsciScintilla* second = w->SqlTabs->CurrentTab()->editor;
+    EXPECT_EQ(aids->editor(), second);
+    EXPECT_FALSE(aids->functionNames().contains(QStringLiteral("fresh")));
+    db().execSuper(QStringLiteral("create function cmpg.fresh(a int) returns int language sql as 'select a'"));
+    w->LoadFunctions();
+    EXPECT_TRUE(aids->functionNames().contains(QStringLiteral("fresh")));
+}
