@@ -1,5 +1,6 @@
 #include "uSqlTab.h"
 
+#include "uDataGrid.h"
 #include "uSqlTabResultModel.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <Qsci/qsciscintilla.h>
@@ -271,6 +273,22 @@ void TSqlTab::updateNavigator()
     navRefresh->setEnabled(resultQuery->isOpen() && !resultQuery->sql.isEmpty());
 }
 
+void TSqlTab::AttachGridEditor(PgConnection& connection)
+{
+    if (gridEditor)
+        return;
+    gridEditor = new TDataGridEditor(grid, dataSource, navigator, navRefresh, toolPanel, QString::number(m_number),
+                                     connection, this);
+    gridEditor->setObjectName(QStringLiteral("DGE") + QString::number(m_number));
+    // The two slots beside the navigator, after its separator.
+    if (auto* layout = qobject_cast<QHBoxLayout*>(toolPanel->layout())) {
+        const int at = layout->indexOf(separator) + 1;
+        layout->insertWidget(at, gridEditor->btnCommitDataGrid);
+        layout->insertWidget(at + 1, gridEditor->btnRollbackDataGrid);
+    }
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
 void TSqlTab::AppendOutput(const QString& line)
 {
     output->appendPlainText(line);
@@ -289,6 +307,7 @@ void TSqlTab::setResultVisible(bool shown)
 void TSqlTab::AttachResult(std::unique_ptr<TResultCursor> rows, const QString& sql, const PgParams& params)
 {
     dataSource->setCursor(nullptr);
+    resultFilter.clear();
     resultQuery->Close();
     resultQuery->rows = std::move(rows);
     resultQuery->sql = sql;
@@ -317,6 +336,7 @@ void TSqlTab::AttachResult(std::unique_ptr<TResultCursor> rows, const QString& s
 void TSqlTab::CloseResult()
 {
     dataSource->setCursor(nullptr);
+    resultFilter.clear();
     resultQuery->Close();
     resultQuery->sql.clear();
     resultQuery->params.clear();

@@ -20,6 +20,8 @@ class QTableView;
 class QToolBar;
 class QsciScintilla;
 class TResultModel;
+class TDataGridEditor;
+class PgConnection;
 
 // Replaces a word the user mistyped when a separator follows it.
 class TSqlTabAutoCorrect : public QObject
@@ -88,8 +90,14 @@ public:
     QAction* navNext = nullptr;
     QAction* navLast = nullptr;
     QAction* navRefresh = nullptr;
+    // Insert, delete, edit, post and cancel, and the Commit and Rollback buttons of the panel.
+    TDataGridEditor* gridEditor = nullptr;
+
+    // Makes the grid an editing grid on connection (once, right after the tab is built).
+    void AttachGridEditor(PgConnection& connection);
 
     bool saved = true;     // no unsaved change
+    QString resultFilter;  // the grid's filter expression, cleared by every new result
     TRowStatus rowStatus;  // row count and the growing fetch limit
 
     // 1-based current record of the grid, 0 when there is none.

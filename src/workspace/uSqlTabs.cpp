@@ -1,7 +1,10 @@
 #include "uSqlTabs.h"
 
 #include "uParameter.h"
+#include "uDataGrid.h"
+#include "uFilterDataGrid.h"
 #include "uRenameTab.h"
+#include "uSortField.h"
 #include "uSqlTab.h"
 #include "uSqlTabResultModel.h"
 
@@ -243,6 +246,15 @@ TSqlTabs::TSqlTabs(QTabWidget* pcScript, PgConnection& zconexao, QWidget* window
     connect(item(pmOutput, QStringLiteral("Clear"), "Clear1"), &QAction::triggered, this, &TSqlTabs::ClearOutput);
     connect(item(pmOutput, QStringLiteral("Copy"), "Copy2"), &QAction::triggered, this, &TSqlTabs::CopyOutput);
 
+    pmDataGrid = new QMenu(window);
+    pmDataGrid->setObjectName(QStringLiteral("pmDataGrid"));
+    connect(item(pmDataGrid, QStringLiteral("Filter"), "Filter1"), &QAction::triggered, this, &TSqlTabs::Filter1Click);
+    connect(item(pmDataGrid, QStringLiteral("Record Count"), "RecordCount1"), &QAction::triggered, this,
+            &TSqlTabs::RecordCount1Click);
+    pmDataGrid->addSeparator();
+    connect(item(pmDataGrid, QStringLiteral("Export to Excel"), "ExporttoExcel1"), &QAction::triggered, this,
+            &TSqlTabs::ExporttoExcel1Click);
+
     connect(m_pcScript, &QTabWidget::currentChanged, this, &TSqlTabs::pcScriptChange);
     m_pcScript->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_pcScript->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -324,6 +336,16 @@ TSqlTab* TSqlTabs::AddSqlTab()
     connect(tab, &TSqlTab::moreRowsWanted, this, [this, tab] { growRows(tab); });
     connect(tab, &TSqlTab::lastWanted, this, [this, tab] { readAllRows(tab); });
     connect(tab, &TSqlTab::refreshWanted, this, [this, tab] { refreshResult(tab); });
+    tab->AttachGridEditor(m_runner.connection());
+    connect(tab->grid, &QWidget::customContextMenuRequested, this, [this, tab](const QPoint& at) {
+        pmDataGrid->popup(tab->grid->viewport()->mapToGlobal(at));
+    });
+    connect(tab->gridEditor, &TDataGridEditor::commitWanted, this, &TSqlTabs::onCommitDataGrid);
+    connect(tab->gridEditor, &TDataGridEditor::rollbackWanted, this, &TSqlTabs::onRollbackDataGrid);
+    connect(tab->gridEditor, &TDataGridEditor::titleClicked, this, &TSqlTabs::dxdbgTitleButtonClick);
+    connect(tab->gridEditor, &TDataGridEditor::notEditable, this, [this](const QString& status) {
+        emit statusText(0, status);
+    });
 
     int index = 0;
     {
@@ -831,6 +853,9 @@ void TSqlTabs::ExecuteStatement(bool atCaret)
     if (text.trimmed().isEmpty())
         return;
     const TStatementKind kind = GetStatementKind(text, ActiveSchema);
+    // A row in edit is written before its rows go (a failed write keeps them and the run waits).
+    if (tab->gridEditor && !tab->gridEditor->PostPending())
+        return;
 
     // Marks are parameters only where the kind takes values (queries, data changes and
     // statements no rule knows); in DDL they are sent as written.
@@ -870,6 +895,8 @@ void TSqlTabs::ExecuteStatement(bool atCaret)
             emit statusText(3, FormatFetchTime(outcome.fetchMs));
     }
     ShowStatementResult(tab, outcome);
+    if (tab->resultQuery->isOpen())
+        planEdits(tab);
 }
 
 void TSqlTabs::ShowStatementResult(TSqlTab* tab, TStatementRunner::Outcome& outcome)
@@ -920,9 +947,17 @@ void TSqlTabs::growRows(TSqlTab* tab)
 
 void TSqlTabs::readAllRows(TSqlTab* tab)
 {
+    if (!tab->resultQuery->rows || m_running || m_runner.connection().isBusy())
+        return;
+    readRest(tab);
+    tab->setCurrentRow(tab->dataSource->rowCount() - 1);
+}
+
+bool TSqlTabs::readRest(TSqlTab* tab)
+{
     TResultCursor* rows = tab->resultQuery->rows.get();
     if (!rows || m_running || m_runner.connection().isBusy())
-        return;
+        return false;
     m_running = true;
     QString failure;
     {
@@ -937,7 +972,159 @@ void TSqlTabs::readAllRows(TSqlTab* tab)
     m_running = false;
     if (!failure.isEmpty())
         warn(failure);
-    tab->setCurrentRow(tab->dataSource->rowCount() - 1);
+    return failure.isEmpty() && rows->exhausted();
+}
+
+bool TSqlTabs::ReadRestOfResult()
+{
+    TSqlTab* tab = CurrentTab();
+    return tab && readRest(tab);
+}
+
+void TSqlTabs::planEdits(TSqlTab* tab)
+{
+    TResultModel* model = tab->dataSource;
+    if (!model->cursor())
+        return;
+    TGridEditPlan plan;
+    try {
+        plan = PlanGridEdits(model->columnOrigins(), m_runner.connection());
+    } catch (const PgError& e) {
+        plan = TGridEditPlan();
+        plan.reason = e.message;
+    }
+    model->setEditPlan(plan);
+    if (!plan.editable && tab == CurrentTab())
+        emit statusText(0, plan.status());
+}
+
+void TSqlTabs::onCommitDataGrid()
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || m_running)
+        return;
+    if (!tab->gridEditor->PostPending())
+        return;
+    try {
+        m_runner.Commit();
+    } catch (const PgError& e) {
+        warn(e.text());
+        return;
+    }
+    refreshResult(tab);
+}
+
+void TSqlTabs::onRollbackDataGrid()
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || m_running)
+        return;
+    tab->gridEditor->CancelPending();
+    try {
+        m_runner.Rollback();
+    } catch (const PgError& e) {
+        warn(e.text());
+    }
+    refreshResult(tab);
+}
+
+void TSqlTabs::SortResultGrid(const QString& fieldName, const QString& order, int column)
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || !tab->dataSource->cursor() || !tab->gridEditor->PostPending())
+        return;
+    TResultModel* model = tab->dataSource;
+    if (fieldName.trimmed().isEmpty()) {
+        model->Sort(-1, false);
+    } else {
+        if (column < 0 || model->columnName(column) != fieldName)
+            column = model->columnIndex(fieldName);
+        if (column < 0)
+            return;
+        // Sorting only the rows read would put rows not read yet nowhere.
+        if (!readRest(tab))
+            return;
+        model->Sort(column, order == QLatin1String("stDescending"));
+    }
+    tab->setCurrentRow(0);
+}
+
+QString TSqlTabs::ResultFilterText() const
+{
+    TSqlTab* tab = CurrentTab();
+    return tab ? tab->resultFilter : QString();
+}
+
+QString TSqlTabs::ApplyResultFilter(const QString& expression)
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || !tab->dataSource->cursor())
+        return {};
+    if (!tab->gridEditor->PostPending())
+        return {};
+    TResultModel* model = tab->dataSource;
+    if (expression.trimmed().isEmpty()) {
+        model->setFilter(nullptr);
+        tab->resultFilter = expression;
+        tab->setCurrentRow(0);
+        return {};
+    }
+    QList<TGridFilterColumn> columns;
+    for (int c = 0; c < model->columnCount(); ++c)
+        columns << TGridFilterColumn{model->columnName(c), model->cursor()->columnType(c)};
+    QString reason;
+    std::shared_ptr<const TGridFilter> filter = TGridFilter::Parse(expression, columns, &reason);
+    if (!filter)
+        return reason;
+    model->setFilter(filter);
+    tab->resultFilter = expression;
+    // Matches among the rows read show at once; scrolling on reads further.
+    if (model->rowCount() == 0 && model->canFetchMore({}))
+        growRows(tab);
+    tab->setCurrentRow(0);
+    return {};
+}
+
+void TSqlTabs::Filter1Click()
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || !tab->dataSource->cursor())
+        return;
+    auto* dialog = new TFfilterDataGrid(m_window);
+    FfilterDataGrid = dialog;
+    dialog->Init(this, tab->resultFilter);
+    dialog->exec();
+}
+
+void TSqlTabs::dxdbgTitleButtonClick(int column)
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || column < 0 || column >= tab->dataSource->columnCount())
+        return;
+    auto* dialog = new TFsortField(m_window);
+    FsortField = dialog;
+    dialog->Init(tab->dataSource->columnName(column), this, column);
+    dialog->exec();
+}
+
+void TSqlTabs::RecordCount1Click()
+{
+    TSqlTab* tab = CurrentTab();
+    if (!tab || !tab->dataSource->cursor())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool whole = readRest(tab);
+    QApplication::restoreOverrideCursor();
+    if (!whole)
+        return; // cancelled, or the failure was shown
+    const qint64 n = tab->dataSource->rowCount();
+    tab->rowStatus.setRowCount(n);
+    ShowRowStatus(tab);
+    prompts().informationTitled(QStringLiteral("Record Count"), QStringLiteral("Record Count: %1").arg(n), m_window);
+}
+
+void TSqlTabs::ExporttoExcel1Click()
+{
 }
 
 void TSqlTabs::refreshResult(TSqlTab* tab)
@@ -958,6 +1145,7 @@ void TSqlTabs::refreshResult(TSqlTab* tab)
     }
     tab->AttachResult(std::move(outcome.rows), sql, params);
     emit statusText(3, FormatFetchTime(outcome.fetchMs));
+    planEdits(tab);
     ShowStatementResult(tab, outcome);
 }
 

@@ -49,6 +49,7 @@ public:
     QMenu* pmFunctionAPI = nullptr;    // editor popup
     QMenu* pmOutput = nullptr;         // Output memo popup
     QAction* QueryResult1 = nullptr;   // "Query Result" check item of pmFunctionAPI
+    QMenu* pmDataGrid = nullptr;       // result grid popup: Filter, Record Count, Export to Excel
 
     // ---- Tabs ----
     TSqlTab* AddSqlTab();                      // command 24
@@ -99,6 +100,28 @@ public:
     void Rollback();                           // command 2
     bool isRunning() const { return m_running; }
 
+    // ---- The current tab's result grid ----
+    // Writes the row in edit, commits the connection (all of its pending work) and reads the
+    // rows again.
+    void onCommitDataGrid();
+    // Drops the row in edit, rolls the connection back and reads the rows again, so that no
+    // rolled-back value stays on screen.
+    void onRollbackDataGrid();
+    // Sorts by the column (by name when column is -1) after reading every row; order
+    // "stDescending" sorts downwards, anything else upwards; an empty name puts back the order
+    // of the query.
+    void SortResultGrid(const QString& fieldName, const QString& order, int column = -1);
+    // Filters the rows shown; an empty (blank) expression shows all. The reason when the
+    // expression cannot be parsed (nothing changes then), else empty.
+    QString ApplyResultFilter(const QString& expression);
+    QString ResultFilterText() const;
+    void Filter1Click();                       // pmDataGrid "Filter"
+    void RecordCount1Click();                  // pmDataGrid "Record Count"
+    void ExporttoExcel1Click();                // pmDataGrid "Export to Excel"
+    void dxdbgTitleButtonClick(int column);    // a title click opens the sort dialog
+    // Reads every row of the current tab's result (cancellable). False when cancelled or failed.
+    bool ReadRestOfResult();
+
     // The find state and dialogs (tests drive them).
     TTextFinder& finder() { return m_finder; }
     TFindDialog* FindDlg() const { return m_findDlg; }
@@ -131,6 +154,8 @@ private:
     void ShowRowStatus(TSqlTab* tab);
     void growRows(TSqlTab* tab);
     void readAllRows(TSqlTab* tab);
+    bool readRest(TSqlTab* tab);
+    void planEdits(TSqlTab* tab);
     void refreshResult(TSqlTab* tab);
     QString nextCursorName(const TSqlTab* tab);
     void warn(const QString& text, QWidget* parent = nullptr);

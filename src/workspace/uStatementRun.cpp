@@ -236,8 +236,13 @@ void TResultCursor::append(const PgResult& chunk)
     if (m_columns.isEmpty() && chunk.columnCount() > 0) {
         m_columns = chunk.columnNames();
         m_types.clear();
-        for (int c = 0; c < chunk.columnCount(); ++c)
+        m_tables.clear();
+        m_tableColumns.clear();
+        for (int c = 0; c < chunk.columnCount(); ++c) {
             m_types << chunk.columnType(c);
+            m_tables << chunk.columnTable(c);
+            m_tableColumns << chunk.columnTableColumn(c);
+        }
     }
     if (chunk.rowCount() <= 0)
         return;
@@ -292,6 +297,24 @@ void TResultCursor::Close()
 unsigned int TResultCursor::columnType(int column) const
 {
     return column >= 0 && column < m_types.size() ? m_types.at(column) : 0;
+}
+
+unsigned int TResultCursor::columnTable(int column) const
+{
+    return column >= 0 && column < m_tables.size() ? m_tables.at(column) : 0;
+}
+
+int TResultCursor::columnTableColumn(int column) const
+{
+    return column >= 0 && column < m_tableColumns.size() ? m_tableColumns.at(column) : 0;
+}
+
+QByteArrayView TResultCursor::rawValue(qint64 row, int column) const
+{
+    if (row < 0 || row >= m_count)
+        return {};
+    const int c = chunkOf(row);
+    return m_chunks.at(c).rawValue(int(row - m_starts.at(c)), column);
 }
 
 int TResultCursor::chunkOf(qint64 row) const

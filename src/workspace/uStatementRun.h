@@ -113,8 +113,14 @@ public:
     int columnCount() const { return m_columns.size(); }
     QStringList columnNames() const { return m_columns; }
     unsigned int columnType(int column) const;
+    // Where a column was read from: the table's oid and the column's number there, 0 when the
+    // column is computed.
+    unsigned int columnTable(int column) const;
+    int columnTableColumn(int column) const;
     QString value(qint64 row, int column) const;
     bool isNull(qint64 row, int column) const;
+    // The value's bytes in libpq's storage, without a copy.
+    QByteArrayView rawValue(qint64 row, int column) const;
     // Closes the cursor on the server (when its transaction still holds it).
     void Close();
 
@@ -137,6 +143,8 @@ private:
     bool m_exhausted = true;
     QStringList m_columns;
     QList<unsigned int> m_types;
+    QList<unsigned int> m_tables;
+    QList<int> m_tableColumns;
     QList<PgResult> m_chunks;
     QList<qint64> m_starts;
     qint64 m_count = 0;

@@ -40,6 +40,23 @@ unsigned int PgResult::columnType(int column) const
     return m_result ? PQftype(m_result.get(), column) : 0;
 }
 
+unsigned int PgResult::columnTable(int column) const
+{
+    return m_result && column >= 0 && column < columnCount() ? PQftable(m_result.get(), column) : 0;
+}
+
+int PgResult::columnTableColumn(int column) const
+{
+    return m_result && column >= 0 && column < columnCount() ? PQftablecol(m_result.get(), column) : 0;
+}
+
+QByteArrayView PgResult::rawValue(int row, int column) const
+{
+    if (!m_result || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return QByteArrayView(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
+}
+
 QString PgResult::value(int row, int column) const
 {
     if (!m_result || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,11 +22,18 @@ public:
     QStringList columnNames() const;
     int columnIndex(const QString& name) const; // -1 when there is no such column
     unsigned int columnType(int column) const; // type oid
+    // The table a column was read from (PQftable) and its column number there (PQftablecol);
+    // 0 for a column that is computed rather than read from a table.
+    unsigned int columnTable(int column) const;
+    int columnTableColumn(int column) const;
 
     QString value(int row, int column) const;
     QString value(int row, const QString& column) const;
     bool isNullValue(int row, int column) const;
     bool isNullValue(int row, const QString& column) const;
+    // The value's bytes as the server sent them (UTF-8 text), without a copy; empty for a null.
+    // Valid while this result (or a copy of it) lives.
+    QByteArrayView rawValue(int row, int column) const;
 
     // Rows changed by INSERT, UPDATE, DELETE..., or -1 when the command reports none.
     long long affectedRows() const;

@@ -26,6 +26,10 @@ public:
     {
         QMessageBox::information(ownerOf(parent), QStringLiteral("Information"), text);
     }
+    void informationTitled(const QString& caption, const QString& text, QWidget* parent) override
+    {
+        QMessageBox::information(ownerOf(parent), caption, text);
+    }
     Answer question(const QString& text, QWidget* parent, Answer preselected) override
     {
         auto b = QMessageBox::question(ownerOf(parent), QStringLiteral("Question"), text,

@@ -16,6 +16,13 @@ public:
 
     virtual void warning(const QString& text, QWidget* parent = nullptr) = 0;
     virtual void information(const QString& text, QWidget* parent = nullptr) = 0;
+    // An information box under a caption of its own ("Record Count"); a scripted service sees
+    // it as an information.
+    virtual void informationTitled(const QString& caption, const QString& text, QWidget* parent = nullptr)
+    {
+        Q_UNUSED(caption);
+        information(text, parent);
+    }
     // Yes or No; preselected is the button Enter presses (No for questions that destroy).
     virtual Answer question(const QString& text, QWidget* parent = nullptr, Answer preselected = Yes) = 0;
     // Yes, No or Cancel.

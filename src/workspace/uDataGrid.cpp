@@ -1,0 +1,272 @@
+#include "uDataGrid.h"
+
+#include "uSqlTabResultModel.h"
+#include "uStatementRun.h"
+
+#include "platform/pg/PgConnection.h"
+#include "platform/ui/Prompts.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+TDataGridDelegate::TDataGridDelegate(TResultModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model)
+{
+}
+
+void TDataGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!m_model->isMemoColumn(index.column())) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // Background, selection and focus as any cell; the text is the memo's own.
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    QRect r = option.rect.adjusted(2, 1, -2, -2);
+    painter->save();
+    painter->setClipRect(r);
+    painter->setPen(opt.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                             : QPalette::Text));
+    painter->drawText(r, int(Qt::AlignLeft | Qt::AlignTop), text);
+    painter->restore();
+}
+
+QWidget* TDataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    m_editor = editor;
+    return editor;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDataGridEditor::TDataGridEditor(QTableView* grid, TResultModel* model, QToolBar* navigator, QAction* before,
+                                 QWidget* toolPanel, const QString& suffix, PgConnection& connection,
+                                 QObject* parent)
+    : QObject(parent), m_grid(grid), m_model(model), m_connection(connection)
+{
+    m_delegate = new TDataGridDelegate(model, this);
+    grid->setItemDelegate(m_delegate);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed);
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+
+    QStyle* st = grid->style();
+    auto add = [&](QStyle::StandardPixmap icon, const QString& hint, const char* name) {
+        auto* a = new QAction(st->standardIcon(icon), hint, navigator);
+        a->setObjectName(QLatin1String(name) + suffix);
+        a->setToolTip(hint);
+        navigator->insertAction(before, a);
+        return a;
+    };
+    navInsert = add(QStyle::SP_FileDialogNewFolder, QStringLiteral("Insert record"), "navInsert");
+    navDelete = add(QStyle::SP_TrashIcon, QStringLiteral("Delete record"), "navDelete");
+    navEdit = add(QStyle::SP_FileDialogContentsView, QStringLiteral("Edit record"), "navEdit");
+    navPost = add(QStyle::SP_DialogApplyButton, QStringLiteral("Post edit"), "navPost");
+    navCancel = add(QStyle::SP_DialogCancelButton, QStringLiteral("Cancel edit"), "navCancel");
+
+    btnCommitDataGrid = new QToolButton(toolPanel);
+    btnCommitDataGrid->setObjectName(QStringLiteral("btnCommitDataGrid") + suffix);
+    btnCommitDataGrid->setText(QStringLiteral("Commit"));
+    btnCommitDataGrid->setToolTip(QStringLiteral("Commit"));
+    btnRollbackDataGrid = new QToolButton(toolPanel);
+    btnRollbackDataGrid->setObjectName(QStringLiteral("btnRollbackDataGrid") + suffix);
+    btnRollbackDataGrid->setText(QStringLiteral("Rollback"));
+    btnRollbackDataGrid->setToolTip(QStringLiteral("Rollback"));
+
+    connect(navInsert, &QAction::triggered, this, &TDataGridEditor::InsertRow);
+    connect(navDelete, &QAction::triggered, this, &TDataGridEditor::DeleteRow);
+    connect(navEdit, &QAction::triggered, this, &TDataGridEditor::EditRow);
+    connect(navPost, &QAction::triggered, this, &TDataGridEditor::PostPending);
+    connect(navCancel, &QAction::triggered, this, &TDataGridEditor::CancelPending);
+    connect(btnCommitDataGrid, &QToolButton::clicked, this, &TDataGridEditor::commitWanted);
+    connect(btnRollbackDataGrid, &QToolButton::clicked, this, &TDataGridEditor::rollbackWanted);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDataGridEditor::titleClicked);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { currentRowChanged(current.isValid() ? current.row() : -1); });
+    connect(model, &TResultModel::editStateChanged, this, &TDataGridEditor::updateActions);
+    connect(model, &QAbstractItemModel::modelReset, this, &TDataGridEditor::updateActions);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TDataGridEditor::updateActions);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TDataGridEditor::updateActions);
+    updateActions();
+}
+
+void TDataGridEditor::updateActions()
+{
+    const bool editable = m_model->isEditable();
+    const bool editing = m_model->isEditing();
+    const bool hasRow = m_grid->currentIndex().isValid();
+    navInsert->setEnabled(editable && !editing);
+    navDelete->setEnabled(editable && hasRow && (!editing || m_model->editRow() == m_grid->currentIndex().row()));
+    navEdit->setEnabled(editable && hasRow && !editing);
+    navPost->setEnabled(editing);
+    navCancel->setEnabled(editing);
+    const bool shown = m_model->cursor() != nullptr;
+    btnCommitDataGrid->setEnabled(shown);
+    btnRollbackDataGrid->setEnabled(shown);
+}
+
+void TDataGridEditor::commitEditor()
+{
+    QWidget* editor = m_delegate->openEditor();
+    if (!editor || editor->isHidden())
+        return;
+    QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget*, editor));
+    QMetaObject::invokeMethod(m_grid, "closeEditor", Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+}
+
+bool TDataGridEditor::PostPending()
+{
+    commitEditor();
+    if (!m_model->isEditing())
+        return true;
+    const int row = m_model->editRow();
+    m_posting = true;
+    bool ok = true;
+    try {
+        m_model->Post(m_connection);
+    } catch (const PgError& e) {
+        ok = false;
+        prompts().warning(e.text(), m_grid->window());
+    }
+    m_posting = false;
+    if (!ok) {
+        // The row stays in edit, and the grid on it.
+        const int column = qMax(0, m_grid->currentIndex().column());
+        m_posting = true;
+        m_grid->setCurrentIndex(m_model->index(row, column));
+        m_posting = false;
+    }
+    updateActions();
+    return ok;
+}
+
+void TDataGridEditor::CancelPending()
+{
+    if (QWidget* editor = m_delegate->openEditor()) {
+        if (!editor->isHidden())
+            QMetaObject::invokeMethod(m_grid, "closeEditor", Q_ARG(QWidget*, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+    }
+    m_model->Cancel();
+    updateActions();
+}
+
+void TDataGridEditor::InsertRow()
+{
+    if (!m_model->isEditable()) {
+        emit notEditable(m_model->editPlan().status());
+        return;
+    }
+    if (!PostPending())
+        return;
+    const int row = qMax(0, m_grid->currentIndex().row());
+    m_posting = true;
+    const bool started = m_model->BeginInsert(row);
+    int column = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_model->editPlan().writable.value(c)) {
+            column = c;
+            break;
+        }
+    if (started)
+        m_grid->setCurrentIndex(m_model->index(row, column));
+    m_posting = false;
+    updateActions();
+}
+
+void TDataGridEditor::DeleteRow()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    if (!m_model->isEditable()) {
+        emit notEditable(m_model->editPlan().status());
+        return;
+    }
+    if (m_model->isEditing() && m_model->editRow() != current.row() && !PostPending())
+        return;
+    m_posting = true;
+    try {
+        m_model->DeleteRow(current.row(), m_connection);
+    } catch (const PgError& e) {
+        prompts().warning(e.text(), m_grid->window());
+    }
+    m_posting = false;
+    updateActions();
+}
+
+void TDataGridEditor::EditRow()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    if (!m_model->isEditable()) {
+        emit notEditable(m_model->editPlan().status());
+        return;
+    }
+    if (m_model->BeginEdit(current.row()) && (m_model->flags(current) & Qt::ItemIsEditable))
+        m_grid->edit(current);
+    updateActions();
+}
+
+void TDataGridEditor::CopyCell()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    QGuiApplication::clipboard()->setText(m_model->text(current.row(), current.column()));
+}
+
+void TDataGridEditor::currentRowChanged(int row)
+{
+    updateActions();
+    if (m_posting || !m_model->isEditing() || row == m_model->editRow())
+        return;
+    // Leaving the row in edit writes it.
+    PostPending();
+}
+
+bool TDataGridEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            CopyCell();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && m_model->isEditing()
+            && !(m_delegate->openEditor() && !m_delegate->openEditor()->isHidden())) {
+            CancelPending();
+            return true;
+        }
+        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint()
+                            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if ((typing || key->key() == Qt::Key_F2) && m_model->cursor() && !m_model->isEditable()
+            && m_grid->currentIndex().isValid())
+            emit notEditable(m_model->editPlan().status());
+    }
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick && m_model->cursor()
+        && !m_model->isEditable())
+        emit notEditable(m_model->editPlan().status());
+    return QObject::eventFilter(watched, event);
+}

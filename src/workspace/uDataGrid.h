@@ -1,0 +1,92 @@
+#pragma once
+
+// What makes a table view over a TResultModel an editing grid: the navigator's insert, delete,
+// edit, post and cancel buttons, the Commit and Rollback buttons of its tool panel, posting a
+// row when the user leaves it, Esc to drop the row in edit, Ctrl+C to copy the current cell,
+// memo columns drawn from the top-left corner, and title clicks. Used by the SQL tabs and by
+// any window that shows rows it may write back (a table's Data page).
+
+#include <QObject>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class PgConnection;
+class QAction;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TResultModel;
+
+// Memo columns (text, json, xml): the text from the top-left corner over several lines, clipped
+// two pixels short of the cell's bottom; other columns as the view draws them.
+class TDataGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TDataGridDelegate(TResultModel* model, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The editor open now, if any.
+    QWidget* openEditor() const { return m_editor; }
+
+private:
+    TResultModel* m_model;
+    mutable QPointer<QWidget> m_editor;
+};
+
+class TDataGridEditor : public QObject
+{
+    Q_OBJECT
+public:
+    // suffix ends the object names of the buttons (the tab number); the navigator's new buttons
+    // go before `before` (at its end when null); the Commit and Rollback buttons are made as
+    // children of toolPanel for the owner to lay out.
+    TDataGridEditor(QTableView* grid, TResultModel* model, QToolBar* navigator, QAction* before,
+                    QWidget* toolPanel, const QString& suffix, PgConnection& connection,
+                    QObject* parent = nullptr);
+
+    QTableView* grid() const { return m_grid; }
+    TResultModel* model() const { return m_model; }
+
+    QAction* navInsert = nullptr;
+    QAction* navDelete = nullptr;
+    QAction* navEdit = nullptr;
+    QAction* navPost = nullptr;
+    QAction* navCancel = nullptr;
+    QToolButton* btnCommitDataGrid = nullptr;
+    QToolButton* btnRollbackDataGrid = nullptr;
+
+    // Writes the row in edit, with any cell editor's text. False (after the warning) when the
+    // write failed; the row then stays in edit.
+    bool PostPending();
+    void CancelPending();
+    void InsertRow();
+    void DeleteRow();
+    void EditRow();
+    // The current cell's whole text to the clipboard.
+    void CopyCell();
+
+signals:
+    void commitWanted();
+    void rollbackWanted();
+    void titleClicked(int column);
+    // The user tried to change a result that cannot be written: why not.
+    void notEditable(const QString& status);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void currentRowChanged(int row);
+    void commitEditor();
+    void updateActions();
+
+    QTableView* m_grid;
+    TResultModel* m_model;
+    TDataGridDelegate* m_delegate;
+    PgConnection& m_connection;
+    bool m_posting = false;
+};
