@@ -143,7 +143,8 @@ bool TDataGridEditor::PostPending()
     m_posting = true;
     bool ok = true;
     try {
-        m_model->Post(m_connection);
+        if (m_model->Post(m_connection))
+            emit written();
     } catch (const PgError& e) {
         ok = false;
         prompts().warning(e.text(), m_grid->window());
@@ -208,6 +209,7 @@ void TDataGridEditor::DeleteRow()
     m_posting = true;
     try {
         m_model->DeleteRow(current.row(), m_connection);
+        emit written();
     } catch (const PgError& e) {
         prompts().warning(e.text(), m_grid->window());
     }

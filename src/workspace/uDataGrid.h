@@ -70,6 +70,8 @@ public:
     void CopyCell();
 
 signals:
+    // A row was written (posted or deleted) in the connection's transaction.
+    void written();
     void commitWanted();
     void rollbackWanted();
     void titleClicked(int column);

@@ -351,7 +351,10 @@ bool TResultModel::BeginInsert(int row)
     m_inserted << TGridRow(m_columns);
     const int record = -int(m_inserted.size());
     // Where it stands among the rows as read, so that removing an order keeps it there.
-    m_insertedAt << (row < rowCount() ? recordAt(row) : std::numeric_limits<int>::max());
+    int anchor = row < rowCount() ? recordAt(row) : std::numeric_limits<int>::max();
+    while (anchor < 0)
+        anchor = m_insertedAt.at(-anchor - 1);
+    m_insertedAt << anchor;
     beginInsertRows({}, row, row);
     m_map.insert(m_map.begin() + row, record);
     endInsertRows();

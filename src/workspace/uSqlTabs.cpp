@@ -340,6 +340,11 @@ TSqlTab* TSqlTabs::AddSqlTab()
     connect(tab->grid, &QWidget::customContextMenuRequested, this, [this, tab](const QPoint& at) {
         pmDataGrid->popup(tab->grid->viewport()->mapToGlobal(at));
     });
+    connect(tab->gridEditor, &TDataGridEditor::written, this, [this] {
+        // The row went into the window's transaction: closing the window must ask about it.
+        if (m_runner.connection().inTransaction())
+            m_runner.SetNoPendingTransaction(false);
+    });
     connect(tab->gridEditor, &TDataGridEditor::commitWanted, this, &TSqlTabs::onCommitDataGrid);
     connect(tab->gridEditor, &TDataGridEditor::rollbackWanted, this, &TSqlTabs::onRollbackDataGrid);
     connect(tab->gridEditor, &TDataGridEditor::titleClicked, this, &TSqlTabs::dxdbgTitleButtonClick);

@@ -101,7 +101,7 @@ TEST(ResultGrid, EditingPostsOnLeavingTheRowAndCommitAndRollbackReadAgain)
     EXPECT_TRUE(win.action("navPost")->isEnabled());
     win.grid()->setCurrentIndex(win.model()->index(1, 1));
     EXPECT_FALSE(win.model()->isEditing());
-    EXPECT_FALSE(win.tabs->NoPendingTransaction() && win.w->zconexao().inTransaction() == false);
+    EXPECT_FALSE(win.tabs->NoPendingTransaction());
     EXPECT_EQ(committed("select name from public.grid_t where id = 1"), QStringLiteral("name 1"));
 
     // Rollback undoes it and reads the rows again.
