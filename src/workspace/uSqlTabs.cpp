@@ -998,9 +998,8 @@ void TSqlTabs::planEdits(TSqlTab* tab)
         plan = TGridEditPlan();
         plan.reason = e.message;
     }
+    // Why it cannot be written shows when the user tries to; the row status keeps its panel.
     model->setEditPlan(plan);
-    if (!plan.editable && tab == CurrentTab())
-        emit statusText(0, plan.status());
 }
 
 void TSqlTabs::onCommitDataGrid()

@@ -142,6 +142,8 @@ TEST(ResultGrid, AResultThatCannotBeWrittenSaysWhy)
             status = text;
     });
     win.run(QStringLiteral("select name from public.grid_t"));
+    EXPECT_TRUE(status.startsWith(QStringLiteral("row 1 of the")));
+    QTest::keyClick(win.grid(), Qt::Key_X);
     EXPECT_EQ(status, QStringLiteral("This result cannot be edited: the primary key is not in the result"));
     EXPECT_FALSE(win.action("navInsert")->isEnabled());
     EXPECT_FALSE(win.action("navEdit")->isEnabled());
