@@ -462,7 +462,7 @@ QString sequence(const QString& schemaExpr, const QString& nameExpr)
              ownershipJoin(QStringLiteral("d.objid = c.oid"), QStringLiteral("ow")));
 }
 
-QString tableColumns(const QString& schemaExpr, const QString& tableExpr)
+QString tableColumns(const QString& schemaExpr, const QString& tableExpr, bool inheritedToo)
 {
     return QStringLiteral(
                "select a.attnum as ord, a.attname as column_name, c.relname as owner_name, nc.nspname as owner_schema,"
@@ -476,7 +476,8 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr)
                " a.attnotnull as column_not_null,"
                " pg_get_expr(ad.adbin, ad.adrelid) as column_default,"
                " col_description(a.attrelid, a.attnum) as column_comment,"
-               " a.attidentity as identity, a.attgenerated as generated, %3,"
+               " a.attidentity as identity, a.attgenerated as generated, a.attislocal as is_local,"
+               " t.typcategory as type_category, %3,"
                " %4 as serial_type, os.seq_name as owned_sequence, os.seqstart as seq_start,"
                " os.seqincrement as seq_increment, os.seqmin as seq_min, os.seqmax as seq_max,"
                " os.seqcache as seq_cache, os.seqcycle as seq_cycle"
@@ -486,13 +487,14 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr)
                " join pg_type t on t.oid = a.atttypid"
                " left join pg_attrdef ad on ad.adrelid = a.attrelid and ad.adnum = a.attnum"
                "%5%6"
-               " where a.attnum > 0 and not a.attisdropped and a.attislocal"
+               " where a.attnum > 0 and not a.attisdropped%7"
                " and c.relkind in ('r', 'p', 'v') and not pg_is_other_temp_schema(nc.oid)"
                " and (nc.nspname = %1 or nc.nspname like 'pg\\_temp\\_%') and c.relname = %2"
                " order by nc.nspname = %1 desc, a.attnum")
         .arg(schemaExpr, tableExpr, attributeType().columns, serialCase(QStringLiteral("os")), attributeType().joins,
              ownershipJoin(QStringLiteral("d.refobjid = a.attrelid and d.refobjsubid = a.attnum"),
-                           QStringLiteral("os")));
+                           QStringLiteral("os")),
+             inheritedToo ? QString() : QStringLiteral(" and a.attislocal"));
 }
 
 QString domainChecks(const QString& schemaExpr, const QString& nameExpr)
@@ -544,7 +546,8 @@ QString table(const QString& schemaExpr, const QString& nameExpr)
                " c.relkind, c.relpersistence,"
                " case when c.relkind = 'p' then pg_get_partkeydef(c.oid) end as partition_key,"
                " case when c.relispartition then pg_get_expr(c.relpartbound, c.oid) end as partition_bound,"
-               " ofn.nspname as of_type_schema, oft.typname as of_type_name"
+               " ofn.nspname as of_type_schema, oft.typname as of_type_name,"
+               " c.oid as table_oid, n.nspname as table_schema"
                " from pg_class c"
                " join pg_namespace n on n.oid = c.relnamespace"
                " left join pg_type oft on oft.oid = c.reloftype"

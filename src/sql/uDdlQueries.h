@@ -87,7 +87,8 @@ QString BuildTriggerFunctionSql(const QString& schema, int serverVersion);
 // constraint_table, trigger_definition (the server's CREATE TRIGGER text).
 QString BuildTriggerSql(const QString& schema);
 // Ordinary or partitioned table (:asTable). Extra columns: relkind, relpersistence,
-// partition_key, partition_bound, of_type_schema and of_type_name (the type of a typed table).
+// partition_key, partition_bound, of_type_schema and of_type_name (the type of a typed table),
+// table_oid and table_schema (a temporary table's is its session's pg_temp_N).
 QString BuildTableSql(const QString& schema);
 // The table's parents in inheritance order, with their schema (table_schema).
 QString BuildParentTablesSql(const QString& schema, const QString& tableName);
@@ -95,7 +96,7 @@ QString BuildParentTablesSql(const QString& schema, const QString& tableName);
 // columns: column_not_null (the column's own NOT NULL), identity, generated, type_*,
 // collation_*, serial_type ("serial", "bigserial", "smallserial" when the column is one),
 // owned_sequence and the settings of that sequence (seq_start, seq_increment, seq_min,
-// seq_max, seq_cache, seq_cycle).
+// seq_max, seq_cache, seq_cycle), is_local, type_category (pg_type.typcategory).
 QString BuildTableColumnsSql(const QString& schema, const QString& tableName);
 // Rule (:asRule). rule_definition is the server's CREATE RULE text; condition and definition
 // are cut from it by the text routines (SplitRuleDefinition). Extra columns: table_schema,
@@ -123,7 +124,8 @@ QString pkColumns(const QString& schemaExpr, const QString& tableExpr);
 QString trigger(const QString& schemaExpr, const QString& nameExpr);
 QString rule(const QString& schemaExpr, const QString& nameExpr);
 QString sequence(const QString& schemaExpr, const QString& nameExpr);
-QString tableColumns(const QString& schemaExpr, const QString& tableExpr);
+// inheritedToo: the columns a table only inherits come too (is_local false).
+QString tableColumns(const QString& schemaExpr, const QString& tableExpr, bool inheritedToo = false);
 QString domainChecks(const QString& schemaExpr, const QString& nameExpr);
 QString compType(const QString& schemaExpr, const QString& nameExpr);
 QString view(const QString& schemaExpr, const QString& nameExpr);

@@ -12,6 +12,7 @@
 #include "sql/uForeignKeyEditor.h"
 #include "sql/uIndexEditor.h"
 #include "sql/uPrimaryKeyEditor.h"
+#include "sql/uTableEditor.h"
 
 #include "sql/uFunctionEditor.h"
 #include "sql/uTriggerEditor.h"
@@ -304,6 +305,19 @@ const QList<TRoundTripCase>& cases()
                 m.description = QStringLiteral("it's");
             },
             QStringLiteral("drop type %1.\"t T\"")),
+        // A child table: its key renamed, another parent taken, its comment changed, in place.
+        RoundTrip<TTableModel>(
+            QStringLiteral("tableKeyParentComment"),
+            QStringLiteral("create table %1.p (a int); create table %1.q ();"
+                           "create table %1.\"T t\" (id int constraint t_pkey primary key, name varchar(20))"
+                           " inherits (%1.p); comment on table %1.\"T t\" is 'x'"),
+            {LoadTable, BuildTableScript, BuildTableDDL, {}, {}}, named(QStringLiteral("T t")),
+            [](TTableModel& m) {
+                m.key.name = QStringLiteral("Pk \"t\"");
+                m.parents << m.parents.first();
+                m.parents.last().name = QStringLiteral("q");
+                m.description = QStringLiteral("it's");
+            }),
     };
     return list;
 }

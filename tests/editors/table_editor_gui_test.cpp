@@ -1,0 +1,245 @@
+// The table editor and its column dialog offscreen, through their object names, on the test
+// server: a new table typed into the grid and compiled, a column changed through the dialog,
+// and a part editor opened on the table.
+#include "editors/uChangingMetadata.h"
+#include "editors/uIndex.h"
+#include "editors/uTable.h"
+#include "platform/pg/PgQuote.h"
+#include "shell/uParametros.h"
+#include "support/ModalHelper.h"
+#include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PgTestDatabase& db() { return PgTestDatabase::instance(); }
+
+class FakeHost : public TEditorHost
+{
+public:
+    explicit FakeHost(const QString& schema) : connection(db().connectSuper()), schema(schema)
+    {
+        connection.setAutoCommit(false);
+    }
+    PgConnection& HostConnection() override { return connection; }
+    QString HostSchema() const override { return schema; }
+    QString HostDatabase() const override { return db().name(); }
+    QStringList HostTableNames() const override { return {}; }
+    void ReloadBrowserPage(TBrowserKind kind) override { reloads << kind; }
+    QWidget* HostWindow() override { return &window; }
+
+    PgConnection connection;
+    QString schema;
+    QWidget window;
+    QList<TBrowserKind> reloads;
+};
+
+class TableEditor : public testing::Test
+{
+protected:
+    TableEditor()
+    {
+        static int counter = 0;
+        schema = QStringLiteral("Table %1").arg(++counter);
+        db().execSuper(QStringLiteral("create schema %1;"
+                                      "create table %1.orders (id int primary key, name varchar(20), qty int);"
+                                      "comment on table %1.orders is 'Orders';"
+                                      "insert into %1.orders values (1, 'a', 1)")
+                           .arg(quoteIdent(schema)));
+        host = std::make_unique<FakeHost>(schema);
+        NamePrefixes.TablePrefix = QStringLiteral("tb_");
+        NamePrefixes.PKPrefix = QStringLiteral("pk_");
+        NamePrefixes.PrefixIndex = QStringLiteral("idx_");
+    }
+    ~TableEditor() override
+    {
+        for (QPointer<QWidget>& w : windows)
+            if (auto* editor = qobject_cast<TFobjectEditor*>(w.data())) {
+                editor->Modified = false;
+                delete editor;
+            }
+        host.reset();
+        db().execSuper(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(schema)));
+    }
+
+    TFtable* open(int mode, const QString& name = {})
+    {
+        TEditorTarget t;
+        t.schema = schema;
+        t.name = name;
+        t.mode = mode;
+        auto* w = dynamic_cast<TFtable*>(OpenWindow(bkTable, TWindowRole::Editor, t, *host));
+        windows << QPointer<QWidget>(w);
+        return w;
+    }
+    void commitNextDialog()
+    {
+        whenModal([this](QWidget* modal) {
+            shown = *static_cast<TFchangingMetadata*>(modal)->Statements;
+            modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click();
+        });
+    }
+    QString scalar(const QString& sql) const
+    {
+        PgConnection other = db().connectSuper();
+        return other.query(QString(sql).arg(quoteIdent(schema))).value(0, 0);
+    }
+    static bool tabShown(QTabWidget* tabs, const char* page)
+    {
+        for (int k = 0; k < tabs->count(); ++k)
+            if (tabs->widget(k)->objectName() == QLatin1String(page))
+                return tabs->isTabVisible(k);
+        return false;
+    }
+
+    QString schema;
+    std::unique_ptr<FakeHost> host;
+    ScriptedPrompts prompts;
+    QList<QPointer<QWidget>> windows;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST_F(TableEditor, NewTableCompilesAndBecomesEdit)
+{
+    TFtable* w = open(EditorModeNew);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("New table"));
+    EXPECT_EQ(w->edtTableName->text(), QStringLiteral("tb_"));
+    EXPECT_FALSE(tabShown(w->pcProperties, "tsPrimaryKey"));
+    EXPECT_TRUE(tabShown(w->pcProperties, "tsFields"));
+    EXPECT_TRUE(tabShown(w->pcProperties, "tsInheritFrom"));
+    EXPECT_FALSE(w->cbxWithOid->isEnabled());
+
+    w->edtTableName->setText(QStringLiteral("T x"));
+    QTableWidget* fields = w->dbTableFields;
+    for (const char* name : {"id", "", "label"}) {
+        w->spAddColumn->click();
+        fields->item(fields->rowCount() - 1, 3)->setText(QString::fromLatin1(name));
+    }
+    auto type = [&](int row) { return qobject_cast<QComboBox*>(fields->cellWidget(row, 5)); };
+    type(0)->setCurrentIndex(type(0)->findText(QStringLiteral("integer")));
+    type(2)->setCurrentIndex(type(2)->findText(QStringLiteral("varchar")));
+    fields->item(2, 6)->setText(QStringLiteral("40"));
+    fields->item(2, 11)->setText(QStringLiteral("it's"));
+    emit fields->cellDoubleClicked(0, 1); // the key mark, which makes the column NOT NULL
+    EXPECT_EQ(fields->item(0, 9)->checkState(), Qt::Checked);
+
+    // Dropping a row of a new table only asks.
+    fields->setCurrentCell(1, 3);
+    prompts.expect(ScriptedPrompts::Question, QStringLiteral("Confirm drop of the field ''?"));
+    w->spDropColumn->click();
+    EXPECT_EQ(fields->rowCount(), 2);
+
+    commitNextDialog();
+    EXPECT_TRUE(w->btnCompileClick());
+    const QString t = quoteIdent(schema) + QStringLiteral(".\"T x\"");
+    EXPECT_EQ(shown, QStringList({QStringLiteral("create table %1(\r  \"id\" integer not null,\r  \"label\" varchar(40))"
+                                                 " without oids;\r").arg(t),
+                                  QStringLiteral("comment on column %1.\"label\"\r is 'it''s';\r").arg(t),
+                                  QStringLiteral("alter table %1 \r  add constraint \"pk_T x\"\rprimary key (\"id\");\r").arg(t)}));
+    EXPECT_EQ(w->Mode, EditorModeEdit);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit table - %1.T x").arg(schema));
+    EXPECT_TRUE(tabShown(w->pcProperties, "tsPrimaryKey"));
+    EXPECT_TRUE(tabShown(w->pcProperties, "tsTriggers"));
+    EXPECT_FALSE(w->edtTableName->isEnabled());
+    EXPECT_EQ(w->dbTableFields->rowCount(), 2);
+    EXPECT_EQ(w->lbSelectedFieldsPK->count(), 1);
+    EXPECT_EQ(host->reloads, QList<TBrowserKind>({bkTable}));
+
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The object has not changed!"));
+    EXPECT_FALSE(w->btnCompileClick());
+}
+
+TEST_F(TableEditor, ColumnDialogChangesAColumnAndClosesOnReload)
+{
+    TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit Table - %1.orders").arg(schema));
+    ASSERT_EQ(w->dbTableFields->rowCount(), 3);
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The object has not changed!"));
+    EXPECT_FALSE(w->btnCompileClick());
+
+    w->dbTableFields->setCurrentCell(1, 3);
+    emit w->dbTableFields->cellDoubleClicked(1, 3);
+    QPointer<TFcolumnProperty> dialog = FcolumnProperty;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Column Properties - name"));
+    EXPECT_EQ(dialog->cbDataType->currentText(), QStringLiteral("varchar"));
+    EXPECT_EQ(dialog->edtSize->value(), 20);
+
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The object has not changed!"));
+    dialog->btnCompile->click();
+
+    // Choosing a user-defined type clears the type and the numbers.
+    dialog->edtSize->setValue(30);
+    dialog->cbxNotNull->setChecked(true);
+    commitNextDialog();
+    dialog->btnCompile->click();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("alter table %1.\"orders\"\ralter column \"name\" type varchar(30),\r"
+                                                 "alter column \"name\" set not null;\r")
+                                      .arg(quoteIdent(schema))}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog); // the column reload closed it
+    EXPECT_EQ(scalar(QStringLiteral("select format_type(atttypid, atttypmod) from pg_attribute"
+                                    " where attrelid = '%1.orders'::regclass and attname = 'name'")),
+              QStringLiteral("character varying(30)"));
+    EXPECT_EQ(w->dbTableFields->item(1, 6)->text(), QStringLiteral("30"));
+}
+
+TEST_F(TableEditor, ColumnDialogTypeRulesAndEsc)
+{
+    db().execSuper(QStringLiteral("create domain %1.code as text").arg(quoteIdent(schema)));
+    TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
+    ASSERT_TRUE(w);
+    w->spAddColumn->click();
+    QPointer<TFcolumnProperty> dialog = FcolumnProperty;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->edtName->text(), QStringLiteral("new_field"));
+    dialog->cbDataType->setCurrentIndex(dialog->cbDataType->findText(QStringLiteral("numeric")));
+    EXPECT_TRUE(dialog->edtSize->isEnabled());
+    EXPECT_TRUE(dialog->edtPrecision->isEnabled());
+    dialog->edtSize->setValue(10);
+    dialog->cbDomain->setCurrentIndex(dialog->cbDomain->findText(quoteQualified(schema, QStringLiteral("code"))));
+    EXPECT_EQ(dialog->cbDataType->currentText(), QStringLiteral("<none>"));
+    EXPECT_FALSE(dialog->edtSize->isEnabled());
+    EXPECT_EQ(dialog->edtSize->value(), 0);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &esc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(TableEditor, AddIndexOpensTheIndexEditorOnTheTable)
+{
+    TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
+    ASSERT_TRUE(w);
+    w->findChild<QToolButton*>(QStringLiteral("spAddIndex"))->click();
+    auto* index = dynamic_cast<TFindex*>(ClassGlobal(QStringLiteral("TFindex")));
+    ASSERT_TRUE(index);
+    windows << QPointer<QWidget>(index);
+    EXPECT_EQ(index->cbTable->currentText(), QStringLiteral("orders"));
+    EXPECT_FALSE(index->cbTable->isEnabled());
+    index->lbAvailableFields->setCurrentRow(2);
+    index->spAddColumn->click();
+    commitNextDialog();
+    EXPECT_TRUE(index->btnCompileClick());
+    // The commit reloaded the table's Indexes page, which closed the index editor.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->dbIndex->rowCount(), 1);
+}
