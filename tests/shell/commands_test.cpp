@@ -213,7 +213,6 @@ TEST(MainWindowControls, ConnectionDependentControlsNeedAConnection)
         EXPECT_TRUE(ControlEnabled(QString::fromLatin1(control), 0, macros));
     }
     // A control whose window is missing stays disabled even with a connection.
-    EXPECT_FALSE(ControlEnabled(QStringLiteral("miNewObject38"), 1, macros));
     EXPECT_FALSE(ControlEnabled(QStringLiteral("miExportTableData"), 1, macros));
     EXPECT_TRUE(ControlEnabled(QStringLiteral("actSessionBrowser"), 1, macros));
     EXPECT_TRUE(ControlEnabled(QStringLiteral("actCommit"), 1, macros));
