@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 
 TFindex::TFindex()
-    : TFtablePartEditor(bkIndex, {LoadIndex, BuildIndexScript, BuildIndexDDL, IndexCommentOn, {}}, true)
+    : TFcolumnListEditor(bkIndex, {LoadIndex, BuildIndexScript, BuildIndexDDL, IndexCommentOn, {}}, true,
+                         QStringLiteral("Select a column for the index!"))
 {
     auto* properties = new QWidget;
     properties->setObjectName(QStringLiteral("tsProperties"));
@@ -27,21 +28,6 @@ TFindex::TFindex()
     form->addRow(QStringLiteral("Name:"), edtName);
     form->addRow(QStringLiteral("Table:"), cbTable);
     form->addRow(QStringLiteral("Type:"), cbType);
-
-    columnLists = new TListPair({QStringLiteral("lbAvailableFields"), QStringLiteral("lbSelectedFields"),
-                                 QStringLiteral("spAddColumn"), QStringLiteral("spRemoveColumn"), QString(), QString(),
-                                 QStringLiteral("Select a column for the index!"),
-                                 QStringLiteral("Select a column to remove!")});
-    lbAvailableFields = columnLists->available();
-    lbSelectedFields = columnLists->selected();
-    spAddColumn = columnLists->addButton();
-    spRemoveColumn = columnLists->removeButton();
-    spAddColumn->setToolTip(QStringLiteral("Add"));
-    spRemoveColumn->setToolTip(QStringLiteral("Remove"));
-    auto* captions = new QHBoxLayout;
-    captions->addWidget(new QLabel(QStringLiteral("Available Fieds")));
-    captions->addStretch(1);
-    captions->addWidget(new QLabel(QStringLiteral("Selected Fields")));
 
     lblIndexType = new QLabel(QStringLiteral("Index Type:"));
     lblIndexType->setObjectName(QStringLiteral("lblIndexType"));
@@ -74,7 +60,7 @@ TFindex::TFindex()
 
     auto* layout = new QVBoxLayout(properties);
     layout->addLayout(form);
-    layout->addLayout(captions);
+    layout->addLayout(ColumnCaptions);
     layout->addWidget(columnLists, 1);
     layout->addLayout(options);
     layout->addWidget(gbCondition, 1);
@@ -84,9 +70,6 @@ TFindex::TFindex()
     AddDDLPage();
 
     bind(cbType, &TIndexModel::kind);
-    bindCustom(
-        columnLists, [this](TIndexModel& m) { m.columns = columnLists->selectedNames(); },
-        [this](const TIndexModel& m) { columnLists->setSelected(m.columns); });
     // A method the box does not offer is shown as it is, so that an unchanged index stays so.
     bindCustom(
         cbIndexType, [this](TIndexModel& m) { m.method = cbIndexType->currentText(); },
@@ -100,11 +83,6 @@ TFindex::TFindex()
     bind(cbxDefaultFillFactor, &TIndexModel::defaultFillFactor);
     bind(edtFillFactor, &TIndexModel::fillFactor);
     bind(smCondition, &TIndexModel::condition);
-    connect(columnLists, &TListPair::changed, this, [this] {
-        wp_modificou();
-        if (lbAvailableFields->count() > 0)
-            lbAvailableFields->setCurrentRow(0);
-    });
     connect(cbxDefaultFillFactor, &QCheckBox::toggled, this, [this](bool useDefault) {
         lblFillFactor->setEnabled(!useDefault);
         edtFillFactor->setEnabled(!useDefault);
@@ -128,22 +106,11 @@ void TFindex::cbTypeChange()
 
 void TFindex::cbTableChange()
 {
-    columnLists->setSelected({});
-    ShowTableLists();
+    ClearColumnLists();
     const QString table = TableName();
     edtName->setText(NamePrefixes.PrefixIndex + table + QLatin1Char('_')
                      + QString::number(CountTableIndexes(Connection(), SchemaName, table) + 1));
     wp_modificou();
-}
-
-void TFindex::ShowTableLists()
-{
-    const QStringList selected = columnLists->selectedNames();
-    QStringList rest;
-    for (const QString& name : EditorTableColumns(Connection(), SchemaName, TableName()))
-        if (!selected.contains(name))
-            rest << name;
-    columnLists->setAvailable(rest);
 }
 
 static const TWindowRegistration registration(bkIndex, TWindowRole::Editor, [] { return new TFindex; });

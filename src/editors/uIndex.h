@@ -10,21 +10,14 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QListWidget;
-class QPushButton;
 class QSpinBox;
 
-class TFindex : public TFtablePartEditor<TIndexModel>
+class TFindex : public TFcolumnListEditor<TIndexModel>
 {
 public:
     TFindex();
 
     QComboBox* cbType = nullptr;
-    TListPair* columnLists = nullptr;
-    QListWidget* lbAvailableFields = nullptr;
-    QListWidget* lbSelectedFields = nullptr;
-    QPushButton* spAddColumn = nullptr;
-    QPushButton* spRemoveColumn = nullptr;
     QLabel* lblIndexType = nullptr;
     QComboBox* cbIndexType = nullptr;
     QCheckBox* cbxDefaultFillFactor = nullptr;
@@ -37,5 +30,4 @@ public:
 
 protected:
     void cbTableChange() override;
-    void ShowTableLists() override;
 };

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 TFprimaryKey::TFprimaryKey()
-    : TFtablePartEditor(bkPrimaryKey, {LoadPrimaryKey, BuildPrimaryKeyScript, BuildPrimaryKeyDDL, PrimaryKeyCommentOn, {}},
-                        false)
+    : TFcolumnListEditor(bkPrimaryKey, {LoadPrimaryKey, BuildPrimaryKeyScript, BuildPrimaryKeyDDL, PrimaryKeyCommentOn, {}},
+                         false, QStringLiteral("Select a column for the primary key!"))
 {
     auto* properties = new QWidget;
     properties->setObjectName(QStringLiteral("tsProperties"));
@@ -24,20 +24,6 @@ TFprimaryKey::TFprimaryKey()
     form->addRow(QStringLiteral("Name:"), edtName);
     form->addRow(QStringLiteral("Table:"), cbTable);
 
-    columnLists = new TListPair({QStringLiteral("lbAvailableFields"), QStringLiteral("lbSelectedFields"),
-                                 QStringLiteral("spAddColumn"), QStringLiteral("spRemoveColumn"), QString(), QString(),
-                                 QStringLiteral("Select a column for the primary key!"),
-                                 QStringLiteral("Select a column to remove!")});
-    lbAvailableFields = columnLists->available();
-    lbSelectedFields = columnLists->selected();
-    spAddColumn = columnLists->addButton();
-    spRemoveColumn = columnLists->removeButton();
-    spAddColumn->setToolTip(QStringLiteral("Add"));
-    spRemoveColumn->setToolTip(QStringLiteral("Remove"));
-    auto* captions = new QHBoxLayout;
-    captions->addWidget(new QLabel(QStringLiteral("Available Fieds")));
-    captions->addStretch(1);
-    captions->addWidget(new QLabel(QStringLiteral("Selected Fields")));
 
     cbxDefFillFactor = new QCheckBox(QStringLiteral("Default Fillfactor"));
     cbxDefFillFactor->setObjectName(QStringLiteral("cbxDefFillFactor"));
@@ -54,7 +40,7 @@ TFprimaryKey::TFprimaryKey()
 
     auto* layout = new QVBoxLayout(properties);
     layout->addLayout(form);
-    layout->addLayout(captions);
+    layout->addLayout(ColumnCaptions);
     layout->addWidget(columnLists, 1);
     layout->addLayout(fill);
     AddPage(properties, QStringLiteral("Properties"));
@@ -76,16 +62,8 @@ TFprimaryKey::TFprimaryKey()
     AddDescriptionPage();
     AddDDLPage();
 
-    bindCustom(
-        columnLists, [this](TPrimaryKeyModel& m) { m.columns = columnLists->selectedNames(); },
-        [this](const TPrimaryKeyModel& m) { columnLists->setSelected(m.columns); });
     bind(cbxDefFillFactor, &TPrimaryKeyModel::defaultFillFactor);
     bind(edtFillFactor, &TPrimaryKeyModel::fillFactor);
-    connect(columnLists, &TListPair::changed, this, [this] {
-        wp_modificou();
-        if (lbAvailableFields->count() > 0)
-            lbAvailableFields->setCurrentRow(0);
-    });
     connect(cbxDefFillFactor, &QCheckBox::toggled, this, [this](bool useDefault) {
         edtFillFactor->setEnabled(!useDefault);
         if (useDefault)
@@ -95,22 +73,9 @@ TFprimaryKey::TFprimaryKey()
 
 void TFprimaryKey::cbTableChange()
 {
-    columnLists->setSelected({});
-    ShowTableLists();
+    ClearColumnLists();
     edtName->setText(NamePrefixes.PKPrefix + TableName().trimmed());
     wp_modificou();
-}
-
-void TFprimaryKey::ShowTableLists()
-{
-    const QStringList all = EditorTableColumns(Connection(), SchemaName, TableName());
-    const QStringList selected = columnLists->selectedNames();
-    QStringList rest;
-    for (const QString& name : all)
-        if (!selected.contains(name))
-            rest << name;
-    columnLists->setOrder(all);
-    columnLists->setAvailable(rest);
 }
 
 void TFprimaryKey::FillDependencies()

@@ -9,20 +9,13 @@
 
 class QCheckBox;
 class QGroupBox;
-class QListWidget;
-class QPushButton;
 class QSpinBox;
 
-class TFprimaryKey : public TFtablePartEditor<TPrimaryKeyModel>
+class TFprimaryKey : public TFcolumnListEditor<TPrimaryKeyModel>
 {
 public:
     TFprimaryKey();
 
-    TListPair* columnLists = nullptr;
-    QListWidget* lbAvailableFields = nullptr;
-    QListWidget* lbSelectedFields = nullptr;
-    QPushButton* spAddColumn = nullptr;
-    QPushButton* spRemoveColumn = nullptr;
     QCheckBox* cbxDefFillFactor = nullptr;
     QSpinBox* edtFillFactor = nullptr;
     QGroupBox* gbDepend = nullptr;
@@ -34,5 +27,4 @@ public:
 
 protected:
     void cbTableChange() override;
-    void ShowTableLists() override;
 };

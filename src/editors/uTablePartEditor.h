@@ -5,12 +5,17 @@
 // or when the opener names the table (the table editor opening one of its parts), the box is
 // locked; choosing another table in it asks the kind for its default name and column lists.
 
+#include "uEditorBlocks.h"
 #include "uObjectEditor.h"
 
 #include "sql/uTablePickLists.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 template <typename Model>
@@ -82,4 +87,67 @@ protected:
 private:
     bool m_firstTable;
     bool m_showing = false;
+};
+
+// A key or an index over columns of its table (Model::columns, in their order): the Available and
+// Selected lists with their captions, filled from the table box's table. The kind lays out
+// ColumnCaptions and columnLists where it wants them.
+template <typename Model>
+class TFcolumnListEditor : public TFtablePartEditor<Model>
+{
+public:
+    TListPair* columnLists = nullptr;
+    QListWidget* lbAvailableFields = nullptr;
+    QListWidget* lbSelectedFields = nullptr;
+    QPushButton* spAddColumn = nullptr;
+    QPushButton* spRemoveColumn = nullptr;
+
+protected:
+    // addWarning: the message of Add with no available column chosen.
+    TFcolumnListEditor(TBrowserKind kind, TEditorModelDef<Model> def, bool firstTable, const QString& addWarning)
+        : TFtablePartEditor<Model>(kind, std::move(def), firstTable)
+    {
+        columnLists = new TListPair({QStringLiteral("lbAvailableFields"), QStringLiteral("lbSelectedFields"),
+                                     QStringLiteral("spAddColumn"), QStringLiteral("spRemoveColumn"), QString(),
+                                     QString(), addWarning, QStringLiteral("Select a column to remove!")});
+        lbAvailableFields = columnLists->available();
+        lbSelectedFields = columnLists->selected();
+        spAddColumn = columnLists->addButton();
+        spRemoveColumn = columnLists->removeButton();
+        spAddColumn->setToolTip(QStringLiteral("Add"));
+        spRemoveColumn->setToolTip(QStringLiteral("Remove"));
+        ColumnCaptions = new QHBoxLayout;
+        ColumnCaptions->addWidget(new QLabel(QStringLiteral("Available Fieds")));
+        ColumnCaptions->addStretch(1);
+        ColumnCaptions->addWidget(new QLabel(QStringLiteral("Selected Fields")));
+
+        this->bindCustom(
+            columnLists, [this](Model& m) { m.columns = columnLists->selectedNames(); },
+            [this](const Model& m) { columnLists->setSelected(m.columns); });
+        QObject::connect(columnLists, &TListPair::changed, this, [this] {
+            this->wp_modificou();
+            if (lbAvailableFields->count() > 0)
+                lbAvailableFields->setCurrentRow(0);
+        });
+    }
+
+    // Another table: its columns all available again.
+    void ClearColumnLists()
+    {
+        columnLists->setSelected({});
+        ShowTableLists();
+    }
+    void ShowTableLists() override
+    {
+        const QStringList all = EditorTableColumns(this->Connection(), this->SchemaName, this->TableName());
+        const QStringList selected = columnLists->selectedNames();
+        QStringList rest;
+        for (const QString& name : all)
+            if (!selected.contains(name))
+                rest << name;
+        columnLists->setOrder(all);
+        columnLists->setAvailable(rest);
+    }
+
+    QHBoxLayout* ColumnCaptions = nullptr;
 };

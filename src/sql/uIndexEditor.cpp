@@ -179,13 +179,8 @@ QStringList BuildIndexScript(const TIndexModel& edited, const TIndexModel& loade
                                      .arg(quoteQualified(loaded.schema, loaded.name), quoteIdent(edited.name)));
     if (edited.description != loaded.description)
         list << indexComment(edited);
-    if (fillChanged) {
-        const QString index = quoteQualified(edited.schema, edited.name);
-        list << (edited.defaultFillFactor
-                     ? QStringLiteral("alter index %1 reset (fillfactor);\r").arg(index)
-                     : QStringLiteral("alter index %1 set (fillfactor = %2);\r").arg(index).arg(edited.fillFactor))
-             << QStringLiteral("reindex index %1;\r").arg(index);
-    }
+    if (fillChanged)
+        list << IndexFillFactorStatements(edited.schema, edited.name, edited.defaultFillFactor, edited.fillFactor);
     return list;
 }
 

@@ -70,6 +70,15 @@ QString IndexWithOptions(bool defaultFillFactor, int fillFactor, const QString& 
     return parts.join(QStringLiteral(", "));
 }
 
+QStringList IndexFillFactorStatements(const QString& schema, const QString& index, bool defaultFillFactor,
+                                      int fillFactor)
+{
+    const QString name = quoteQualified(schema, index);
+    return {defaultFillFactor ? QStringLiteral("alter index %1 reset (fillfactor);\r").arg(name)
+                              : QStringLiteral("alter index %1 set (fillfactor = %2);\r").arg(name).arg(fillFactor),
+            QStringLiteral("reindex index %1;\r").arg(name)};
+}
+
 QStringList KeptIndexStatements(const QString& table, const QString& name, const QString& constraintComment,
                                 bool clustered, bool replicaIdentity, const QString& br)
 {
@@ -157,13 +166,8 @@ QStringList BuildPrimaryKeyScript(const TPrimaryKeyModel& edited, const TPrimary
                     .arg(tableOf(loaded), quoteIdent(loaded.name), quoteIdent(edited.name));
     if (edited.description != loaded.description)
         list << indexComment(edited);
-    if (fillChanged) {
-        const QString index = quoteQualified(edited.schema, edited.name);
-        list << (edited.defaultFillFactor
-                     ? QStringLiteral("alter index %1 reset (fillfactor);\r").arg(index)
-                     : QStringLiteral("alter index %1 set (fillfactor = %2);\r").arg(index).arg(edited.fillFactor))
-             << QStringLiteral("reindex index %1;\r").arg(index);
-    }
+    if (fillChanged)
+        list << IndexFillFactorStatements(edited.schema, edited.name, edited.defaultFillFactor, edited.fillFactor);
     return list;
 }
 

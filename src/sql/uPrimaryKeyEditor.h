@@ -23,6 +23,10 @@ struct TIndexStorage
 TIndexStorage ReadIndexStorage(const QString& optionsArray);
 // "fillfactor = 70, deduplicate_items=off" for a WITH clause; empty when there is nothing.
 QString IndexWithOptions(bool defaultFillFactor, int fillFactor, const QString& otherOptions);
+// A changed fill factor set (or reset) on the existing index, which is then rebuilt so that its
+// pages take it: a key or an index keeps its name and everything that depends on it.
+QStringList IndexFillFactorStatements(const QString& schema, const QString& index, bool defaultFillFactor,
+                                      int fillFactor);
 // What a re-created key or index puts back after it: its constraint's comment, the table's
 // CLUSTER ON mark and a REPLICA IDENTITY using it. Lines break with br.
 QStringList KeptIndexStatements(const QString& table, const QString& name, const QString& constraintComment,
