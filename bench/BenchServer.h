@@ -1,15 +1,23 @@
 #pragma once
 
 // What the benchmark programs share: the test server they measure on (the KORVALDE_TEST_*
-// variables of scripts/test-server), medians, and building large schemas in batches.
+// variables of scripts/test-server), medians, building large schemas in batches, and timing the
+// server's own client programs (psql, pg_dump) against the same database.
 
 #include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuote.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 inline QString env(const char* name, const QString& fallback = {})
@@ -47,4 +55,58 @@ inline void batches(PgConnection& c, const char* what, int count, int batch, con
         std::fprintf(stderr, "\r  %s: %d of %d", what, to, count);
     }
     std::fprintf(stderr, "\n");
+}
+
+// Makes the database on the test server unless it is there already.
+inline void ensureDatabase(const QString& database)
+{
+    PgConnection admin;
+    admin.open(serverParams(QStringLiteral("postgres")));
+    if (admin.query(QStringLiteral("select 1 from pg_database where datname = :d"), {{QStringLiteral("d"), database}})
+            .rowCount()
+        == 0)
+        admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
+                   PgConnection::Mode::OutsideTransaction);
+}
+
+// Runs a client program as the superuser (its password in the environment, its output thrown
+// away) and answers how long it took from its start to its end, in milliseconds. A failure ends
+// the benchmark with the program's own message.
+inline double timeProgram(const QString& program, const QStringList& arguments, const char* what)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), env("KORVALDE_TEST_SUPERPASSWORD"));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", what, qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        std::exit(2);
+    }
+    return ms;
+}
+
+// psql -X -1 -f with the script on the database, stopping at the first error: the time of the
+// same statements sent by the server's own client in one transaction.
+inline double psqlRun(const QString& database, const QString& script)
+{
+    QTemporaryFile file;
+    file.open();
+    file.write(script.toUtf8());
+    file.flush();
+    QString psql = QStringLiteral("psql");
+    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
+        psql = bin + QStringLiteral("/psql");
+    const PgConnectionParams p = serverParams(database);
+    return timeProgram(psql,
+                       {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-v"),
+                        QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
+                        QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
+                        QStringLiteral("-f"), file.fileName()},
+                       "psql");
 }

@@ -28,10 +28,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,17 +54,6 @@ public:
     PgConnection connection;
     QWidget window;
 };
-
-void ensureDatabase(const QString& database)
-{
-    PgConnection admin;
-    admin.open(serverParams(QStringLiteral("postgres")));
-    if (admin.query(QStringLiteral("select 1 from pg_database where datname = :d"), {{QStringLiteral("d"), database}})
-            .rowCount()
-        == 0)
-        admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
-                   PgConnection::Mode::OutsideTransaction);
-}
 
 void makeSource(const QString& database, int rows)
 {
@@ -134,35 +120,6 @@ double dialogRun(const QString& database, QString* script)
         QCoreApplication::processEvents();
     // A failed commit would have shown a message and ended the run.
     return clock.nsecsElapsed() / 1e6;
-}
-
-double psqlRun(const QString& database, const QString& script)
-{
-    QTemporaryFile file;
-    file.open();
-    file.write(script.toUtf8());
-    file.flush();
-    QString psql = QStringLiteral("psql");
-    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
-        psql = bin + QStringLiteral("/psql");
-    const PgConnectionParams p = serverParams(database);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
-    process.setProcessEnvironment(environment);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-v"),
-                         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
-                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
-                         QStringLiteral("-f"), file.fileName()});
-    process.waitForFinished(-1);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (process.exitCode() != 0) {
-        std::fprintf(stderr, "psql failed: %s\n", qPrintable(QString::fromUtf8(process.readAllStandardError())));
-        std::exit(2);
-    }
-    return ms;
 }
 
 } // namespace

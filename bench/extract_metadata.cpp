@@ -27,8 +27,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -83,17 +81,6 @@ void createSchema(const QString& database)
     c.exec(QStringLiteral("analyze"), {}, PgConnection::Mode::Raw);
 }
 
-void ensureDatabase(const QString& database)
-{
-    PgConnection admin;
-    admin.open(serverParams(QStringLiteral("postgres")));
-    if (admin.query(QStringLiteral("select 1 from pg_database where datname = :d"), {{QStringLiteral("d"), database}})
-            .rowCount()
-        == 0)
-        admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
-                   PgConnection::Mode::OutsideTransaction);
-}
-
 // Takes the one message a good run shows.
 class CompletionPrompts : public FailingPrompts
 {
@@ -107,25 +94,12 @@ public:
 
 double pgDump(const QString& database)
 {
-    const QString program = PgProgramFinder().newest(QStringLiteral("pg_dump"));
     const PgConnectionParams p = serverParams(database);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
-    process.setProcessEnvironment(environment);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, {QStringLiteral("--schema-only"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
-                            QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-n"), kSchema,
-                            database});
-    process.waitForFinished(-1);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (process.exitCode() != 0) {
-        std::fprintf(stderr, "pg_dump failed: %s\n", qPrintable(QString::fromUtf8(process.readAllStandardError())));
-        std::exit(2);
-    }
-    return ms;
+    return timeProgram(PgProgramFinder().newest(QStringLiteral("pg_dump")),
+                       {QStringLiteral("--schema-only"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
+                        QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-n"), kSchema,
+                        database},
+                       "pg_dump");
 }
 
 } // namespace

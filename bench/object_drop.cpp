@@ -30,11 +30,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,17 +63,6 @@ void createSchema(const QString& database)
     c.exec(QStringLiteral("analyze"), {}, PgConnection::Mode::Raw);
 }
 
-void ensureDatabase(const QString& database)
-{
-    PgConnection admin;
-    admin.open(serverParams(QStringLiteral("postgres")));
-    if (admin.query(QStringLiteral("select 1 from pg_database where datname = :d"), {{QStringLiteral("d"), database}})
-            .rowCount()
-        == 0)
-        admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
-                   PgConnection::Mode::OutsideTransaction);
-}
-
 // Answers the drop questions with Yes and notes when; anything else ends the run.
 class AnsweringPrompts : public FailingPrompts
 {
@@ -101,35 +87,6 @@ void commitWhenShown(QString* script)
         *script = modal->findChild<QsciScintilla*>(QStringLiteral("meScript"))->text();
         modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click();
     });
-}
-
-double psqlRun(const QString& database, const QString& script)
-{
-    QTemporaryFile file;
-    file.open();
-    file.write(script.toUtf8());
-    file.flush();
-    QString psql = QStringLiteral("psql");
-    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
-        psql = bin + QStringLiteral("/psql");
-    const PgConnectionParams p = serverParams(database);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
-    process.setProcessEnvironment(environment);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-v"),
-                         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
-                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
-                         QStringLiteral("-f"), file.fileName()});
-    process.waitForFinished(-1);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (process.exitCode() != 0) {
-        std::fprintf(stderr, "psql failed: %s\n", qPrintable(QString::fromUtf8(process.readAllStandardError())));
-        std::exit(2);
-    }
-    return ms;
 }
 
 struct WorkspaceRun

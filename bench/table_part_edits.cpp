@@ -24,9 +24,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,17 +33,6 @@
 namespace {
 
 const QString kSchema = QStringLiteral("parts_bench");
-
-void ensureDatabase(const QString& database)
-{
-    PgConnection admin;
-    admin.open(serverParams(QStringLiteral("postgres")));
-    if (admin.query(QStringLiteral("select 1 from pg_database where datname = :d"), {{QStringLiteral("d"), database}})
-            .rowCount()
-        == 0)
-        admin.exec(QStringLiteral("create database %1").arg(quoteIdent(database)), {},
-                   PgConnection::Mode::OutsideTransaction);
-}
 
 void createSchema(PgConnection& c, int rows)
 {
@@ -68,35 +54,6 @@ void createSchema(PgConnection& c, int rows)
                           "analyze")
                .arg(rows),
            {}, PgConnection::Mode::Raw);
-}
-
-double psqlRun(const QString& database, const QString& script)
-{
-    QTemporaryFile file;
-    file.open();
-    file.write(script.toUtf8());
-    file.flush();
-    QString psql = QStringLiteral("psql");
-    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
-        psql = bin + QStringLiteral("/psql");
-    const PgConnectionParams p = serverParams(database);
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
-    process.setProcessEnvironment(environment);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-v"),
-                         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
-                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
-                         QStringLiteral("-f"), file.fileName()});
-    process.waitForFinished(-1);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (process.exitCode() != 0) {
-        std::fprintf(stderr, "psql failed: %s\n", qPrintable(QString::fromUtf8(process.readAllStandardError())));
-        std::exit(2);
-    }
-    return ms;
 }
 
 void applyOrDie(PgConnection& c, const QStringList& script)
