@@ -97,6 +97,23 @@ QList<TDdlBatchText> each(const QList<TDdlObject>& objects,
     return out;
 }
 
+// Where the sequences of those names stand, in the columns of BuildSequenceValuesSql. The
+// position lives only in each sequence's own row, so each is read by a small query of its own,
+// run by the server for all of them in one statement: a UNION ALL over a thousand sequences
+// takes the server seconds to plan, this milliseconds.
+const char* const kSequenceValuesSql = R"(
+select s.sequence_name, substring(s.x from '<last_value>(-?[0-9]+)</last_value>') as last_value,
+  s.increment_by, s.max_value, s.min_value, s.cache_value, s.is_cycled,
+  substring(s.x from '<is_called>([a-z]+)</is_called>') = 'true' as is_called, s.start_value
+  from (select c.relname as sequence_name, q.seqincrement as increment_by, q.seqmax as max_value,
+      q.seqmin as min_value, q.seqcache as cache_value, q.seqcycle as is_cycled, q.seqstart as start_value,
+      cast(query_to_xml(format('select last_value, is_called from %I.%I', n.nspname, c.relname), false, true, '')
+        as text) as x
+    from pg_sequence q join pg_class c on c.oid = q.seqrelid join pg_namespace n on n.oid = c.relnamespace
+    where n.nspname = :asSchema and c.relname = any(cast(:asNames as name[]))
+    offset 0) s
+)";
+
 // Where the readable sequences stand, read in one statement; a sequence the login may not
 // read (or one dropped meanwhile) is read alone, so that its text says why as Load in
 // Editor's does.
@@ -104,21 +121,29 @@ QHash<QString, TSequencePosition> sequencePositions(PgConnection& connection, co
                                                     const QList<TCatalogRow>& sequences)
 {
     QHash<QString, TSequencePosition> out;
-    QStringList parts;
+    QStringList readable;
     QStringList alone;
     for (const TCatalogRow& s : sequences) {
         const QString v = col(s, "can_read");
         if (v == QLatin1String("t") || v == QLatin1String("true"))
-            parts.append(BuildSequenceValuesSql(schema, col(s, "name")));
+            readable.append(col(s, "name"));
         else
             alone.append(col(s, "name"));
     }
-    if (!parts.isEmpty()) {
+    if (!readable.isEmpty()) {
         try {
-            for (const TCatalogRow& row : CatalogRows(connection.query(parts.join(QStringLiteral(" union all ")))))
+            for (const TCatalogRow& row : CatalogRows(connection.query(
+                     QString::fromUtf8(kSequenceValuesSql),
+                     {{QStringLiteral("asSchema"), schema}, {QStringLiteral("asNames"), arrayLiteral(readable)}})))
                 out[col(row, "sequence_name")].values.append(row);
+            // Dropped since the catalog was read: said so, as when read alone.
+            for (const QString& name : readable)
+                if (!out.contains(name))
+                    alone.append(name);
         } catch (const PgError& e) {
-            if (e.sqlState != QLatin1String("42501") && e.sqlState != QLatin1String("42P01"))
+            // 0A000: a server that cannot write XML; the others as Load in Editor.
+            if (e.sqlState != QLatin1String("42501") && e.sqlState != QLatin1String("42P01")
+                && e.sqlState != QLatin1String("0A000"))
                 throw;
             out.clear();
             alone.clear();

@@ -147,11 +147,15 @@ QString attachedIndexParent(const QString& index)
 // ", ", or null. A partition's copies of a key are left out: dropping their parent drops them.
 QString referencingKeys(const QString& index)
 {
+    // pg_constraint has no index on conindid: the keys are found through their dependency on
+    // the index, so that listing a thousand keys does not read pg_constraint a thousand times.
     return QStringLiteral("(select string_agg(quote_ident(fk.conname) || ' on ' || quote_ident(fn.nspname) || '.'"
                           " || quote_ident(ft.relname), ', ' order by fn.nspname, ft.relname, fk.conname)"
                           " from pg_constraint fk join pg_class ft on ft.oid = fk.conrelid"
                           " join pg_namespace fn on fn.oid = ft.relnamespace"
-                          " where fk.contype = 'f' and fk.conindid = %1.oid and fk.conparentid = 0)")
+                          " where fk.oid in (select kd.objid from pg_depend kd where kd.refclassid = 'pg_class'::regclass"
+                          " and kd.refobjid = %1.oid and kd.classid = 'pg_constraint'::regclass)"
+                          " and fk.contype = 'f' and fk.conindid = %1.oid and fk.conparentid = 0)")
         .arg(index);
 }
 
@@ -468,9 +472,9 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr, bool i
                "select a.attnum as ord, a.attname as column_name, c.relname as owner_name, nc.nspname as owner_schema,"
                " case when t.typtype in ('c', 'd') then t.typname::text else '<none>' end as domain_name,"
                " format_type(a.atttypid, a.atttypmod) as data_type,"
-               " coalesce(information_schema._pg_numeric_precision(information_schema._pg_truetypid(a.*, t.*), information_schema._pg_truetypmod(a.*, t.*)),"
-               " information_schema._pg_char_max_length(information_schema._pg_truetypid(a.*, t.*), information_schema._pg_truetypmod(a.*, t.*))) as size,"
-               " information_schema._pg_numeric_scale(information_schema._pg_truetypid(a.*, t.*), information_schema._pg_truetypmod(a.*, t.*)) as scale,"
+               " coalesce(information_schema._pg_numeric_precision(tru.id, tru.mod),"
+               " information_schema._pg_char_max_length(tru.id, tru.mod)) as size,"
+               " information_schema._pg_numeric_scale(tru.id, tru.mod) as scale,"
                " a.attndims as qtde_array,"
                " a.attnotnull or (t.typtype = 'd' and t.typnotnull) as not_null,"
                " a.attnotnull as column_not_null,"
@@ -485,6 +489,10 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr, bool i
                " join pg_class c on c.oid = a.attrelid"
                " join pg_namespace nc on nc.oid = c.relnamespace"
                " join pg_type t on t.oid = a.atttypid"
+               // What information_schema._pg_truetypid and _pg_truetypmod answer, without building
+               // the whole pg_attribute and pg_type rows they take for each column.
+               " cross join lateral (select case when t.typtype = 'd' then t.typbasetype else a.atttypid end as id,"
+               " case when t.typtype = 'd' then t.typtypmod else a.atttypmod end as mod) tru"
                " left join pg_attrdef ad on ad.adrelid = a.attrelid and ad.adnum = a.attnum"
                "%5%6"
                " where a.attnum > 0 and not a.attisdropped%7"

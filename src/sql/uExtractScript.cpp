@@ -9,6 +9,7 @@
 #include "platform/pg/SqlLexer.h"
 
 #include <QHash>
+#include <QtEndian>
 #include <QSaveFile>
 #include <QSet>
 
@@ -337,6 +338,7 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
         QString what, extra;
     };
     QList<TRawEdge> raw;
+    raw.reserve(deps.rowCount());
     for (int r = 0; r < deps.rowCount(); ++r) {
         const QString what = deps.value(r, QStringLiteral("what"));
         const TKey a = keyOf(deps.value(r, QStringLiteral("a_cls")), deps.value(r, QStringLiteral("a_obj")));
@@ -506,11 +508,15 @@ QString ExtractFileText(const QString& script)
             out += piece;
             continue;
         }
-        for (int i = 0; i < piece.size(); ++i) {
-            if (piece.at(i) == QLatin1Char('\n') && (i == 0 || piece.at(i - 1) != QLatin1Char('\r')))
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            if (piece.at(i) == QLatin1Char('\n') && (i == 0 || piece.at(i - 1) != QLatin1Char('\r'))) {
+                out += piece.mid(from, i - from);
                 out += QLatin1Char('\r');
-            out += piece.at(i);
+                from = i;
+            }
         }
+        out += piece.mid(from);
     }
     return out;
 }
@@ -518,13 +524,10 @@ QString ExtractFileText(const QString& script)
 QByteArray ExtractFileBytes(const QString& script)
 {
     const QString text = ExtractFileText(script);
-    QByteArray bytes;
-    bytes.reserve(2 + text.size() * 2);
-    bytes.append('\xFF').append('\xFE');
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
+    QByteArray bytes(2 + text.size() * 2, Qt::Uninitialized);
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + 2);
     return bytes;
 }
 
