@@ -250,12 +250,14 @@ QString SqlTriggerFunctionsNotInBackup(const QString& schema, const QString& bac
 
 QString SqlTriggersNotInBackup(const QString& schema, const QString& backupSchema)
 {
+    // The names in the backup are read once (a hashed list), not once per trigger of the schema.
     return triggerColumns()
            + QStringLiteral("where trg.tgrelid = tbl.oid and tbl.relname !~ '^pg_' and nam.nspname = %1 "
                             "and tbl.relnamespace = nam.oid and %2 and trg.tgfoid = p.oid "
-                            "and not exists (select 1 from pg_trigger trg2, pg_class tbl2, pg_namespace nam2 "
-                            "where trg2.tgrelid = tbl2.oid and tbl2.relname !~ '^pg_' and nam2.nspname = %3 "
-                            "and trg2.tgname = trg.tgname and tbl2.relnamespace = nam2.oid and %4)")
+                            "and trg.tgname not in (select trg2.tgname from pg_trigger trg2 "
+                            "join pg_class tbl2 on trg2.tgrelid = tbl2.oid "
+                            "join pg_namespace nam2 on tbl2.relnamespace = nam2.oid "
+                            "where tbl2.relname !~ '^pg_' and nam2.nspname = %3 and %4)")
                  .arg(quoteLiteral(schema), userTrigger(QStringLiteral("trg")), quoteLiteral(backupSchema),
                       userTrigger(QStringLiteral("trg2")));
 }

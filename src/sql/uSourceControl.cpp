@@ -5,12 +5,16 @@
 #include "platform/pg/PgError.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/PgResult.h"
+#include "sql/uDdlBatch.h"
 #include "sql/uDdlLoad.h"
 #include "sql/uDdlQueries.h"
 #include "sql/uFuncoes.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 const QString CodeControlNameTooLong = QStringLiteral("The schema name is too long for code control!");
 
@@ -222,20 +226,49 @@ TDdlContext copyContext(const QString& schema)
     return TDdlContext(schema, options);
 }
 
-void enrol(PgConnection& c, const QString& schema, const QString& type, const QString& name)
+// Enrols the names of one kind in one statement. One row per name: overloads and same-named
+// triggers share it, and a row left from before (its copy was dropped by hand) keeps its state
+// and holder. The names go in as literals so that the statement reads the same in a trace as it
+// ran.
+void enrol(PgConnection& c, const QString& schema, const QString& type, const QStringList& names)
 {
-    // One row per name: overloads and same-named triggers share it, and a row left from before
-    // (its copy was dropped by hand) keeps its state and holder.
-    run(c,
-        QStringLiteral("insert into %1 (schema_backup, object_name, object_type, checked_user, checked_date, state) "
-                       "select v.b, v.name, v.type, ' ', current_timestamp, 'U' "
-                       "from (select cast(:b as text) as b, cast(:name as text) as name, cast(:type as text) as type) v "
-                       "where not exists (select 1 from %1 x where x.schema_backup = v.b and x.object_type = v.type "
-                       "and x.object_name = v.name)")
-            .arg(table(schema, kControl)),
-        {{QStringLiteral("b"), CodeControlBackupSchema(schema)},
-         {QStringLiteral("name"), name},
-         {QStringLiteral("type"), type}});
+    if (names.isEmpty())
+        return;
+    QStringList rows;
+    rows.reserve(names.size());
+    for (const QString& name : names)
+        rows << QLatin1Char('(') + quoteLiteral(name) + QLatin1Char(')');
+    run(c, QStringLiteral("insert into %1 (schema_backup, object_name, object_type, checked_user, checked_date, state) "
+                          "select %2, v.name, %3, ' ', current_timestamp, 'U' from (values %4) v(name) "
+                          "where not exists (select 1 from %1 x where x.schema_backup = %2 and x.object_type = %3 "
+                          "and x.object_name = v.name)")
+               .arg(table(schema, kControl), quoteLiteral(CodeControlBackupSchema(schema)), quoteLiteral(type),
+                    rows.join(QStringLiteral(", "))));
+}
+
+// Runs the copies of one kind and enrols their names: the texts go as one script, so that a
+// schema of thousands of objects costs a few round trips.
+QStringList copyAndEnrol(PgConnection& c, const QString& schema, const QString& type, const QList<TDdlObject>& objects,
+                         const QList<TDdlBatchText>& texts)
+{
+    QString script;
+    QStringList names;
+    QSet<QString> seen;
+    for (int i = 0; i < objects.size(); ++i) {
+        if (!texts.at(i).found || texts.at(i).text.isEmpty())
+            continue;
+        script += texts.at(i).text;
+        const QString& name = objects.at(i).name;
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names << name;
+        }
+    }
+    if (script.isEmpty())
+        return {};
+    run(c, script);
+    enrol(c, schema, type, names);
+    return names;
 }
 
 PgParams schemaParams(const QString& schema)
@@ -248,58 +281,101 @@ const QString kRelationsOfS = QStringLiteral("from pg_class c join pg_namespace 
 const QString kInB = QStringLiteral("select 1 from pg_class cc join pg_namespace nn on nn.oid = cc.relnamespace "
                                     "where nn.nspname = :b and cc.relname = c.relname ");
 
-void syncTables(PgConnection& c, const QString& schema)
+// What a synchronisation would copy, kind by kind (parameters :s and :b).
+QString tablesToCopySql()
 {
-    const QString backup = CodeControlBackupSchema(schema);
-    const QStringList tables =
-        c.query(QStringLiteral("select c.relname ") + kRelationsOfS
-                    + QStringLiteral("and c.relkind in ('r', 'p') and c.relname not in ('xx_source_control', "
-                                     "'xx_source_control_hist', 'xx_source_control_config', 'xx_source_control_user') "
-                                     "and not exists (")
-                    + kInB + QStringLiteral(") order by 1"),
-                schemaParams(schema))
-            .column();
-    for (const QString& t : tables)
-        run(c, QStringLiteral("create table %1 as select * from %2 limit 0")
-                   .arg(quoteQualified(backup, t), quoteQualified(schema, t)));
-    // A copy made earlier gains the columns its table got since: a trigger's UPDATE OF and
-    // WHEN may name them.
-    const PgResult missing = c.query(
-        QStringLiteral(
+    return QStringLiteral("select c.relname, c.relkind ") + kRelationsOfS
+           + QStringLiteral("and c.relkind in ('r', 'p', 'f') and c.relname not in ('xx_source_control', "
+                            "'xx_source_control_hist', 'xx_source_control_config', 'xx_source_control_user') "
+                            "and not exists (")
+           + kInB + QLatin1Char(')');
+}
+
+// Columns a table got since its copy was made.
+QString newColumnsSql()
+{
+    return QStringLiteral(
             "select c.relname, a.attname, format_type(a.atttypid, a.atttypmod) as type_text "
             "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
             "join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped "
             "join pg_class bc on bc.relname = c.relname and bc.relkind in ('r', 'p') "
             "and bc.relnamespace = (select oid from pg_namespace where nspname = :b) "
-            "where n.nspname = :s and c.relkind in ('r', 'p') "
+            "where n.nspname = :s and c.relkind in ('r', 'p', 'f') "
             "and not exists (select 1 from pg_attribute ba where ba.attrelid = bc.oid and ba.attname = a.attname "
-            "and ba.attnum > 0 and not ba.attisdropped) order by c.relname, a.attnum"),
-        schemaParams(schema));
+            "and ba.attnum > 0 and not ba.attisdropped)");
+}
+
+QString viewsToCopySql()
+{
+    return QStringLiteral("select c.relname ") + kRelationsOfS + QStringLiteral("and c.relkind = 'v' and not exists (")
+           + kInB + QStringLiteral("and cc.relkind = 'v')");
+}
+
+// Whether a synchronisation of those kinds has anything to do: one read, so that the sync
+// before each list reload costs no transaction when nothing is new.
+bool anythingToSync(PgConnection& c, const QString& schema, int kinds)
+{
+    const QString backup = CodeControlBackupSchema(schema);
+    QStringList probes;
+    // A table copy is needed by the triggers to copy: with none missing, the triggers' sync has
+    // nothing to do even when a table is new.
+    if (kinds & ccTables)
+        probes << tablesToCopySql() << newColumnsSql();
+    if (kinds & ccViews)
+        probes << viewsToCopySql();
+    if (kinds & ccFunctions)
+        probes << SqlFunctionsNotInBackup(schema, backup);
+    if (kinds & ccTriggerFunctions)
+        probes << SqlTriggerFunctionsNotInBackup(schema, backup);
+    if (kinds & ccTriggers)
+        probes << SqlTriggersNotInBackup(schema, backup);
+    if (probes.isEmpty())
+        return false;
+    return c.query(QStringLiteral("select exists (") + probes.join(QStringLiteral(") or exists ("))
+                       + QLatin1Char(')'),
+                   schemaParams(schema))
+               .value(0, 0)
+           == QLatin1String("t");
+}
+
+void syncTables(PgConnection& c, const QString& schema)
+{
+    const QString backup = CodeControlBackupSchema(schema);
+    const PgResult tables = c.query(tablesToCopySql() + QStringLiteral(" order by 1"), schemaParams(schema));
+    QString script;
+    for (int i = 0; i < tables.rowCount(); ++i) {
+        const QString t = tables.value(i, QStringLiteral("relname"));
+        // A foreign table is copied from its columns alone: selecting from it, even no row,
+        // would reach its server. The copy is a plain table, which takes every trigger a
+        // foreign table can have.
+        script += (tables.value(i, QStringLiteral("relkind")) == QLatin1String("f")
+                       ? QStringLiteral("create table %1 (like %2);\n")
+                       : QStringLiteral("create table %1 as select * from %2 limit 0;\n"))
+                      .arg(quoteQualified(backup, t), quoteQualified(schema, t));
+    }
+    if (!script.isEmpty())
+        run(c, script);
+    // A copy made earlier gains the columns its table got since: a trigger's UPDATE OF and
+    // WHEN may name them.
+    const PgResult missing = c.query(newColumnsSql() + QStringLiteral(" order by c.relname, a.attnum"), schemaParams(schema));
+    QString added;
     for (int i = 0; i < missing.rowCount(); ++i)
-        run(c, QStringLiteral("alter table %1 add column %2 %3")
-                   .arg(quoteQualified(backup, missing.value(i, QStringLiteral("relname"))),
-                        quoteIdent(missing.value(i, QStringLiteral("attname"))),
-                        missing.value(i, QStringLiteral("type_text"))));
+        added += QStringLiteral("alter table %1 add column %2 %3;\n")
+                     .arg(quoteQualified(backup, missing.value(i, QStringLiteral("relname"))),
+                          quoteIdent(missing.value(i, QStringLiteral("attname"))),
+                          missing.value(i, QStringLiteral("type_text")));
+    if (!added.isEmpty())
+        run(c, added);
 }
 
 QStringList syncViews(PgConnection& c, const QString& schema)
 {
-    const QStringList views = c.query(QStringLiteral("select c.relname ") + kRelationsOfS
-                                          + QStringLiteral("and c.relkind = 'v' and not exists (") + kInB
-                                          + QStringLiteral("and cc.relkind = 'v') order by 1"),
-                                      schemaParams(schema))
-                                  .column();
-    const TDdlContext ctx = copyContext(schema);
-    QStringList enrolled;
-    for (const QString& v : views) {
-        const QString text = LoadViewDdl(c, ctx, v);
-        if (text.isEmpty())
-            continue;
-        run(c, text);
-        enrol(c, schema, QStringLiteral("view"), v);
-        enrolled << v;
-    }
-    return enrolled;
+    const QStringList views = c.query(viewsToCopySql() + QStringLiteral(" order by 1"), schemaParams(schema)).column();
+    QList<TDdlObject> objects;
+    for (const QString& v : views)
+        objects.append({QStringLiteral("view"), v, {}, {}});
+    const QString type = QStringLiteral("view");
+    return copyAndEnrol(c, schema, type, objects, LoadObjectsDdl(c, copyContext(schema), type, objects));
 }
 
 // Routines of S whose name has no routine of the same sort in B: every overload is copied.
@@ -307,21 +383,14 @@ QStringList syncRoutines(PgConnection& c, const QString& schema, bool triggers)
 {
     const QString sql = triggers ? SqlTriggerFunctionsNotInBackup(schema, CodeControlBackupSchema(schema))
                                  : SqlFunctionsNotInBackup(schema, CodeControlBackupSchema(schema));
-    const QStringList names =
-        c.query(QStringLiteral("select distinct procedure_name from (") + sql + QStringLiteral(") r order by 1"))
-            .column();
-    const TDdlContext ctx = copyContext(schema);
+    const PgResult found = c.query(QStringLiteral("select procedure_name, argument_types_oids from (") + sql
+                                   + QStringLiteral(") r order by 1, 2"));
     const QString type = triggers ? QStringLiteral("trigger_function") : QStringLiteral("function");
-    QStringList enrolled;
-    for (const QString& name : names) {
-        const QString text = triggers ? LoadTriggerFunctionDdl(c, ctx, name) : LoadFunctionDdl(c, ctx, name);
-        if (text.isEmpty())
-            continue;
-        run(c, text);
-        enrol(c, schema, type, name);
-        enrolled << name;
-    }
-    return enrolled;
+    QList<TDdlObject> objects;
+    for (int i = 0; i < found.rowCount(); ++i)
+        objects.append({type, found.value(i, QStringLiteral("procedure_name")), {},
+                        found.value(i, QStringLiteral("argument_types_oids"))});
+    return copyAndEnrol(c, schema, type, objects, LoadObjectsDdl(c, copyContext(schema), type, objects));
 }
 
 QStringList syncTriggers(PgConnection& c, const QString& schema)
@@ -344,25 +413,17 @@ QStringList syncTriggers(PgConnection& c, const QString& schema)
                                        {{QStringLiteral("b"), backup}})
                                    .column();
     const QSet<QString> copied(copies.begin(), copies.end());
-    const TDdlContext ctx = copyContext(schema);
-    QStringList enrolled;
-    for (const QString& name : names) {
-        const QList<TCatalogRow> rows =
-            CatalogRows(c.query(BuildTriggerSql(schema), {{QStringLiteral("asTrigger"), name}}));
-        QString text;
-        for (const TCatalogRow& row : rows) {
-            const QString t = row.text(QStringLiteral("table_name"));
-            // A trigger on a relation that has no copy (a foreign table) stays out.
-            if (tablesOf.value(name).contains(t) && copied.contains(t))
-                text += DdlTriggerText(ctx, row);
-        }
-        if (text.isEmpty())
-            continue;
-        run(c, text);
-        enrol(c, schema, QStringLiteral("trigger"), name);
-        enrolled << name;
-    }
-    return enrolled;
+    // Each trigger on its table's copy, the tables of one name together.
+    QList<TDdlObject> objects;
+    for (const QString& name : names)
+        for (const QString& t : tablesOf.value(name))
+            if (copied.contains(t))
+                objects.append({QStringLiteral("trigger"), name, t, {}});
+    std::stable_sort(objects.begin(), objects.end(), [](const TDdlObject& a, const TDdlObject& b) {
+        return a.name != b.name ? a.name < b.name : a.table < b.table;
+    });
+    const QString type = QStringLiteral("trigger");
+    return copyAndEnrol(c, schema, type, objects, LoadObjectsDdl(c, copyContext(schema), type, objects));
 }
 
 QStringList syncKinds(PgConnection& c, const QString& schema, int kinds, const TCodeControlStep& step)
@@ -493,6 +554,15 @@ void DisableCodeControl(PgConnection& connection, const QString& schema, const T
 
 QStringList SyncCodeControl(PgConnection& connection, const QString& schema, int kinds, const TCodeControlStep& step)
 {
+    if (!connection.inTransaction() && !anythingToSync(connection, schema, kinds)) {
+        // Nothing new: the steps are still the ones a synchronisation shows.
+        if (step)
+            for (const auto& [kind, number] : {std::pair{ccViews, 2}, {ccFunctions, 5}, {ccTriggerFunctions, 4},
+                                               {ccTriggers, 3}})
+                if (kinds & kind)
+                    step(number);
+        return {};
+    }
     TTransaction tx(connection);
     const QStringList enrolled = syncKinds(connection, schema, kinds, step);
     tx.commit();

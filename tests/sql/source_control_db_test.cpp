@@ -50,6 +50,8 @@ create trigger tg_instead instead of insert on @S.v_orders for each row execute 
 create trigger tg_parts after insert on @S.parts for each row execute function @S.tg_fn();
 create trigger tg_trans after insert on @S.orders referencing new table as inserted for each statement
     execute function @S.tg_fn();
+create foreign table @S.ft (id int, code text) server cc_server;
+create trigger tg_foreign before insert on @S.ft for each row execute function @S.tg_fn();
 )";
 
 // A schema of its own per case; an ordinary login gets what turning code control on needs.
@@ -59,7 +61,9 @@ void makeSchema(const QString& schema, bool objects, bool super)
     if (!once) {
         once = true;
         db().execSuper(QStringLiteral("create function public.cc_tg_pub() returns trigger language plpgsql "
-                                      "as 'begin return null; end'; grant create on database %1 to %2")
+                                      "as 'begin return null; end'; grant create on database %1 to %2; "
+                                      "create foreign data wrapper cc_wrapper; "
+                                      "create server cc_server foreign data wrapper cc_wrapper")
                            .arg(quoteIdent(db().name()), quoteIdent(user())));
     }
     QString sql = QStringLiteral("create schema @S;\n");
@@ -154,17 +158,18 @@ TEST_P(SourceControlDb, EnableCopiesEveryObjectAsItsOwnTextAndEnrolsEachNameOnce
 
     QStringList expected;
     for (const char* row : {"function:f", "function:f_out", "function:f_tab", "function:p1", "function:we\"ird'fn",
-                            "trigger:tg_always", "trigger:tg_disabled", "trigger:tg_instead", "trigger:tg_parts",
+                            "trigger:tg_always", "trigger:tg_disabled", "trigger:tg_foreign", "trigger:tg_instead", "trigger:tg_parts",
                             "trigger:tg_trans", "trigger:tg_when", "trigger_function:tg_fn",
                             "trigger_function:tg_view", "view:v_orders"})
         expected << QString::fromUtf8(row) + QStringLiteral(":U: :") + B;
     EXPECT_EQ(controlRows(S), expected);
 
-    // Empty copies of the tables; the aggregate and the partition's trigger clone are no objects.
+    // Empty copies of the tables (a foreign table's a plain one, made from its columns); the
+    // aggregate and the partition's trigger clone are no objects.
     EXPECT_EQ(column(c(), QStringLiteral("select relname from pg_class where relkind in ('r', 'p') and relnamespace = "
                                          "(select oid from pg_namespace where nspname = :b) order by 1"),
                      {{QStringLiteral("b"), B}}),
-              QStringList({"orders", "parts", "parts_1"}));
+              QStringList({"ft", "orders", "parts", "parts_1"}));
     EXPECT_EQ(c().query(QStringLiteral("select count(*) from pg_proc where proname = 'agg1' and pronamespace = "
                                        "(select oid from pg_namespace where nspname = :b)"),
                         {{QStringLiteral("b"), B}})
@@ -189,7 +194,7 @@ TEST_P(SourceControlDb, EnableCopiesEveryObjectAsItsOwnTextAndEnrolsEachNameOnce
         {"function", "f_tab", {}},         {"function", "p1", {}},         {"function", "we\"ird'fn", {}},
         {"trigger_function", "tg_fn", {}}, {"trigger", "tg_when", {}},     {"trigger", "tg_disabled", {}},
         {"trigger", "tg_always", {}},      {"trigger", "tg_instead", {}},  {"trigger", "tg_parts", "parts"},
-        {"trigger", "tg_trans", {}},
+        {"trigger", "tg_trans", {}},       {"trigger", "tg_foreign", {}},
     };
     for (const Case& k : cases) {
         const TDdlObject object{k.kind, k.name, k.table, {}};
