@@ -283,3 +283,171 @@ TEST(PgConnection, AsyncTextsAnswerFromTheEventLoop)
     }
     EXPECT_EQ(calls, 2);
 }
+
+namespace {
+// Rows of the COPY text format, fed to copyIn() in cuts that ignore row ends.
+PgConnection::CopySource feed(const QByteArray& data, int cut)
+{
+    auto at = std::make_shared<qsizetype>(0);
+    return [data, cut, at](QByteArray& chunk) {
+        chunk = data.mid(*at, cut);
+        *at += chunk.size();
+        return *at < data.size();
+    };
+}
+
+long long countIn(PgConnection& c, const QString& table)
+{
+    return c.query(QStringLiteral("select count(*) from %1").arg(table)).value(0, 0).toLongLong();
+}
+} // namespace
+
+TEST(PgConnectionCopy, StreamsRowsOutAndLoadsThemBack)
+{
+    db().execSuper(QStringLiteral(
+        "create table copy_src(id int, t text, d date, ts timestamptz, b boolean, n numeric);"
+        "insert into copy_src values (1, E'tab\\there, quote '' \" and\\nline', '1850-01-02', '2024-02-29 13:45:30+05:30', true, 1.5),"
+        " (2, null, null, null, null, null), (3, '', '2024-01-01', null, false, -0.001), (4, 'ünïcødé \\ back', null, null, null, 1e20);"
+        "create table copy_dst (like copy_src); grant all on copy_src, copy_dst to public;"));
+    PgConnection c = db().connectUser();
+    QByteArray out;
+    int calls = 0;
+    const long long rows = c.copyOut(QStringLiteral("copy copy_src to stdout"), [&](const char* data, int size) {
+        ++calls;
+        out.append(data, size);
+        return true;
+    });
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(calls, 4) << "one call per row";
+    EXPECT_EQ(c.copyIn(QStringLiteral("copy copy_dst from stdin"), feed(out, 7)), 4);
+    EXPECT_EQ(c.query(QStringLiteral("select count(*) from ((table copy_src except all table copy_dst) union all "
+                                     "(table copy_dst except all table copy_src)) x")).value(0, 0),
+              QStringLiteral("0"));
+}
+
+TEST(PgConnectionCopy, AFailedLoadLeavesNothingAndKeepsPendingWork)
+{
+    db().execSuper(QStringLiteral("create table copy_fail(id int, d date); grant all on copy_fail to public;"));
+    QByteArray data;
+    for (int i = 1; i <= 1000; ++i)
+        data += QByteArray::number(i) + (i == 700 ? "\t2024-02-30\n" : "\t2024-01-01\n");
+
+    for (const bool autoCommit : {true, false}) {
+        SCOPED_TRACE(autoCommit ? "auto-commit" : "pending transaction");
+        db().execSuper(QStringLiteral("truncate copy_fail"));
+        PgConnection c = db().connectUser();
+        c.setAutoCommit(autoCommit);
+        c.exec(QStringLiteral("insert into copy_fail values (0, null)"));
+        QSignalSpy rolled(c.events(), &PgConnectionEvents::rolledBack);
+        try {
+            c.copyIn(QStringLiteral("copy copy_fail from stdin"), feed(data, 4096));
+            ADD_FAILURE() << "a bad date was loaded";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState, QStringLiteral("22008")) << e.message.toStdString();
+            EXPECT_TRUE(e.detail.contains(QStringLiteral("line 700"))) << e.text().toStdString();
+        }
+        EXPECT_EQ(rolled.count(), 0) << "the earlier insert is not rolled back";
+        EXPECT_EQ(c.inTransaction(), !autoCommit);
+        EXPECT_EQ(countIn(c, QStringLiteral("copy_fail")), 1);
+
+        // A source that fails midway aborts the copy and its error reaches the caller.
+        int chunks = 0;
+        EXPECT_THROW(c.copyIn(QStringLiteral("copy copy_fail from stdin"),
+                              [&](QByteArray& chunk) {
+                                  if (++chunks == 3)
+                                      throw std::runtime_error("the file ends midway");
+                                  chunk = QByteArray::number(chunks) + "\t2024-01-01\n";
+                                  return true;
+                              }),
+                     std::runtime_error);
+        EXPECT_EQ(countIn(c, QStringLiteral("copy_fail")), 1);
+        EXPECT_EQ(c.inTransaction(), !autoCommit);
+        c.commit();
+        EXPECT_EQ(committedCount(QStringLiteral("copy_fail")), 1);
+    }
+}
+
+TEST(PgConnectionCopy, ALoadWithoutAutoCommitStaysPending)
+{
+    db().execSuper(QStringLiteral("create table copy_pending(id int); grant all on copy_pending to public;"));
+    PgConnection c = db().connectUser();
+    c.setAutoCommit(false);
+    QSignalSpy started(c.events(), &PgConnectionEvents::transactionStarted);
+    EXPECT_EQ(c.copyIn(QStringLiteral("copy copy_pending from stdin"), feed("1\n2\n", 100)), 2);
+    EXPECT_TRUE(c.inTransaction());
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(committedCount(QStringLiteral("copy_pending")), 0);
+    c.commit();
+    EXPECT_EQ(committedCount(QStringLiteral("copy_pending")), 2);
+}
+
+TEST(PgConnectionCopy, RefusalsAndStopsLeaveTheConnectionUsable)
+{
+    db().execSuper(QStringLiteral("create table copy_big as select g from generate_series(1, 200000) g;"
+                                  "create table copy_secret(i int); revoke all on copy_secret from public;"
+                                  "grant select on copy_big to public;"));
+    PgConnection c = db().connectUser();
+    struct Case { const char* sql; const char* state; bool out; };
+    const Case cases[] = {
+        {"copy no_such_table to stdout", "42P01", true},
+        {"copy copy_secret to stdout", "42501", true},
+        {"copy copy_secret from stdin", "42501", false},
+        {"select 1", "", true},
+        {"copy copy_big from stdin", "42501", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sql);
+        try {
+            if (k.out)
+                c.copyOut(QString::fromUtf8(k.sql), [](const char*, int) { return true; });
+            else
+                c.copyIn(QString::fromUtf8(k.sql), feed("1\n", 10));
+            ADD_FAILURE() << "no error";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState, QString::fromUtf8(k.state)) << e.message.toStdString();
+        }
+        EXPECT_EQ(c.query(QStringLiteral("select 7")).value(0, 0), QStringLiteral("7"));
+    }
+    // The sink stops after ten rows: the rest is not read into memory, the server stops.
+    int seen = 0;
+    try {
+        c.copyOut(QStringLiteral("copy copy_big to stdout"), [&](const char*, int) { return ++seen < 10; });
+        ADD_FAILURE() << "the stop was not reported";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState, QStringLiteral("57014"));
+    }
+    EXPECT_EQ(seen, 10);
+    EXPECT_EQ(c.query(QStringLiteral("select 8")).value(0, 0), QStringLiteral("8"));
+}
+
+TEST(PgConnectionCopy, TheProgressWindowsCancelStopsALoad)
+{
+    db().execSuper(QStringLiteral("create table copy_cancel(i int); grant all on copy_cancel to public;"));
+    PgConnection c = db().connectUser();
+    QList<SqlTraceEvent> events;
+    auto link = QObject::connect(&SqlTrace::instance(), &SqlTrace::traced,
+                                 [&](const SqlTraceEvent& e) { events << e; });
+    CancellingObserver observer;
+    PgConnection::setWaitObserver(&observer);
+    long long n = 0;
+    try {
+        // Endless rows: only the Cancel ends it.
+        c.copyIn(QStringLiteral("copy copy_cancel from stdin"), [&](QByteArray& chunk) {
+            for (int i = 0; i < 1000; ++i)
+                chunk += QByteArray::number(++n) + '\n';
+            return n < 500000000;
+        });
+        ADD_FAILURE() << "the load was not cancelled";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState, QStringLiteral("57014")) << e.message.toStdString();
+    }
+    PgConnection::setWaitObserver(nullptr);
+    QObject::disconnect(link);
+    EXPECT_EQ(observer.started, 1);
+    EXPECT_EQ(observer.finished, 1);
+    EXPECT_EQ(countIn(c, QStringLiteral("copy_cancel")), 0);
+    bool traced = false;
+    for (const SqlTraceEvent& e : events)
+        traced |= e.kind == SqlTraceEvent::Statement && e.text == QStringLiteral("copy copy_cancel from stdin");
+    EXPECT_TRUE(traced);
+}

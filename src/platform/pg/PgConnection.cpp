@@ -12,6 +12,7 @@
 
 #include <libpq-fe.h>
 
+#include <exception>
 #include <optional>
 
 namespace {
@@ -40,6 +41,11 @@ PgError errorFromResult(const PGresult* r, PGconn* conn, const QString& sql)
         e.position = fieldOf(r, PG_DIAG_STATEMENT_POSITION).toInt();
         if (e.message.isEmpty())
             e.message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        // Which line of a COPY failed ("COPY t, line 700, column d: ...") is what tells the
+        // user where the data is wrong.
+        const QString context = fieldOf(r, PG_DIAG_CONTEXT);
+        if (context.startsWith(QLatin1String("COPY ")))
+            e.detail = e.detail.isEmpty() ? context : e.detail + QLatin1Char('\n') + context;
     }
     if (e.message.isEmpty() && conn)
         e.message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
@@ -408,14 +414,19 @@ struct PgConnection::Private
     // put back as it was before the text.
     PgResult guarded(const QString& sql, const PgParams& params)
     {
+        return guardedCall([&] { return runText(sql, params); });
+    }
+
+    PgResult guardedCall(const std::function<PgResult()>& body)
+    {
         simple("SAVEPOINT korvalde_guard");
         try {
-            PgResult r = runText(sql, params);
+            PgResult r = body();
             // The text may itself have ended the transaction (a COMMIT inside a script).
             if (txStatus() == PQTRANS_INTRANS)
                 simple("RELEASE SAVEPOINT korvalde_guard");
             return r;
-        } catch (const PgError&) {
+        } catch (...) {
             if (txStatus() == PQTRANS_INERROR || txStatus() == PQTRANS_INTRANS) {
                 try {
                     simple("ROLLBACK TO SAVEPOINT korvalde_guard");
@@ -424,6 +435,213 @@ struct PgConnection::Private
                 }
             }
             throw;
+        }
+    }
+
+    // The transaction handling of exec() around any body that talks to the server.
+    PgResult inMode(Mode mode, const std::function<PgResult()>& body)
+    {
+        if (lost)
+            reconnect();
+        switch (mode) {
+        case Mode::Catalog:
+            return txStatus() == PQTRANS_INTRANS ? guardedCall(body) : body();
+        case Mode::User:
+            if (txStatus() == PQTRANS_INTRANS)
+                return guardedCall(body);
+            if (autoCommit || txStatus() == PQTRANS_INERROR)
+                return body();
+            begin();
+            try {
+                return body();
+            } catch (...) {
+                try {
+                    simple("ROLLBACK");
+                } catch (const PgError&) {
+                }
+                emit events->rolledBack();
+                throw;
+            }
+        case Mode::OutsideTransaction:
+            if (inTransaction())
+                throw PgError(QStringLiteral("This statement cannot run inside a transaction block. "
+                                             "Commit or roll back the pending transaction first."));
+            return body();
+        case Mode::Raw:
+            return body();
+        }
+        return {};
+    }
+
+    bool cancelRequested = false;
+
+    // While a copy streams: lets the progress window come up after the usual delay and take
+    // its Cancel, without a turn of the event loop for every row.
+    struct CopyPump
+    {
+        Private* p;
+        QString sql;
+        QElapsedTimer clock;
+        qint64 lastTurn = 0;
+        bool shown = false;
+        PgWaitObserver* observer = g_waitObserver;
+
+        CopyPump(Private* p, const QString& sql) : p(p), sql(sql) { clock.start(); }
+        ~CopyPump()
+        {
+            if (shown && observer)
+                observer->waitFinished(*p->owner);
+        }
+        CopyPump(const CopyPump&) = delete;
+        CopyPump& operator=(const CopyPump&) = delete;
+
+        // True when it took a turn (at most every 50 ms).
+        bool turn()
+        {
+            const qint64 now = clock.elapsed();
+            if (now - lastTurn < 50 || !QCoreApplication::instance())
+                return false;
+            lastTurn = now;
+            if (!shown && now >= kWaitWindowDelayMs && observer) {
+                shown = true;
+                observer->waitStarted(*p->owner, sql);
+            }
+            QCoreApplication::processEvents(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            return true;
+        }
+        // Until the socket has something to read: the copy has nothing to do meanwhile.
+        void waitReadable()
+        {
+            if (!QCoreApplication::instance() || PQsocket(p->conn) < 0)
+                return;
+            QEventLoop loop;
+            QSocketNotifier notifier(PQsocket(p->conn), QSocketNotifier::Read);
+            QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+            tick.start(50);
+            loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            turn();
+        }
+        // Until the server has answered what was sent last.
+        void waitAnswer()
+        {
+            while (p->conn && PQconsumeInput(p->conn) && PQisBusy(p->conn))
+                waitReadable();
+        }
+    };
+
+    PgResult copy(const QString& sql, const CopySink* sink, const CopySource* source, long long* rows)
+    {
+        send(sql, {}, {}, false, true);
+        busy = true;
+        cancelRequested = false;
+        *rows = 0;
+        const BusyGate::Hold hold;
+        CopyPump pump(this, sql);
+        pump.waitAnswer();
+        PGresult* start = PQgetResult(conn);
+        const ExecStatusType status = start ? PQresultStatus(start) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COPY_OUT && status != PGRES_COPY_IN) {
+            // Refused before any row (no such table, no privilege), or not a COPY at all.
+            PgError e = status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE
+                            ? errorFromResult(start, conn, sql)
+                            : PgError(QStringLiteral("The statement is not a COPY to or from the client."));
+            e.statement = sql;
+            if (start)
+                PQclear(start);
+            while (PGresult* r = PQgetResult(conn))
+                PQclear(r);
+            busy = false;
+            traceEvent(SqlTraceEvent::Statement, label(), sql, pump.clock.elapsed());
+            traceEvent(SqlTraceEvent::Error, label(), e.message, pump.clock.elapsed());
+            markLost(e);
+            throw e;
+        }
+        PQclear(start);
+
+        std::exception_ptr failure;
+        bool stopped = false;
+        if (status == PGRES_COPY_OUT) {
+            if (!sink)
+                stopped = true;
+            if (stopped)
+                requestCancel();
+            for (;;) {
+                char* buffer = nullptr;
+                const int n = PQgetCopyData(conn, &buffer, 1);
+                if (n > 0) {
+                    if (!stopped && !failure) {
+                        try {
+                            if ((*sink)(buffer, n))
+                                ++*rows;
+                            else
+                                stopped = true;
+                        } catch (...) {
+                            failure = std::current_exception();
+                        }
+                        if (stopped || failure)
+                            requestCancel();
+                    }
+                    PQfreemem(buffer);
+                    pump.turn();
+                    continue;
+                }
+                if (n == 0) {
+                    pump.waitReadable();
+                    if (!PQconsumeInput(conn))
+                        break;
+                    continue;
+                }
+                break; // the end of the rows, or an error that the results tell
+            }
+            pump.waitAnswer();
+        } else {
+            QByteArray chunk;
+            bool more = source != nullptr;
+            while (more && !cancelRequested) {
+                chunk.clear();
+                try {
+                    more = (*source)(chunk);
+                } catch (...) {
+                    failure = std::current_exception();
+                    break;
+                }
+                // -1: the server has already ended the copy (bad data); its answer says why.
+                if (!chunk.isEmpty() && PQputCopyData(conn, chunk.constData(), int(chunk.size())) != 1)
+                    break;
+                if (pump.turn())
+                    PQconsumeInput(conn);
+            }
+            const char* abortReason = failure ? "the data to load could not be read"
+                                      : cancelRequested || !source ? "canceling statement due to user request"
+                                                                   : nullptr;
+            PQputCopyEnd(conn, abortReason);
+            pump.waitAnswer();
+        }
+        PgResult result;
+        try {
+            result = collect(sql, pump.clock.elapsed(), true);
+        } catch (const PgError&) {
+            if (failure)
+                std::rethrow_exception(failure);
+            throw;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        if (stopped)
+            throw PgError(QStringLiteral("canceling statement due to user request"), QStringLiteral("57014"));
+        if (status == PGRES_COPY_IN)
+            *rows = result.affectedRows();
+        return result;
+    }
+
+    void requestCancel()
+    {
+        if (PGcancel* c = PQgetCancel(conn)) {
+            char buffer[256];
+            PQcancel(c, buffer, sizeof buffer);
+            PQfreeCancel(c);
         }
     }
 };
@@ -680,12 +898,27 @@ QString PgConnection::encryptPassword(const QString& password, const QString& us
     return out;
 }
 
+long long PgConnection::copyOut(const QString& sql, const CopySink& sink, Mode mode)
+{
+    long long rows = 0;
+    d->inMode(mode, [&] { return d->copy(sql, &sink, nullptr, &rows); });
+    return rows;
+}
+
+long long PgConnection::copyIn(const QString& sql, const CopySource& source, Mode mode)
+{
+    long long rows = 0;
+    d->inMode(mode, [&] { return d->copy(sql, nullptr, &source, &rows); });
+    return rows;
+}
+
 bool PgConnection::isBusy() const { return d->busy; }
 
 bool PgConnection::cancel()
 {
     if (!d->conn)
         return false;
+    d->cancelRequested = true;
     PGcancel* c = PQgetCancel(d->conn);
     if (!c)
         return false;

@@ -3,6 +3,7 @@
 #include "PgError.h"
 #include "PgResult.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,21 @@ public:
     // PgError at once when the connection is closed or busy, or the text cannot be sent.
     using AsyncDone = std::function<void(const PgResult& result, const PgError* error)>;
     void execAsync(const QString& sql, const PgParams& params, QObject* context, AsyncDone done);
+
+    // COPY ... TO STDOUT: hands every row of the COPY format (with its line end) to sink as
+    // the server sends it, so that nothing of the table is held here; sink returns false to stop
+    // (the copy is then cancelled and PgError 57014 thrown), and an exception it throws cancels
+    // the copy and goes on to the caller. Returns the number of rows.
+    // COPY ... FROM STDIN: sends what source puts in chunk (any cut of the data) until it
+    // returns false; an exception from source aborts the copy, so that no row of it stays, and
+    // goes on to the caller. Returns the number of rows the server loaded.
+    // Both are traced and guarded as exec() in the given mode: inside an open transaction the
+    // copy runs under a savepoint, so that a failed copy leaves the rest of the transaction
+    // intact; the progress window's Cancel (cancel()) stops them.
+    using CopySink = std::function<bool(const char* data, int size)>;
+    using CopySource = std::function<bool(QByteArray& chunk)>;
+    long long copyOut(const QString& sql, const CopySink& sink, Mode mode = Mode::Catalog);
+    long long copyIn(const QString& sql, const CopySource& source, Mode mode = Mode::User);
 
     bool isBusy() const;
     // Asks the server to stop the running statement. True when the request was delivered.
