@@ -1,0 +1,347 @@
+#include "DataFormats.h"
+
+#include "platform/pg/PgQuote.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// Type oids of the built-in types, stable across server versions.
+enum : unsigned int {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26,
+    Float4Oid = 700, Float8Oid = 701, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114,
+    TimestampTzOid = 1184, TimeTzOid = 1266, NumericOid = 1700,
+};
+
+bool isSpecialNumber(const QString& text)
+{
+    return text == QLatin1String("NaN") || text == QLatin1String("Infinity") || text == QLatin1String("-Infinity");
+}
+
+QString pad(int value, int width, bool zeros)
+{
+    return zeros ? QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')) : QString::number(value);
+}
+
+// "2024-02-29" (with " BC" after it for dates before Christ) in the user's order.
+QString formatDate(const QString& iso, const DataFormats& f)
+{
+    static const QRegularExpression shape(QStringLiteral("^(\\d{4,})-(\\d{2})-(\\d{2})$"));
+    const QRegularExpressionMatch m = shape.match(iso);
+    if (!m.hasMatch())
+        return iso; // infinity
+    const int year = m.captured(1).toInt();
+    const QString y = f.fourDigitYear ? pad(year, 4, true) : pad(year % 100, 2, true);
+    const QString mo = pad(m.captured(2).toInt(), 2, f.leadingZeros);
+    const QString d = pad(m.captured(3).toInt(), 2, f.leadingZeros);
+    const QChar s = f.dateSeparator;
+    switch (f.dateOrder) {
+    case DataFormats::DateOrder::DMY: return d + s + mo + s + y;
+    case DataFormats::DateOrder::MDY: return mo + s + d + s + y;
+    case DataFormats::DateOrder::YMD: return y + s + mo + s + d;
+    }
+    return iso;
+}
+
+QString formatTime(QString time, const DataFormats& f)
+{
+    // Only the separators between hours, minutes and seconds; a zone offset keeps its own.
+    for (int i = 0, seen = 0; i < time.size() && seen < 2; ++i) {
+        if (time.at(i) == QLatin1Char(':')) {
+            time[i] = f.timeSeparator;
+            ++seen;
+        } else if (time.at(i) == QLatin1Char('+') || time.at(i) == QLatin1Char('-')) {
+            break;
+        }
+    }
+    return time;
+}
+
+QString parseTime(QString time, const DataFormats& f, QString* error)
+{
+    time = time.trimmed();
+    if (f.timeSeparator != QLatin1Char(':')) {
+        for (int i = 0, seen = 0; i < time.size() && seen < 2; ++i)
+            if (time.at(i) == f.timeSeparator) {
+                time[i] = QLatin1Char(':');
+                ++seen;
+            }
+    }
+    static const QRegularExpression shape(
+        QStringLiteral("^\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?([+-]\\d{1,2}(:\\d{2}){0,2}|Z)?$"));
+    if (!shape.match(time).hasMatch()) {
+        *error = QStringLiteral("\"%1\" is not a time").arg(time);
+        return {};
+    }
+    return time;
+}
+
+QString parseDate(const QString& input, const DataFormats& f, QString* error)
+{
+    QString text = input.trimmed();
+    QString era;
+    if (text.endsWith(QLatin1String(" BC"))) {
+        era = QStringLiteral(" BC");
+        text.chop(3);
+    }
+    if (text == QLatin1String("infinity") || text == QLatin1String("-infinity"))
+        return text;
+    int year = 0, month = 0, day = 0;
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4,})-(\\d{1,2})-(\\d{1,2})$"));
+    const QRegularExpressionMatch isoMatch = iso.match(text);
+    if (isoMatch.hasMatch()) {
+        year = isoMatch.captured(1).toInt();
+        month = isoMatch.captured(2).toInt();
+        day = isoMatch.captured(3).toInt();
+    } else {
+        const QStringList parts = text.split(f.dateSeparator);
+        bool ok[3] = {false, false, false};
+        if (parts.size() == 3) {
+            int a = parts[0].toInt(&ok[0]), b = parts[1].toInt(&ok[1]), c = parts[2].toInt(&ok[2]);
+            switch (f.dateOrder) {
+            case DataFormats::DateOrder::DMY: day = a; month = b; year = c; break;
+            case DataFormats::DateOrder::MDY: month = a; day = b; year = c; break;
+            case DataFormats::DateOrder::YMD: year = a; month = b; day = c; break;
+            }
+            const QString& yearText = f.dateOrder == DataFormats::DateOrder::YMD ? parts[0] : parts[2];
+            if (yearText.size() <= 2)
+                year += year < 50 ? 2000 : 1900;
+        }
+        if (!(ok[0] && ok[1] && ok[2])) {
+            *error = QStringLiteral("\"%1\" is not a date").arg(input);
+            return {};
+        }
+    }
+    // Years before Christ count back from 1 BC, a leap year: check the day in a year that
+    // leaps alike.
+    if (year < 1 || !QDate(era.isEmpty() ? year : 2000 + (year - 1) % 4, month, day).isValid()) {
+        *error = QStringLiteral("\"%1\" is not a date").arg(input);
+        return {};
+    }
+    return QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'))
+               .arg(day, 2, 10, QLatin1Char('0')) + era;
+}
+
+} // namespace
+
+ValueKind valueKindOf(unsigned int typeOid)
+{
+    switch (typeOid) {
+    case BoolOid: return ValueKind::Boolean;
+    case ByteaOid: return ValueKind::Bytea;
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case OidOid: return ValueKind::Integer;
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid: return ValueKind::Number;
+    case DateOid: return ValueKind::Date;
+    case TimeOid:
+    case TimeTzOid: return ValueKind::Time;
+    case TimestampOid:
+    case TimestampTzOid: return ValueKind::Timestamp;
+    default: return ValueKind::Text;
+    }
+}
+
+QString formatValue(const QString& pgText, ValueKind kind, const DataFormats& f)
+{
+    switch (kind) {
+    case ValueKind::Boolean:
+        if (pgText == QLatin1String("t"))
+            return f.trueText;
+        if (pgText == QLatin1String("f"))
+            return f.falseText;
+        return pgText;
+    case ValueKind::Integer:
+    case ValueKind::Number: {
+        if (isSpecialNumber(pgText))
+            return pgText;
+        QString digits = pgText;
+        QString rest;
+        const qsizetype cut = digits.indexOf(QRegularExpression(QStringLiteral("[.eE]")));
+        if (cut >= 0) {
+            rest = digits.mid(cut);
+            digits.truncate(cut);
+            if (rest.startsWith(QLatin1Char('.')))
+                rest[0] = f.decimalSeparator;
+        }
+        if (!f.thousandSeparator.isEmpty()) {
+            const int sign = digits.startsWith(QLatin1Char('-')) ? 1 : 0;
+            for (qsizetype at = digits.size() - 3; at > sign; at -= 3)
+                digits.insert(at, f.thousandSeparator);
+        }
+        return digits + rest;
+    }
+    case ValueKind::Date: {
+        if (pgText.endsWith(QLatin1String(" BC")))
+            return formatDate(pgText.chopped(3), f) + QStringLiteral(" BC");
+        return formatDate(pgText, f);
+    }
+    case ValueKind::Time:
+        return formatTime(pgText, f);
+    case ValueKind::Timestamp: {
+        const qsizetype space = pgText.indexOf(QLatin1Char(' '));
+        if (space < 0)
+            return pgText; // infinity
+        QString era;
+        QString time = pgText.mid(space + 1);
+        if (time.endsWith(QLatin1String(" BC"))) {
+            era = QStringLiteral(" BC");
+            time.chop(3);
+        }
+        return formatDate(pgText.left(space), f) + QLatin1Char(' ') + formatTime(time, f) + era;
+    }
+    case ValueKind::Bytea:
+    case ValueKind::Text:
+        return pgText;
+    }
+    return pgText;
+}
+
+QString parseValue(const QString& text, ValueKind kind, const DataFormats& f, QString* error)
+{
+    error->clear();
+    switch (kind) {
+    case ValueKind::Boolean: {
+        const QString t = text.trimmed();
+        if (t.compare(f.trueText, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("t");
+        if (t.compare(f.falseText, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("f");
+        static const QStringList yes = {"t", "true", "y", "yes", "on", "1"};
+        static const QStringList no = {"f", "false", "n", "no", "off", "0"};
+        if (yes.contains(t.toLower()))
+            return QStringLiteral("t");
+        if (no.contains(t.toLower()))
+            return QStringLiteral("f");
+        *error = QStringLiteral("\"%1\" is neither %2 nor %3").arg(text, f.trueText, f.falseText);
+        return {};
+    }
+    case ValueKind::Integer:
+    case ValueKind::Number: {
+        QString t = text.trimmed();
+        if (isSpecialNumber(t))
+            return t;
+        if (!f.currency.isEmpty())
+            t.remove(f.currency);
+        t = t.trimmed();
+        if (!f.thousandSeparator.isEmpty() && f.thousandSeparator != QString(f.decimalSeparator))
+            t.remove(f.thousandSeparator);
+        if (f.decimalSeparator != QLatin1Char('.'))
+            t.replace(f.decimalSeparator, QLatin1Char('.'));
+        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+        if (!number.match(t).hasMatch()) {
+            *error = QStringLiteral("\"%1\" is not a number").arg(text);
+            return {};
+        }
+        return t;
+    }
+    case ValueKind::Date:
+        return parseDate(text, f, error);
+    case ValueKind::Time:
+        return parseTime(text, f, error);
+    case ValueKind::Timestamp: {
+        QString t = text.trimmed();
+        if (t == QLatin1String("infinity") || t == QLatin1String("-infinity"))
+            return t;
+        QString era;
+        if (t.endsWith(QLatin1String(" BC"))) {
+            era = QStringLiteral(" BC");
+            t.chop(3);
+        }
+        const qsizetype space = t.indexOf(QLatin1Char(' '));
+        const QString date = parseDate(space < 0 ? t : t.left(space), f, error);
+        if (!error->isEmpty())
+            return {};
+        if (space < 0)
+            return date + era;
+        const QString time = parseTime(t.mid(space + 1), f, error);
+        if (!error->isEmpty())
+            return {};
+        return date + QLatin1Char(' ') + time + era;
+    }
+    case ValueKind::Bytea:
+    case ValueKind::Text:
+        return text;
+    }
+    return text;
+}
+
+QString sqlLiteral(const QString& pgText, ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Integer:
+    case ValueKind::Number:
+        return isSpecialNumber(pgText) ? quoteLiteral(pgText) : pgText;
+    case ValueKind::Boolean:
+        return pgText == QLatin1String("t") ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return quoteLiteral(pgText);
+    }
+}
+
+void parseCopyRow(const char* data, int size, PgRow& row)
+{
+    row.clear();
+    QByteArray field;
+    bool escaped = false;
+    auto finish = [&] {
+        if (field == "\\N" && !escaped)
+            row.append(PgValue{QString(), true});
+        else
+            row.append(PgValue{QString::fromUtf8(field), false});
+        field.clear();
+        escaped = false;
+    };
+    for (int i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\t') {
+            finish();
+        } else if (c == '\n') {
+            break;
+        } else if (c == '\\' && i + 1 < size) {
+            const char n = data[++i];
+            switch (n) {
+            case 'N':
+                // Null only as the whole field; the output never has it inside one.
+                field += "\\N";
+                continue;
+            case 't': field += '\t'; break;
+            case 'n': field += '\n'; break;
+            case 'r': field += '\r'; break;
+            case 'b': field += '\b'; break;
+            case 'f': field += '\f'; break;
+            case 'v': field += '\v'; break;
+            default: field += n; break;
+            }
+            escaped = true;
+        } else {
+            field += c;
+        }
+    }
+    finish();
+}
+
+void appendCopyField(QByteArray& line, const QString& value, bool isNull, bool first)
+{
+    if (!first)
+        line += '\t';
+    if (isNull) {
+        line += "\\N";
+        return;
+    }
+    const QByteArray utf8 = value.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c; break;
+        }
+    }
+}

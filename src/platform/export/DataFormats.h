@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QList>
+#include <QString>
+
+// How dates, numbers and Booleans are spelt in exported and imported files. The defaults are
+// the workbench's own: dd/mm/yyyy, ":" in times, "," decimals without digit grouping, "R$",
+// "True" and "False".
+struct DataFormats
+{
+    enum class DateOrder { DMY, MDY, YMD };
+    DateOrder dateOrder = DateOrder::DMY;
+    QChar dateSeparator = QLatin1Char('/');
+    QChar timeSeparator = QLatin1Char(':');
+    bool fourDigitYear = true;
+    bool leadingZeros = true;
+    QString thousandSeparator; // empty: no digit grouping
+    QChar decimalSeparator = QLatin1Char(',');
+    QString currency = QStringLiteral("R$");
+    QString trueText = QStringLiteral("True");
+    QString falseText = QStringLiteral("False");
+};
+
+// What a column holds, from its type oid: decides how its values are spelt.
+enum class ValueKind { Text, Integer, Number, Boolean, Date, Time, Timestamp, Bytea };
+ValueKind valueKindOf(unsigned int typeOid);
+
+// One value as PostgreSQL's text output spells it (DateStyle ISO).
+struct PgValue
+{
+    QString text;
+    bool isNull = false;
+};
+using PgRow = QList<PgValue>;
+
+// The server's text of a value in the user's formats (a file or the clipboard).
+QString formatValue(const QString& pgText, ValueKind kind, const DataFormats& formats);
+// The user's spelling of a value back into text the server reads; on a value that does not
+// fit the kind, *error says why and the result is empty.
+QString parseValue(const QString& text, ValueKind kind, const DataFormats& formats, QString* error);
+// The server's text of a value as an SQL literal that reads back to the same value: plain
+// numbers, true/false, quoted ISO dates, quoted hex bytea, quoted strings.
+QString sqlLiteral(const QString& pgText, ValueKind kind);
+
+// COPY text format: one row (its line end left out) into fields, and fields into a row.
+void parseCopyRow(const char* data, int size, PgRow& row);
+void appendCopyField(QByteArray& line, const QString& value, bool isNull, bool first);

@@ -1,0 +1,148 @@
+#include "TextDataReader.h"
+
+namespace {
+constexpr qint64 ChunkBytes = 1 << 20;
+}
+
+TextDataReader::TextDataReader(const QString& fileName, const ImportOptions& options)
+    : m_options(options), m_file(fileName)
+{
+}
+
+TextDataReader::TextDataReader(const QString& text, const ImportOptions& options, bool)
+    : m_options(options), m_fromText(true), m_buffer(text), m_eof(true)
+{
+    m_options.fieldSeparator = QLatin1Char('\t');
+}
+
+bool TextDataReader::fill()
+{
+    if (m_eof)
+        return false;
+    const QByteArray bytes = m_file.read(ChunkBytes);
+    if (bytes.isEmpty()) {
+        if (m_file.error() != QFileDevice::NoError)
+            throw TransferError(QStringLiteral("The file %1 could not be read: %2").arg(m_file.fileName(), m_file.errorString()));
+        m_eof = true;
+        m_buffer += QString(m_decoder.decode(QByteArray()));
+        return false;
+    }
+    m_buffer.remove(0, m_at);
+    m_at = 0;
+    m_buffer += QString(m_decoder.decode(bytes));
+    if (m_decoder.hasError())
+        throw TransferError(QStringLiteral("The file %1 is not UTF-8 text").arg(m_file.fileName()));
+    return true;
+}
+
+QStringList TextDataReader::open()
+{
+    if (!m_fromText) {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw TransferError(QStringLiteral("The file %1 could not be opened: %2").arg(m_file.fileName(), m_file.errorString()));
+        fill();
+    }
+    if (m_buffer.startsWith(QChar(0xFEFF)))
+        m_at = 1;
+    PgRow first;
+    const bool any = readRecord(first);
+    QStringList names;
+    if (m_options.titleRow) {
+        for (const PgValue& v : first)
+            names << v.text;
+        return names;
+    }
+    if (any) {
+        m_first = first;
+        m_pendingFirst = true;
+    }
+    for (qsizetype i = 1; i <= first.size(); ++i)
+        names << QStringLiteral("Field%1").arg(i);
+    return names;
+}
+
+bool TextDataReader::next(PgRow& record)
+{
+    if (m_pendingFirst) {
+        m_pendingFirst = false;
+        record = m_first;
+        return true;
+    }
+    return readRecord(record);
+}
+
+bool TextDataReader::readRecord(PgRow& record)
+{
+    record.clear();
+    const QChar sep = m_options.fieldSeparator;
+    const QChar q = m_options.quote;
+    QString field;
+    bool quoted = false;   // the field began with a quote
+    bool inQuotes = false;
+    bool any = false;
+    const qint64 startLine = m_line;
+    auto finish = [&] {
+        record.append(PgValue{field, !quoted && field.isEmpty()});
+        field.clear();
+        quoted = false;
+    };
+    for (;;) {
+        if (m_at >= m_buffer.size()) {
+            if (!fill()) {
+                if (m_at >= m_buffer.size())
+                    break;
+            }
+            continue;
+        }
+        const QChar c = m_buffer.at(m_at);
+        if (inQuotes) {
+            if (c == q) {
+                // A doubled quote inside, or the closing one: look at the next character.
+                if (m_at + 1 >= m_buffer.size() && fill())
+                    continue;
+                if (m_at + 1 < m_buffer.size() && m_buffer.at(m_at + 1) == q) {
+                    field += q;
+                    m_at += 2;
+                } else {
+                    inQuotes = false;
+                    ++m_at;
+                }
+                continue;
+            }
+            if (c == QLatin1Char('\n'))
+                ++m_line;
+            field += c;
+            ++m_at;
+            continue;
+        }
+        any = true;
+        if (c == q && field.isEmpty() && !quoted) {
+            quoted = inQuotes = true;
+            ++m_at;
+        } else if (c == sep) {
+            finish();
+            ++m_at;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            // CR LF or LF ends the record; a lone CR too.
+            ++m_at;
+            if (c == QLatin1Char('\r')) {
+                if (m_at >= m_buffer.size())
+                    fill();
+                if (m_at < m_buffer.size() && m_buffer.at(m_at) == QLatin1Char('\n'))
+                    ++m_at;
+            }
+            ++m_line;
+            finish();
+            return true;
+        } else {
+            field += c;
+            ++m_at;
+        }
+    }
+    if (inQuotes)
+        throw TransferError(QStringLiteral("A quoted field that begins on line %1 is never closed").arg(startLine));
+    if (!any && field.isEmpty() && !quoted)
+        return false;
+    finish();
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// Text written to a file in UTF-8 (or into a string), through a buffer of its own so that a
+// table of any size goes out in large writes. Throws TransferError on a failed write.
+class TextOutput
+{
+public:
+    // Into fileName; a byte-order mark first when asked.
+    TextOutput(const QString& fileName, bool byteOrderMark);
+    // Into *text (the clipboard's).
+    explicit TextOutput(QString* text);
+    ~TextOutput();
+    TextOutput(const TextOutput&) = delete;
+    TextOutput& operator=(const TextOutput&) = delete;
+
+    void open();
+    void write(const QString& text);
+    void close();
+
+private:
+    void flush();
+    QFile m_file;
+    QString* m_text = nullptr;
+    bool m_byteOrderMark = false;
+    QByteArray m_buffer;
+};

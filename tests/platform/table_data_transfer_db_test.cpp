@@ -1,0 +1,216 @@
+#include "platform/export/TableDataReader.h"
+#include "platform/export/TableDataTransfer.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgQuote.h"
+#include "support/PgTestDatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+PgTestDatabase& db() { return PgTestDatabase::instance(); }
+
+const TableName kSource{QStringLiteral("Sch\"ema"), QStringLiteral("Ta;ble")};
+
+// A table of hostile values in a hostile name, with a public twin that must stay untouched.
+class TableDataTransfer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        db().execSuper(QStringLiteral(
+            "create schema \"Sch\"\"ema\";"
+            "create table \"Sch\"\"ema\".\"Ta;ble\"(id int primary key, n numeric(12,2), t text, d date, ts timestamptz,"
+            " b boolean, f float8, by bytea, \"Odd \"\"col\"\"\" varchar(20));"
+            "insert into \"Sch\"\"ema\".\"Ta;ble\" values"
+            " (1, 1234.5, E'quote '' \" semi; comma, tab\\t line\\r\\nbreak', '1850-01-02', '2024-02-29 13:45:30.25+05:30', true,"
+            "  0.1, '\\x00ff', 'x'),"
+            " (2, null, null, null, null, null, null, null, null),"
+            " (3, -0.01, '', '2024-12-31', '1899-12-31 23:59:59-03', false, -1e-300, '', ''),"
+            " (4, 9999999999.99, E'ünïcødé \\\\ back \\\\N', '0044-03-15 BC', 'infinity', true, 'NaN', null, 'R$');"
+            "create table public.\"Ta;ble\"(id int); insert into public.\"Ta;ble\" values (42);"
+            "grant usage on schema \"Sch\"\"ema\" to public; grant select on all tables in schema \"Sch\"\"ema\" to public;"
+            "grant all on public.\"Ta;ble\" to public;"));
+    }
+
+    // An empty copy of the source that the ordinary role may fill.
+    static TableName emptyCopy(const QString& name)
+    {
+        db().execSuper(QStringLiteral("create table \"Sch\"\"ema\".%1 (like \"Sch\"\"ema\".\"Ta;ble\" including all);"
+                                      "grant all on \"Sch\"\"ema\".%1 to public;").arg(quoteIdent(name)));
+        return {kSource.schema, name};
+    }
+
+    static long long differences(PgConnection& c, const TableName& copy)
+    {
+        return c.query(QStringLiteral("select count(*) from ((table %1 except all table %2) union all (table %2 except all table %1)) x")
+                           .arg(kSource.qualified(), copy.qualified()))
+            .value(0, 0)
+            .toLongLong();
+    }
+
+    static QList<ImportMapping> sameOrder(PgConnection& c)
+    {
+        QList<ImportMapping> m;
+        int i = 0;
+        for (const ExportColumn& col : ReadTableColumns(c, kSource))
+            m << ImportMapping{col.name, i++};
+        return m;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(TableDataTransfer, TextAndClipboardRoundTripsKeepEveryValue)
+{
+    PgConnection c = db().connectUser();
+    for (const bool titles : {false, true}) {
+        SCOPED_TRACE(titles ? "title row" : "no title row");
+        ExportOptions options;
+        options.titleRow = titles;
+        const QString file = dir.filePath(QStringLiteral("t%1.txt").arg(titles));
+        auto writer = makeTableDataWriter(ExportFormat::Text, file, options);
+        EXPECT_EQ(ExportTableData(c, kSource, *writer), 4);
+
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte-order mark";
+        EXPECT_TRUE(bytes.contains("1;1234,50;\"quote ' \"\" semi; comma, tab\t line\r\nbreak\";02/01/1850;"));
+        EXPECT_TRUE(bytes.contains("\r\n2;;;;;;;;\r\n")) << "NULL is an empty field";
+
+        const TableName copy = emptyCopy(QStringLiteral("text copy %1").arg(titles));
+        ImportOptions in;
+        in.titleRow = titles;
+        auto reader = makeTableDataReader(ImportFormat::Text, file, in);
+        const ImportOutcome outcome = ImportTableData(c, copy, sameOrder(c), *reader, in.formats);
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message, QStringLiteral("4 row(s) imported."));
+        EXPECT_EQ(differences(c, copy), 0);
+    }
+
+    QString clipboard;
+    auto writer = makeTableDataWriter(ExportFormat::Clipboard, QString(), ExportOptions(), &clipboard);
+    ExportTableData(c, kSource, *writer);
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("1\t1234,50\t")));
+    const TableName copy = emptyCopy(QStringLiteral("clipboard copy"));
+    auto reader = makeTableDataReader(ImportFormat::Clipboard, QString(), ImportOptions(), clipboard);
+    EXPECT_TRUE(ImportTableData(c, copy, sameOrder(c), *reader, DataFormats()).ok);
+    EXPECT_EQ(differences(c, copy), 0);
+    EXPECT_EQ(c.query(QStringLiteral("select id from public.\"Ta;ble\"")).column(0), QStringList{QStringLiteral("42")});
+}
+
+TEST_F(TableDataTransfer, SqlExportReplaysToTheSameRows)
+{
+    PgConnection c = db().connectUser();
+    // Settings that break careless literals: a session in another date order.
+    c.query(QStringLiteral("select set_config('DateStyle', 'SQL, DMY', false)"));
+    const TableName copy = emptyCopy(QStringLiteral("sql copy"));
+    ExportOptions options;
+    options.schema = copy.schema;
+    options.table = copy.table;
+    const QString file = dir.filePath(QStringLiteral("out.sql"));
+    auto writer = makeTableDataWriter(ExportFormat::Sql, file, options);
+    EXPECT_EQ(ExportTableData(c, kSource, *writer), 4);
+    EXPECT_EQ(c.query(QStringLiteral("select current_setting('DateStyle')")).value(0, 0), QStringLiteral("SQL, DMY"))
+        << "the user's setting is put back";
+
+    const PgTestServer& s = PgTestServer::get();
+    QProcess psql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), s.superPassword);
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port),
+                                        QStringLiteral("-U"), s.superUser, QStringLiteral("-d"), db().name(),
+                                        QStringLiteral("-f"), file});
+    ASSERT_TRUE(psql.waitForFinished(60000));
+    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+    EXPECT_EQ(differences(c, copy), 0);
+}
+
+TEST_F(TableDataTransfer, AnImportThatFailsLoadsNothingAndKeepsPendingWork)
+{
+    const QString file = dir.filePath(QStringLiteral("big.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        for (int i = 1; i <= 600000; ++i) {
+            chunk += QByteArray::number(i) + (i == 500000 ? ";31/02/2024\r\n" : ";01/02/2024\r\n");
+            if (chunk.size() > (1 << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+    }
+    db().execSuper(QStringLiteral("create table public.imp(id int primary key, d date); grant all on public.imp to public;"));
+    const TableName target{QStringLiteral("public"), QStringLiteral("imp")};
+    const QList<ImportMapping> mapping = {{QStringLiteral("id"), 0}, {QStringLiteral("d"), 1}};
+
+    for (const bool autoCommit : {false, true}) {
+        SCOPED_TRACE(autoCommit ? "auto-commit" : "pending transaction");
+        db().execSuper(QStringLiteral("truncate public.imp"));
+        PgConnection c = db().connectUser();
+        c.setAutoCommit(autoCommit);
+        c.exec(QStringLiteral("insert into public.imp values (0, null)"));
+        auto reader = makeTableDataReader(ImportFormat::Text, file, ImportOptions());
+        const ImportOutcome bad = ImportTableData(c, target, mapping, *reader, DataFormats());
+        EXPECT_FALSE(bad.ok);
+        EXPECT_TRUE(bad.message.startsWith(QStringLiteral("No row was imported: record 500000: d: "))) << bad.message.toStdString();
+        EXPECT_EQ(c.inTransaction(), !autoCommit);
+        PgConnection other = db().connectSuper();
+        EXPECT_EQ(other.query(QStringLiteral("select count(*) from public.imp")).value(0, 0), autoCommit ? "1" : "0");
+        EXPECT_EQ(c.query(QStringLiteral("select count(*) from public.imp")).value(0, 0), QStringLiteral("1"));
+
+        // The server's own refusal names its record too: a duplicate key at record 3.
+        QFile dup(dir.filePath(QStringLiteral("dup.txt")));
+        ASSERT_TRUE(dup.open(QIODevice::WriteOnly));
+        dup.write("5;01/01/2000\r\n6;\r\n0;01/01/2000\r\n");
+        dup.close();
+        auto dupReader = makeTableDataReader(ImportFormat::Text, dup.fileName(), ImportOptions());
+        const ImportOutcome refused = ImportTableData(c, target, mapping, *dupReader, DataFormats());
+        EXPECT_TRUE(refused.message.startsWith(QStringLiteral("No row was imported: record 3: duplicate key")))
+            << refused.message.toStdString();
+
+        auto goodReader = makeTableDataReader(ImportFormat::Text, dup.fileName(), ImportOptions());
+        const ImportOutcome good = ImportTableData(c, target, {{QStringLiteral("id"), 0}}, *goodReader, DataFormats());
+        EXPECT_FALSE(good.ok) << "0 is taken";
+        db().execSuper(QStringLiteral("delete from public.imp where id = 0"));
+        if (!autoCommit)
+            c.rollback();
+        auto again = makeTableDataReader(ImportFormat::Text, dup.fileName(), ImportOptions());
+        const ImportOutcome ok = ImportTableData(c, target, mapping, *again, DataFormats());
+        EXPECT_EQ(ok.message, QStringLiteral("3 row(s) imported."));
+        EXPECT_EQ(c.inTransaction(), !autoCommit) << "the rows stay pending without auto-commit";
+        EXPECT_EQ(other.query(QStringLiteral("select count(*) from public.imp")).value(0, 0), autoCommit ? "3" : "0");
+    }
+}
+
+TEST_F(TableDataTransfer, RefusalsComeWithTheServersMessage)
+{
+    db().execSuper(QStringLiteral("create table public.secret(id int); revoke all on public.secret from public;"
+                                  "create table public.readonly(id int); grant select on public.readonly to public;"));
+    PgConnection c = db().connectUser();
+    QString clipboard;
+    auto writer = makeTableDataWriter(ExportFormat::Clipboard, QString(), ExportOptions(), &clipboard);
+    try {
+        ExportTableData(c, {QStringLiteral("public"), QStringLiteral("secret")}, *writer);
+        ADD_FAILURE() << "exported a table without the right to read it";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState, QStringLiteral("42501"));
+    }
+    auto reader = makeTableDataReader(ImportFormat::Clipboard, QString(), ImportOptions(), QStringLiteral("1\n"));
+    const ImportOutcome o = ImportTableData(c, {QStringLiteral("public"), QStringLiteral("readonly")},
+                                            {{QStringLiteral("id"), 0}}, *reader, DataFormats());
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("permission denied"))) << o.message.toStdString();
+    EXPECT_EQ(ListTransferTables(c, QStringLiteral("Sch\"ema")), QStringList{QStringLiteral("Ta;ble")});
+}
+
+} // namespace
