@@ -1,5 +1,6 @@
 // The workbench's main block.
 #include "shell/uDmconexao.h"
+#include "shell/uErrorFound.h"
 #include "shell/uExecuteStatement.h"
 #include "shell/uKorvalde.h"
 #include "shell/uSplash.h"
@@ -11,7 +12,8 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Exceptions no code caught reach the error report through its notify().
+    TKorvaldeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvalde"));
     QApplication::setApplicationDisplayName(QStringLiteral("Korvalde"));
     InstallExecuteStatementWindow();

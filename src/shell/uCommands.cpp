@@ -133,7 +133,7 @@ const QList<TDirectCommand> directCommands = {
     {"actDropDatabase", true},
     {"actBackup", true},
     {"actRestore", true},
-    {"miExportTableData", false},
+    {"miExportTableData", true},
     {"miNomenclatures", true},
     {"miColor", true},
     {"miEditor", true},
@@ -141,7 +141,7 @@ const QList<TDirectCommand> directCommands = {
     {"miGeneral", true},
     {"miPrinterSetup", true},
     {"miExit", true},
-    {"miAbout", false},
+    {"miAbout", true},
     {"miTipOfTheDay", true},
     {"miContents", false},
 };

@@ -6,11 +6,15 @@
 #include "shell/uCloseConnection.h"
 #include "shell/uCommands.h"
 #include "shell/uCreateDatabase.h"
+#include "shell/uAbout.h"
+#include "shell/uErrorFound.h"
+#include "shell/uExportData.h"
 #include "shell/uDmconexao.h"
 #include "shell/uDropDatabase.h"
 #include "shell/uEditor.h"
 #include "shell/uEditorColor.h"
 #include "shell/uFuncoesEditor.h"
+#include "sql/uFuncoes.h"
 #include "shell/uGeneral.h"
 #include "shell/uNewConnection.h"
 #include "shell/uNomenclature.h"
@@ -24,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -31,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -110,6 +116,7 @@ TFkorvalde::TFkorvalde(QWidget* parent)
 
 TFkorvalde::~TFkorvalde()
 {
+    AppExceptionHandler = nullptr;
     // Closing the sub-windows below changes the MDI area's activation: no activation may reach
     // a window that is going away.
     disconnect(mdiArea, nullptr, this, nullptr);
@@ -244,6 +251,11 @@ void TFkorvalde::buildActions()
     connect(miGeneral, &QAction::triggered, this, [] { TFgeneral::Open(); });
     connect(miPrinterSetup, &QAction::triggered, this, [this] { RunPrinterSetup(this); });
     connect(miExit, &QAction::triggered, this, &TFkorvalde::exitProgram);
+    connect(miAbout, &QAction::triggered, this, [this] {
+        auto* about = new TFabout(this);
+        about->exec();
+    });
+    connect(miExportTableData, &QAction::triggered, this, [] { TFexportData::Open(); });
     connect(miTipOfTheDay, &QAction::triggered, this, [this] {
         m_tipShown = false;
         ShowTipOfTheDay();
@@ -504,6 +516,38 @@ void TFkorvalde::FirstShow()
                 ShowTipOfTheDay();
         }
     });
+    AppExceptionHandler = [this](QObject* sender, const QString& text) { AppEventException(sender, text); };
+    CheckNewVersion();
+}
+
+void TFkorvalde::AppEventException(QObject* sender, const QString& exceptionText)
+{
+    auto* report = new TFerrorFound(this);
+    report->Init(GatherErrorFacts(sender, exceptionText));
+    // The dialog frees itself on close: its Close button sets the request here.
+    connect(report->btnClose, &QPushButton::clicked, this, [this] { haltRequest = true; });
+    report->exec();
+    if (!haltRequest)
+        return;
+    haltRequest = false;
+    // As File > Exit: pending work is asked about, Cancel returns to the program, and the
+    // configuration is not written.
+    QTimer::singleShot(0, this, &TFkorvalde::exitProgram);
+}
+
+void TFkorvalde::CheckNewVersion()
+{
+    const QString base = GetWebServiceUrl();
+    if (base.isEmpty())
+        return;
+    PostToWebService(NewVersionUrl(base, versionNumber), QByteArray(), WebServiceTimeoutMs, this,
+                     [this, base](bool ok, const QByteArray& reply, const QString&) {
+                         if (!ok || NewVersionAnswer(reply) != QLatin1String("S"))
+                             return;
+                         if (prompts().question(QStringLiteral("A new version is available, you want to download the new version?"),
+                                                this) == Prompts::Yes)
+                             QDesktopServices::openUrl(DownloadPageUrl(base));
+                     });
 }
 
 void TFkorvalde::BuildRecentMenu()

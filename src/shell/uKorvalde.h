@@ -104,6 +104,10 @@ public:
     // Set by the error report's Close button: the process ends after that dialog.
     bool haltRequest = false;
     int versionNumber = 8;
+    // An exception no code caught, raised while sender handled an event: the error report.
+    void AppEventException(QObject* sender, const QString& exceptionText);
+    // Asks the web service for a newer version without holding up the start.
+    void CheckNewVersion();
 
 signals:
     // The editor settings changed: windows with SQL editors of their own restyle them.

@@ -59,7 +59,7 @@ const QList<TCommandInfo> commandTable = {
     {Cmd::NewCompositeType, "NewCompositeType", false},
     {Cmd::NewRole, "NewRole", false},
     {Cmd::NewSchema, "NewSchema", false},
-    {Cmd::ImportTableData, "OpenImportTableData", false},
+    {Cmd::ImportTableData, "OpenImportTableData", true},
     {Cmd::SqlMonitor, "OpenSqlMonitor", true},
     {Cmd::ExtractMetadata, "OpenExtractMetadata", true},
     {Cmd::ApplyTabCaption, "ApplyTabCaption", true},

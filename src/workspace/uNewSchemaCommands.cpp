@@ -5,6 +5,7 @@
 #include "shell/uObjectsSize.h"
 #include "shell/uSQLmonitor.h"
 #include "shell/uSessionBrowser.h"
+#include "workspace/uImportTableData.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
 
@@ -50,5 +51,5 @@ void TNewSchemaCommands::PlayMacroSeveral() { w.PlayMacroSeveral(); }
 void TNewSchemaCommands::OpenMacro() { w.OpenMacro(); }
 void TNewSchemaCommands::SaveMacro() { w.SaveMacro(); }
 void TNewSchemaCommands::NewObject(int code) { w.NewObjectByCommand(code); }
-void TNewSchemaCommands::OpenImportTableData() {}
+void TNewSchemaCommands::OpenImportTableData() { TFimportTableData::Open(w); }
 void TNewSchemaCommands::OpenSqlMonitor() { TFSQLmonitor::Open(); }

@@ -1,0 +1,305 @@
+#include "uImportTableData.h"
+
+#include "platform/pg/PgConnection.h"
+#include "platform/ui/PgResultModel.h"
+#include "platform/ui/Prompts.h"
+#include "shell/DataFormatsBox.h"
+#include "workspace/uNewSchema.h"
+#include "workspace/uSqlTabs.h"
+#include "workspace/uStatementRun.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+QPointer<TFimportTableData> FimportTableData;
+
+namespace {
+constexpr int PreviewRecords = 10;
+constexpr int GridRows = 1000;
+} // namespace
+
+TFimportWizard::TFimportWizard(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("smImportTableData"));
+    setWindowTitle(QStringLiteral("Import Table Data"));
+    setModal(true);
+    resize(900, 560);
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* form = new QFormLayout;
+    cbFormat = new QComboBox(this);
+    cbFormat->setObjectName(QStringLiteral("cbFormat"));
+    for (ImportFormat f : importFormats())
+        cbFormat->addItem(importFormatName(f), int(f));
+    form->addRow(QStringLiteral("Format:"), cbFormat);
+    auto* fileRow = new QHBoxLayout;
+    edtFileName = new QLineEdit(this);
+    edtFileName->setObjectName(QStringLiteral("edtFileName"));
+    btnBrowse = new QPushButton(QStringLiteral("..."), this);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    fileRow->addWidget(edtFileName, 1);
+    fileRow->addWidget(btnBrowse);
+    form->addRow(QStringLiteral("File:"), fileRow);
+    const ImportOptions defaults;
+    chkTitleRow = new QCheckBox(QStringLiteral("The first record holds the field names"), this);
+    chkTitleRow->setObjectName(QStringLiteral("chkTitleRow"));
+    chkTitleRow->setChecked(defaults.titleRow);
+    form->addRow(chkTitleRow);
+    edtFieldSeparator = new QLineEdit(QString(defaults.fieldSeparator), this);
+    edtFieldSeparator->setObjectName(QStringLiteral("edtFieldSeparator"));
+    edtFieldSeparator->setMaxLength(1);
+    form->addRow(QStringLiteral("Field separator:"), edtFieldSeparator);
+    left->addLayout(form);
+    btnPreview = new QPushButton(QStringLiteral("&Preview"), this);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    left->addWidget(btnPreview);
+    tbMapping = new QTableWidget(0, 2, this);
+    tbMapping->setObjectName(QStringLiteral("tbMapping"));
+    tbMapping->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("Field")});
+    tbMapping->horizontalHeader()->setStretchLastSection(true);
+    left->addWidget(tbMapping, 1);
+    tbPreview = new QTableWidget(this);
+    tbPreview->setObjectName(QStringLiteral("tbPreview"));
+    left->addWidget(tbPreview, 1);
+    auto* buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(QStringLiteral("&Import"), QDialogButtonBox::AcceptRole);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    left->addWidget(buttons);
+    layout->addLayout(left, 1);
+    gbFormats = new TDataFormatsBox(this);
+    layout->addWidget(gbFormats);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(btnPreview, &QPushButton::clicked, this, &TFimportWizard::Preview);
+    connect(btnBrowse, &QPushButton::clicked, this, [this] {
+        const QString name = prompts().openFileName(QStringLiteral("Import Table Data"),
+                                                    QStringLiteral("Text (*.txt *.csv);;All files (*)"),
+                                                    edtFileName->text(), this);
+        if (!name.isEmpty()) {
+            edtFileName->setText(name);
+            Preview();
+        }
+    });
+    connect(cbFormat, &QComboBox::currentIndexChanged, this, [this] {
+        const bool file = format() != ImportFormat::Clipboard;
+        edtFileName->setEnabled(file);
+        btnBrowse->setEnabled(file);
+        edtFieldSeparator->setEnabled(file);
+    });
+}
+
+void TFimportWizard::setColumns(const QStringList& columns)
+{
+    m_columns = columns;
+    tbMapping->setRowCount(int(columns.size()));
+    for (int r = 0; r < columns.size(); ++r) {
+        auto* item = new QTableWidgetItem(columns.at(r));
+        item->setFlags(Qt::ItemIsEnabled);
+        tbMapping->setItem(r, 0, item);
+        auto* field = new QComboBox(tbMapping);
+        field->setObjectName(QStringLiteral("cbField%1").arg(r));
+        tbMapping->setCellWidget(r, 1, field);
+    }
+    m_fields.clear();
+    for (int i = 1; i <= columns.size(); ++i)
+        m_fields << QStringLiteral("Field%1").arg(i);
+    for (int r = 0; r < columns.size(); ++r) {
+        auto* field = static_cast<QComboBox*>(tbMapping->cellWidget(r, 1));
+        field->addItem(QString(), -1);
+        for (int i = 0; i < m_fields.size(); ++i)
+            field->addItem(m_fields.at(i), i);
+        field->setCurrentIndex(r + 1);
+    }
+}
+
+ImportFormat TFimportWizard::format() const
+{
+    return ImportFormat(cbFormat->currentData().toInt());
+}
+
+QString TFimportWizard::fileName() const
+{
+    return edtFileName->text().trimmed();
+}
+
+ImportOptions TFimportWizard::options() const
+{
+    ImportOptions o;
+    o.formats = gbFormats->formats();
+    o.titleRow = chkTitleRow->isChecked();
+    if (!edtFieldSeparator->text().isEmpty())
+        o.fieldSeparator = edtFieldSeparator->text().at(0);
+    return o;
+}
+
+QList<ImportMapping> TFimportWizard::mapping() const
+{
+    QList<ImportMapping> m;
+    for (int r = 0; r < tbMapping->rowCount(); ++r) {
+        const auto* field = static_cast<QComboBox*>(tbMapping->cellWidget(r, 1));
+        const int index = field ? field->currentData().toInt() : -1;
+        if (index >= 0)
+            m << ImportMapping{m_columns.at(r), index};
+    }
+    return m;
+}
+
+void TFimportWizard::Preview()
+{
+    try {
+        auto reader = makeTableDataReader(format(), fileName(), options(), QApplication::clipboard()->text());
+        m_fields = reader->open();
+        tbPreview->clear();
+        tbPreview->setColumnCount(int(m_fields.size()));
+        tbPreview->setHorizontalHeaderLabels(m_fields);
+        PgRow record;
+        int rows = 0;
+        tbPreview->setRowCount(0);
+        while (rows < PreviewRecords && reader->next(record)) {
+            tbPreview->insertRow(rows);
+            for (int c = 0; c < record.size() && c < m_fields.size(); ++c)
+                tbPreview->setItem(rows, c, new QTableWidgetItem(record.at(c).text));
+            ++rows;
+        }
+    } catch (const TransferError& e) {
+        prompts().warning(e.message(), this);
+        return;
+    }
+    // A field of the column's name first, else the one in the column's place.
+    for (int r = 0; r < tbMapping->rowCount(); ++r) {
+        auto* field = static_cast<QComboBox*>(tbMapping->cellWidget(r, 1));
+        field->clear();
+        field->addItem(QString(), -1);
+        for (int i = 0; i < m_fields.size(); ++i)
+            field->addItem(m_fields.at(i), i);
+        int chosen = int(m_fields.indexOf(m_columns.at(r)));
+        if (chosen < 0 && r < m_fields.size())
+            chosen = r;
+        field->setCurrentIndex(chosen + 1);
+    }
+}
+
+TFimportTableData::TFimportTableData(QWidget* parent) : TFpadrao(parent)
+{
+    setObjectName(QStringLiteral("FimportTableData"));
+    setWindowTitle(QStringLiteral("Import Table Data"));
+    resize(763, 472);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Table:"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    top->addWidget(label);
+    cbTableName = new QComboBox(this);
+    cbTableName->setObjectName(QStringLiteral("cbTableName"));
+    cbTableName->setEditable(true);
+    cbTableName->setInsertPolicy(QComboBox::NoInsert);
+    top->addWidget(cbTableName, 1);
+    btnImport = new QPushButton(QStringLiteral("&Import"), this);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    top->addWidget(btnImport);
+    layout->addLayout(top);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    zTable = new PgResultModel(this);
+    zTable->setObjectName(QStringLiteral("zTable"));
+    DBGrid1->setModel(zTable);
+    layout->addWidget(DBGrid1, 1);
+    smImportTableData = new TFimportWizard(this);
+    connect(btnImport, &QPushButton::clicked, this, &TFimportTableData::btnImportClick);
+}
+
+TFimportTableData::~TFimportTableData() = default;
+
+TFimportTableData* TFimportTableData::Open(TFnewSchema& workspace)
+{
+    auto* dialog = new TFimportTableData(&workspace);
+    FimportTableData = dialog;
+    try {
+        dialog->Init(workspace.zconexao(), workspace.SchemaName, &workspace);
+    } catch (const PgError& e) {
+        prompts().warning(e.text());
+    }
+    dialog->show();
+    return dialog;
+}
+
+void TFimportTableData::Init(PgConnection& connection, const QString& schema, TFnewSchema* workspace)
+{
+    m_connection = &connection;
+    m_schema = schema;
+    m_workspace = workspace;
+    LoadTables();
+}
+
+void TFimportTableData::LoadTables()
+{
+    cbTableName->clear();
+    m_tables = ListTransferTables(*m_connection, m_schema);
+    cbTableName->addItems(m_tables);
+    cbTableName->setCurrentIndex(-1);
+    cbTableName->setEditText(QString());
+}
+
+void TFimportTableData::showRows(const TableName& table)
+{
+    try {
+        zTable->setResult(m_connection->query(QStringLiteral("select * from %1 limit %2").arg(table.qualified()).arg(GridRows)));
+    } catch (const PgError&) {
+        zTable->clear(); // the import's own message says what went wrong
+    }
+}
+
+void TFimportTableData::btnImportClick()
+{
+    if (cbTableName->currentText().trimmed().isEmpty() || !m_connection)
+        return;
+    TableName table;
+    QStringList columns;
+    try {
+        table = ResolveTableName(cbTableName->currentText(), m_schema, m_tables);
+        for (const ExportColumn& c : ReadTableColumns(*m_connection, table))
+            columns << c.name;
+    } catch (const TransferError& e) {
+        prompts().warning(e.message(), this);
+        return;
+    } catch (const PgError& e) {
+        prompts().warning(e.text(), this);
+        return;
+    }
+    showRows(table);
+    smImportTableData->setColumns(columns);
+    if (smImportTableData->exec() != QDialog::Accepted)
+        return;
+    const ImportOutcome outcome = RunImport(table);
+    if (outcome.ok)
+        prompts().information(outcome.message, this);
+    else
+        prompts().warning(outcome.message, this);
+}
+
+ImportOutcome TFimportTableData::RunImport(const TableName& table)
+{
+    const TFimportWizard& w = *smImportTableData;
+    auto reader = makeTableDataReader(w.format(), w.fileName(), w.options(), QApplication::clipboard()->text());
+    const ImportOutcome outcome = ImportTableData(*m_connection, table, w.mapping(), *reader, w.options().formats);
+    // Rows loaded into an open transaction are the window's pending work: closing it asks.
+    if (outcome.ok && m_connection->inTransaction() && m_workspace && m_workspace->SqlTabs)
+        m_workspace->SqlTabs->runner().SetNoPendingTransaction(false);
+    if (outcome.ok)
+        showRows(table);
+    return outcome;
+}

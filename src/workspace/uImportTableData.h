@@ -1,0 +1,82 @@
+#pragma once
+
+// Import Table Data (command 54): rows of a file or of the clipboard loaded into a table of the
+// workspace's schema with one COPY in the window's transaction.
+
+#include "platform/export/TableDataTransfer.h"
+#include "shell/uPadrao.h"
+
+#include <QPointer>
+
+class PgConnection;
+class PgResultModel;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class TDataFormatsBox;
+class TFnewSchema;
+
+// The import wizard: source, options, and which field fills which column, with a preview.
+class TFimportWizard : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFimportWizard(QWidget* parent = nullptr);
+
+    QComboBox* cbFormat = nullptr;
+    QLineEdit* edtFileName = nullptr;
+    QPushButton *btnBrowse = nullptr, *btnPreview = nullptr;
+    QCheckBox* chkTitleRow = nullptr;
+    QLineEdit* edtFieldSeparator = nullptr;
+    TDataFormatsBox* gbFormats = nullptr;
+    QTableWidget* tbMapping = nullptr; // column | field
+    QTableWidget* tbPreview = nullptr;
+    QPushButton *btnOk = nullptr, *btnCancel = nullptr;
+
+    // The target's columns, each mapped to the field of the same position by default.
+    void setColumns(const QStringList& columns);
+    ImportFormat format() const;
+    ImportOptions options() const;
+    QString fileName() const;
+    QList<ImportMapping> mapping() const;
+    // Reads the source's field names and first records into the mapping and preview.
+    void Preview();
+
+private:
+    QStringList m_columns;
+    QStringList m_fields;
+};
+
+class TFimportTableData : public TFpadrao
+{
+    Q_OBJECT
+public:
+    explicit TFimportTableData(QWidget* parent = nullptr);
+    ~TFimportTableData() override;
+
+    static TFimportTableData* Open(TFnewSchema& workspace);
+
+    QComboBox* cbTableName = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    PgResultModel* zTable = nullptr;
+    QPushButton* btnImport = nullptr;
+    QPointer<TFimportWizard> smImportTableData;
+
+    void Init(PgConnection& connection, const QString& schema, TFnewSchema* workspace);
+    void LoadTables();
+    void btnImportClick();
+    // Loads the wizard's source into table; the message shown is the outcome's.
+    ImportOutcome RunImport(const TableName& table);
+
+private:
+    void showRows(const TableName& table);
+    PgConnection* m_connection = nullptr;
+    QString m_schema;
+    QStringList m_tables;
+    QPointer<TFnewSchema> m_workspace;
+};
+
+extern QPointer<TFimportTableData> FimportTableData;

@@ -1,0 +1,113 @@
+#include "platform/pg/PgConnection.h"
+#include "shell/uExportData.h"
+#include "support/ModalHelper.h"
+#include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+#include "workspace/uImportTableData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+PgTestDatabase& db() { return PgTestDatabase::instance(); }
+
+class TableDataWindows : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        db().execSuper(QStringLiteral(
+            "create schema gx; create table gx.items(id int, label text, price numeric(8,2), day date);"
+            "insert into gx.items values (1, 'a;b', 2.5, '2024-02-29'), (2, null, null, null);"
+            "create table gx.\"Mixed Case\"(id int);"
+            "create table gx.parts(id int) partition by range (id);"
+            "create table gx.xx_source_control(id int); create table gx.xx_source_control_hist(id int);"
+            "create view gx.v as select 1;"
+            "create table public.items(id int); insert into public.items values (99);"
+            "grant usage on schema gx to public; grant all on all tables in schema gx to public;"
+            "grant all on public.items to public;"));
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(TableDataWindows, ExportListsTheSchemasTablesAndWritesTheChosenOne)
+{
+    PgConnection c = db().connectUser();
+    ScriptedPrompts prompts;
+    auto* window = new TFexportData;
+    window->Init(c, QStringLiteral("gx"));
+    QStringList listed;
+    for (int i = 0; i < window->cbTable->count(); ++i)
+        listed << window->cbTable->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"Mixed Case", "items", "parts", "xx_source_control_hist"}));
+
+    prompts.expect(ScriptedPrompts::Information, QStringLiteral("Select a table!"));
+    window->findChild<QPushButton*>(QStringLiteral("btnExecute"))->click();
+
+    window->cbTable->setEditText(QStringLiteral("items"));
+    window->TableChanged();
+    EXPECT_EQ(window->dbData->model()->rowCount(), 2) << "the schema's table, not public's twin";
+
+    const QString file = dir.filePath(QStringLiteral("items.txt"));
+    whenModal([&](QWidget* wizard) {
+        auto* format = wizard->findChild<QComboBox*>(QStringLiteral("cbFormat"));
+        EXPECT_EQ(format->currentText(), QStringLiteral("SQL")) << "SQL is preselected";
+        EXPECT_TRUE(wizard->findChild<QLineEdit*>(QStringLiteral("edtFileName"))->text().startsWith(QDir::homePath()));
+        format->setCurrentIndex(format->findText(QStringLiteral("Text")));
+        wizard->findChild<QLineEdit*>(QStringLiteral("edtFileName"))->setText(file);
+        wizard->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    prompts.expect(ScriptedPrompts::Information, QStringLiteral("2 row(s) exported."));
+    window->findChild<QPushButton*>(QStringLiteral("btnExecute"))->click();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "1;\"a;b\";2,50;29/02/2024\r\n2;;;\r\n"));
+    delete window;
+}
+
+TEST_F(TableDataWindows, ImportLoadsATypedNameAndKeepsTheWorkPending)
+{
+    db().execSuper(QStringLiteral("create table gx.\"Ta;ble\"(id int, label text); grant all on gx.\"Ta;ble\" to public;"));
+    const QString file = dir.filePath(QStringLiteral("in.txt"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("id;label\r\n7;\"x;y\"\r\n8;\r\n");
+    out.close();
+
+    PgConnection c = db().connectUser();
+    c.setAutoCommit(false);
+    ScriptedPrompts prompts;
+    auto* window = new TFimportTableData;
+    window->Init(c, QStringLiteral("gx"), nullptr);
+    window->cbTableName->setEditText(QStringLiteral("gx.\"Ta;ble\""));
+    whenModal([&](QWidget* wizard) {
+        wizard->findChild<QLineEdit*>(QStringLiteral("edtFileName"))->setText(file);
+        wizard->findChild<QCheckBox*>(QStringLiteral("chkTitleRow"))->setChecked(true);
+        wizard->findChild<QPushButton*>(QStringLiteral("btnPreview"))->click();
+        wizard->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    prompts.expect(ScriptedPrompts::Information, QStringLiteral("2 row(s) imported."));
+    window->btnImport->click();
+    EXPECT_TRUE(c.inTransaction());
+    EXPECT_EQ(c.query(QStringLiteral("select string_agg(id || ':' || coalesce(label, 'NULL'), ',' order by id) from gx.\"Ta;ble\""))
+                  .value(0, 0),
+              QStringLiteral("7:x;y,8:NULL"));
+    EXPECT_EQ(window->DBGrid1->model()->rowCount(), 2);
+
+    // A name that is no table: the server's message, nothing else.
+    window->cbTableName->setEditText(QStringLiteral("no_such"));
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("does not exist"));
+    window->btnImport->click();
+    EXPECT_TRUE(c.inTransaction()) << "the pending rows survive the failure";
+    delete window;
+}
+
+} // namespace
