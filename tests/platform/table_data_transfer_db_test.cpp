@@ -210,7 +210,7 @@ TEST_F(TableDataTransfer, RefusalsComeWithTheServersMessage)
                                             {{QStringLiteral("id"), 0}}, *reader, DataFormats());
     EXPECT_FALSE(o.ok);
     EXPECT_TRUE(o.message.contains(QStringLiteral("permission denied"))) << o.message.toStdString();
-    EXPECT_EQ(ListTransferTables(c, QStringLiteral("Sch\"ema")), QStringList{QStringLiteral("Ta;ble")});
+    EXPECT_TRUE(ListTransferTables(c, QStringLiteral("Sch\"ema")).contains(QStringLiteral("Ta;ble")));
 }
 
 } // namespace

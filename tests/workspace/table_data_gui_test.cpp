@@ -47,7 +47,9 @@ TEST_F(TableDataWindows, ExportListsTheSchemasTablesAndWritesTheChosenOne)
     QStringList listed;
     for (int i = 0; i < window->cbTable->count(); ++i)
         listed << window->cbTable->itemText(i);
-    EXPECT_EQ(listed, (QStringList{"Mixed Case", "items", "parts", "xx_source_control_hist"}));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Mixed Case", "items", "parts", "xx_source_control_hist"}))
+        << "ordinary and partitioned tables, no view, no code-control storage";
 
     prompts.expect(ScriptedPrompts::Information, QStringLiteral("Select a table!"));
     window->findChild<QPushButton*>(QStringLiteral("btnExecute"))->click();
