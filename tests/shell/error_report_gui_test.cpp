@@ -1,12 +1,16 @@
+#include "platform/pg/PgConnection.h"
 #include "platform/pg/PgError.h"
+#include "platform/pg/PgQuote.h"
 #include "shell/WebService.h"
 #include "shell/uAbout.h"
 #include "shell/uErrorFound.h"
 #include "shell/uKorvalde.h"
 #include "support/ModalHelper.h"
+#include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/WaitUntil.h"
 #include "support/Workbench.h"
+#include "workspace/uNewSchema.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +240,28 @@ TEST(AppEventException, AnExceptionOpensTheReportAndAServerErrorAWarning)
     prompts.expect(ScriptedPrompts::Warning, QStringLiteral("relation \"nope\" does not exist"));
     PgError server(QStringLiteral("relation \"nope\" does not exist"), QStringLiteral("42P01"));
     ReportUnexpectedException(&sender, std::make_exception_ptr(server));
+}
+
+TEST(AppEventException, CloseTakesTheExitRoadAndItsCancelReturns)
+{
+    PgTestDatabase::instance().execSuper(
+        QStringLiteral("DROP TABLE IF EXISTS public.report_item; CREATE TABLE public.report_item (id int);"
+                       "GRANT SELECT, INSERT ON public.report_item TO %1;")
+            .arg(quoteIdent(PgTestServer::get().user)));
+    ScriptedPrompts prompts;
+    Workbench bench;
+    QPointer<TFnewSchema> w = bench.open(Workbench::userDetails());
+    ASSERT_TRUE(w);
+    w->zconexao().exec(QStringLiteral("insert into public.report_item values (1)"));
+    w->NoPendingTransaction = false;
+    prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("pending transaction"), Prompts::Cancel);
+    whenModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); });
+    QObject sender;
+    ReportUnexpectedException(&sender, std::make_exception_ptr(std::runtime_error("boom")));
+    EXPECT_TRUE(waitUntil([&] { return prompts.pending() == 0; }));
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->zconexao().inTransaction()) << "the pending row is still there";
+    EXPECT_TRUE(bench.main()->isVisible()) << "Cancel returns to the program";
 }
 
 TEST(About, ShowsTheProductsAndALinkOnlyWithAnAddress)
