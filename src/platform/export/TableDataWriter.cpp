@@ -1,5 +1,6 @@
 #include "TableDataWriter.h"
 
+#include "MarkupDataWriters.h"
 #include "SqlDataWriter.h"
 #include "TextDataWriter.h"
 #include "XlsxDataWriter.h"
@@ -16,6 +17,11 @@ const FormatRow kFormats[] = {
     {ExportFormat::Text, "Text", "txt"},
     {ExportFormat::Xlsx, "Excel 2007", "xlsx"},
     {ExportFormat::Clipboard, "Clipboard", ""},
+    {ExportFormat::Html, "HTML", "html"},
+    {ExportFormat::Rtf, "RTF", "rtf"},
+    {ExportFormat::Sylk, "SYLK", "slk"},
+    {ExportFormat::Dif, "DIF", "dif"},
+    {ExportFormat::Ldif, "LDIF", "ldif"},
 };
 const FormatRow& rowOf(ExportFormat format)
 {
@@ -45,6 +51,11 @@ std::unique_ptr<TableDataWriter> makeTableDataWriter(ExportFormat format, const 
     case ExportFormat::Text: return std::make_unique<TextDataWriter>(fileName, options);
     case ExportFormat::Xlsx: return std::make_unique<XlsxDataWriter>(fileName);
     case ExportFormat::Clipboard: return std::make_unique<TextDataWriter>(clipboard, options);
+    case ExportFormat::Html: return std::make_unique<HtmlDataWriter>(fileName, options, options.byteOrderMark);
+    case ExportFormat::Rtf: return std::make_unique<RtfDataWriter>(fileName, options, false);
+    case ExportFormat::Sylk: return std::make_unique<SylkDataWriter>(fileName, options, false);
+    case ExportFormat::Dif: return std::make_unique<DifDataWriter>(fileName, options, false);
+    case ExportFormat::Ldif: return std::make_unique<LdifDataWriter>(fileName, options, false);
     }
     return nullptr;
 }

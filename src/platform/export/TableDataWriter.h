@@ -58,7 +58,7 @@ public:
 };
 
 // The export targets that are built, by the name the wizard shows.
-enum class ExportFormat { Sql, Text, Xlsx, Clipboard };
+enum class ExportFormat { Sql, Text, Xlsx, Clipboard, Html, Rtf, Sylk, Dif, Ldif };
 QString exportFormatName(ExportFormat format);
 QString exportFormatSuffix(ExportFormat format);
 QList<ExportFormat> exportFormats();
