@@ -1,5 +1,6 @@
 #include "uImportTableData.h"
 
+#include "platform/export/ImportSpecifications.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/PgResultModel.h"
 #include "platform/ui/Prompts.h"
@@ -61,6 +62,22 @@ TFimportWizard::TFimportWizard(QWidget* parent) : QDialog(parent)
     edtFieldSeparator->setObjectName(QStringLiteral("edtFieldSeparator"));
     edtFieldSeparator->setMaxLength(1);
     form->addRow(QStringLiteral("Field separator:"), edtFieldSeparator);
+    auto* specRow = new QHBoxLayout;
+    cbSpecification = new QComboBox(this);
+    cbSpecification->setObjectName(QStringLiteral("cbSpecification"));
+    cbSpecification->setEditable(true);
+    cbSpecification->setInsertPolicy(QComboBox::NoInsert);
+    specRow->addWidget(cbSpecification, 1);
+    btnSaveSpec = new QPushButton(QStringLiteral("&Save"), this);
+    btnSaveSpec->setObjectName(QStringLiteral("btnSaveSpec"));
+    btnLoadSpec = new QPushButton(QStringLiteral("&Load"), this);
+    btnLoadSpec->setObjectName(QStringLiteral("btnLoadSpec"));
+    btnDeleteSpec = new QPushButton(QStringLiteral("&Delete"), this);
+    btnDeleteSpec->setObjectName(QStringLiteral("btnDeleteSpec"));
+    specRow->addWidget(btnSaveSpec);
+    specRow->addWidget(btnLoadSpec);
+    specRow->addWidget(btnDeleteSpec);
+    form->addRow(QStringLiteral("Specification:"), specRow);
     left->addLayout(form);
     btnPreview = new QPushButton(QStringLiteral("&Preview"), this);
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
@@ -85,6 +102,10 @@ TFimportWizard::TFimportWizard(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(btnPreview, &QPushButton::clicked, this, &TFimportWizard::Preview);
+    connect(btnSaveSpec, &QPushButton::clicked, this, &TFimportWizard::SaveSpecification);
+    connect(btnLoadSpec, &QPushButton::clicked, this, &TFimportWizard::LoadSpecification);
+    connect(btnDeleteSpec, &QPushButton::clicked, this, &TFimportWizard::DeleteSpecification);
+    setSpecificationFile(ImportSpecifications::defaultFile());
     connect(btnBrowse, &QPushButton::clicked, this, [this] {
         const QString name = prompts().openFileName(QStringLiteral("Import Table Data"),
                                                     QStringLiteral("Text (*.txt *.csv);;All files (*)"),
@@ -124,6 +145,67 @@ void TFimportWizard::setColumns(const QStringList& columns)
             field->addItem(m_fields.at(i), i);
         field->setCurrentIndex(r + 1);
     }
+}
+
+void TFimportWizard::setSpecificationFile(const QString& fileName)
+{
+    m_specificationFile = fileName;
+    listSpecifications();
+}
+
+void TFimportWizard::listSpecifications()
+{
+    const QString typed = cbSpecification->currentText();
+    cbSpecification->clear();
+    cbSpecification->addItems(ImportSpecifications(m_specificationFile).names());
+    cbSpecification->setEditText(typed);
+}
+
+void TFimportWizard::SaveSpecification()
+{
+    const QString name = cbSpecification->currentText().trimmed();
+    if (name.isEmpty()) {
+        prompts().information(QStringLiteral("Type the name of the specification!"), this);
+        return;
+    }
+    ImportSpecification spec;
+    spec.format = format();
+    spec.fileName = fileName();
+    spec.options = options();
+    spec.mapping = mapping();
+    if (!ImportSpecifications(m_specificationFile).save(name, spec))
+        prompts().warning(QStringLiteral("The specification could not be saved in %1").arg(m_specificationFile), this);
+    listSpecifications();
+}
+
+void TFimportWizard::LoadSpecification()
+{
+    const std::optional<ImportSpecification> spec =
+        ImportSpecifications(m_specificationFile).load(cbSpecification->currentText().trimmed());
+    if (!spec)
+        return;
+    cbFormat->setCurrentIndex(cbFormat->findData(int(spec->format)));
+    edtFileName->setText(spec->fileName);
+    chkTitleRow->setChecked(spec->options.titleRow);
+    edtFieldSeparator->setText(spec->options.fieldSeparator);
+    gbFormats->setFormats(spec->options.formats);
+    for (int r = 0; r < tbMapping->rowCount(); ++r) {
+        auto* field = static_cast<QComboBox*>(tbMapping->cellWidget(r, 1));
+        int chosen = -1;
+        for (const ImportMapping& m : spec->mapping)
+            if (m.column == m_columns.at(r))
+                chosen = m.field;
+        while (field->count() <= chosen + 1)
+            field->addItem(QStringLiteral("Field%1").arg(field->count()), field->count() - 1);
+        field->setCurrentIndex(field->findData(chosen));
+    }
+}
+
+void TFimportWizard::DeleteSpecification()
+{
+    ImportSpecifications(m_specificationFile).remove(cbSpecification->currentText().trimmed());
+    cbSpecification->setEditText(QString());
+    listSpecifications();
 }
 
 ImportFormat TFimportWizard::format() const

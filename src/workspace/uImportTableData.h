@@ -35,6 +35,14 @@ public:
     QTableWidget* tbMapping = nullptr; // column | field
     QTableWidget* tbPreview = nullptr;
     QPushButton *btnOk = nullptr, *btnCancel = nullptr;
+    QComboBox* cbSpecification = nullptr; // saved specifications, by name
+    QPushButton *btnSaveSpec = nullptr, *btnLoadSpec = nullptr, *btnDeleteSpec = nullptr;
+
+    // The file the specifications are kept in (tests point it elsewhere).
+    void setSpecificationFile(const QString& fileName);
+    void SaveSpecification();
+    void LoadSpecification();
+    void DeleteSpecification();
 
     // The target's columns, each mapped to the field of the same position by default.
     void setColumns(const QStringList& columns);
@@ -46,8 +54,10 @@ public:
     void Preview();
 
 private:
+    void listSpecifications();
     QStringList m_columns;
     QStringList m_fields;
+    QString m_specificationFile;
 };
 
 class TFimportTableData : public TFpadrao

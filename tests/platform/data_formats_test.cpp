@@ -119,3 +119,44 @@ TEST(TableNames, TypedNamesReadAsSql)
 }
 
 } // namespace
+
+#include "platform/export/ImportSpecifications.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(ImportSpecifications, SavedLoadedAndDeletedByName)
+{
+    QTemporaryDir dir;
+    ImportSpecifications specs(dir.filePath(QStringLiteral("SMImport.SMI")));
+    ImportSpecification spec;
+    spec.fileName = QStringLiteral("/data/in;1.txt");
+    spec.options.titleRow = true;
+    spec.options.fieldSeparator = QLatin1Char('\t');
+    spec.options.formats.dateOrder = DataFormats::DateOrder::YMD;
+    spec.options.formats.thousandSeparator = QStringLiteral(".");
+    spec.mapping = {{QStringLiteral("Odd \"col\""), 2}, {QStringLiteral("id"), 0}};
+    const QString name = QStringLiteral("Monthly/ünïcødé [x]");
+    ASSERT_TRUE(specs.save(name, spec));
+    ASSERT_TRUE(specs.save(QStringLiteral("other"), ImportSpecification()));
+    EXPECT_EQ(specs.names(), (QStringList{name, QStringLiteral("other")}));
+
+    const std::optional<ImportSpecification> back = ImportSpecifications(dir.filePath(QStringLiteral("SMImport.SMI"))).load(name);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->fileName, spec.fileName);
+    EXPECT_TRUE(back->options.titleRow);
+    EXPECT_EQ(back->options.fieldSeparator, QLatin1Char('\t'));
+    EXPECT_EQ(back->options.formats.dateOrder, DataFormats::DateOrder::YMD);
+    EXPECT_EQ(back->options.formats.thousandSeparator, QStringLiteral("."));
+    EXPECT_EQ(back->options.formats.trueText, QStringLiteral("True"));
+    ASSERT_EQ(back->mapping.size(), 2);
+    EXPECT_EQ(back->mapping.at(0).column, QStringLiteral("Odd \"col\""));
+    EXPECT_EQ(back->mapping.at(0).field, 2);
+
+    ASSERT_TRUE(specs.remove(name));
+    EXPECT_FALSE(specs.load(name));
+    EXPECT_EQ(specs.names(), QStringList{QStringLiteral("other")});
+}
+
+} // namespace
