@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,34 @@ TEST_F(TableDataWindows, ImportLoadsATypedNameAndKeepsTheWorkPending)
     window->btnImport->click();
     EXPECT_TRUE(c.inTransaction()) << "the pending rows survive the failure";
     delete window;
+}
+
+TEST_F(TableDataWindows, ImportSpecificationsComeBackByName)
+{
+    ScriptedPrompts prompts;
+    TFimportWizard wizard;
+    wizard.setSpecificationFile(dir.filePath(QStringLiteral("SMImport.SMI")));
+    wizard.setColumns({QStringLiteral("id"), QStringLiteral("label")});
+    wizard.edtFileName->setText(QStringLiteral("/data/monthly.txt"));
+    wizard.chkTitleRow->setChecked(true);
+    static_cast<QComboBox*>(wizard.tbMapping->cellWidget(0, 1))->setCurrentIndex(2); // id <- Field2
+    prompts.expect(ScriptedPrompts::Information, QStringLiteral("Type the name of the specification!"));
+    wizard.SaveSpecification();
+    wizard.cbSpecification->setEditText(QStringLiteral("monthly"));
+    wizard.SaveSpecification();
+
+    wizard.edtFileName->clear();
+    wizard.chkTitleRow->setChecked(false);
+    static_cast<QComboBox*>(wizard.tbMapping->cellWidget(0, 1))->setCurrentIndex(1);
+    wizard.LoadSpecification();
+    EXPECT_EQ(wizard.fileName(), QStringLiteral("/data/monthly.txt"));
+    EXPECT_TRUE(wizard.options().titleRow);
+    ASSERT_FALSE(wizard.mapping().isEmpty());
+    EXPECT_EQ(wizard.mapping().first().column, QStringLiteral("id"));
+    EXPECT_EQ(wizard.mapping().first().field, 1);
+
+    wizard.DeleteSpecification();
+    EXPECT_EQ(wizard.cbSpecification->count(), 0);
 }
 
 } // namespace
