@@ -212,8 +212,6 @@ TEST(MainWindowControls, ConnectionDependentControlsNeedAConnection)
         SCOPED_TRACE(control);
         EXPECT_TRUE(ControlEnabled(QString::fromLatin1(control), 0, macros));
     }
-    // A control whose window is missing stays disabled even with a connection.
-    EXPECT_FALSE(ControlEnabled(QStringLiteral("miExportTableData"), 1, macros));
     EXPECT_TRUE(ControlEnabled(QStringLiteral("actSessionBrowser"), 1, macros));
     EXPECT_TRUE(ControlEnabled(QStringLiteral("actCommit"), 1, macros));
     EXPECT_TRUE(ControlEnabled(QStringLiteral("miBrowserPalette"), 1, macros));

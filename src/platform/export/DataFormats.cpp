@@ -162,7 +162,10 @@ QString formatValue(const QString& pgText, ValueKind kind, const DataFormats& f)
             return pgText;
         QString digits = pgText;
         QString rest;
-        const qsizetype cut = digits.indexOf(QRegularExpression(QStringLiteral("[.eE]")));
+        qsizetype cut = -1;
+        for (qsizetype i = 0; i < digits.size() && cut < 0; ++i)
+            if (digits.at(i) == QLatin1Char('.') || digits.at(i) == QLatin1Char('e') || digits.at(i) == QLatin1Char('E'))
+                cut = i;
         if (cut >= 0) {
             rest = digits.mid(cut);
             digits.truncate(cut);
