@@ -82,6 +82,7 @@ void TFnewSchema::buildCodeControl()
             return {};
         }
     };
+    wireCheckOut();
 }
 
 void TFnewSchema::btnCodeControlClick()

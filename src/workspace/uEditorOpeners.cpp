@@ -224,8 +224,8 @@ bool TFnewSchema::PassGate(TGateVariant variant, bool* readOnly)
     TGateDecision d = CodeControlGate(variant, CurrentObject.mark, CurrentObject.checkedUser, CheckOutUser);
     if (d.outcome == TGateDecision::Ask) {
         if (prompts().question(GateQuestion, this) == Prompts::Yes) {
-            if (CheckOutSelected)
-                CheckOutSelected();
+            // The question is about the current object alone, also while several rows are walked.
+            openCheckDialog(TCheckOperation::CheckOut, true);
             // Only what the check-out really gave goes on.
             QPair<QString, QString> state{CurrentObject.mark, CurrentObject.checkedUser};
             if (ReadCurrentState)

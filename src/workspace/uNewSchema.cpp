@@ -468,6 +468,7 @@ void TFnewSchema::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    FormCloseQuery();
     ConfirmPendingTransaction();
     if (!MayClose) {
         event->ignore();

@@ -16,6 +16,7 @@
 #include "sql/uObjectStatements.h"
 #include "workspace/uCodeControlGate.h"
 #include "sql/uBrowserLists.h"
+#include "sql/uCheckOutSql.h"
 #include "workspace/uSeveralPlayback.h"
 
 #include <QPointer>
@@ -271,6 +272,10 @@ public:
     void UsePlainListSql();
     // Check Out, Check In, Undo Check Out and Show History by the mark of the current object.
     void SetCodeControlMenuState(const QString& mark, const QString& checkedUser);
+    // Reloads the current page when it is one of the four controlled lists.
+    void RefreshWorkspacePage();
+    // The user's held objects of the schema, listed before the window closes (a reminder).
+    void FormCloseQuery();
 
     // ---- Object statements ----
     // Drop of the page's selected rows (one or several), with or without cascade.
@@ -333,6 +338,11 @@ private:
     void syncBeforeReload(TBrowserKind kind);
     void leaveCodeControl();
     void codeControlItemsFromPage();
+    void wireCheckOut();
+    // The check-out, check-in or undo dialog of the selected rows; currentOnly: of the current
+    // object alone (the gate's question is about that one).
+    void openCheckDialog(TCheckOperation operation, bool currentOnly);
+    void showObjectHistory();
 
     PgConnection m_zconexao;
     TdmSourceCode m_sourceCode;

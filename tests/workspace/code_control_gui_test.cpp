@@ -212,9 +212,13 @@ TEST_F(CodeControl, TheGateInFrontOfADrop)
     enable(w);
     TBrowserPage* views = Workbench::showPage(w, bkView);
 
-    // Free: the question; Yes offers the check-out, which did not happen: the view stays.
+    // Free: the question; Yes offers the check-out, which is cancelled: the view stays.
     select(views, QStringLiteral("v"));
     prompts.expect(ScriptedPrompts::Question, QStringLiteral("The object is not checked, you want to check?"));
+    whenModal([](QWidget* modal) {
+        EXPECT_EQ(modal->objectName(), QStringLiteral("FcheckOut"));
+        modal->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
     w->DropObjects(bkView, false);
     EXPECT_EQ(viewCount(), 2);
 
@@ -260,7 +264,8 @@ TEST_F(CodeControl, MenuItemsAndLoadInEditorFollowTheMark)
     EXPECT_TRUE(tab->editor->isReadOnly());
     EXPECT_TRUE(tab->editor->text().contains(QStringLiteral("create or replace view")));
 
-    // Until the check-out dialogs exist, their items stay off whatever the mark.
-    for (const char* item : {"CheckOut1", "CheckIn1", "UndoCheckOut1", "ShowHistory1"})
+    // Held by another: only its history may be shown.
+    for (const char* item : {"CheckOut1", "CheckIn1", "UndoCheckOut1"})
         EXPECT_FALSE(w->pmProperties->findChild<QAction*>(QString::fromLatin1(item))->isEnabled()) << item;
+    EXPECT_TRUE(w->pmProperties->findChild<QAction*>(QStringLiteral("ShowHistory1"))->isEnabled());
 }
