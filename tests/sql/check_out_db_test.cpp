@@ -184,9 +184,10 @@ TEST_P(CheckOutDb, CheckInCopiesTheObjectAndUndoGivesBackTheSchemaOfTheCheckIn)
          "drop trigger tg_instead on @S.v_orders; create trigger tg_instead instead of update on @S.v_orders "
          "for each row execute function @S.tg_view()",
          "drop trigger tg_instead on @S.v_orders"},
+        // A column more: the copy is made anew, with the copy of its trigger.
         {"view", "v_orders",
-         "create or replace view @S.v_orders as select id, code from @S.orders where amount > 10",
-         "create or replace view @S.v_orders as select id, upper(code) as code from @S.orders; "
+         "create or replace view @S.v_orders as select id, code, amount from @S.orders where amount > 10",
+         "create or replace view @S.v_orders as select id, upper(code) as code, amount from @S.orders; "
          "comment on view @S.v_orders is 'upper'"},
     };
     TDdlOptions moved;
@@ -228,6 +229,8 @@ TEST_P(CheckOutDb, CheckInCopiesTheObjectAndUndoGivesBackTheSchemaOfTheCheckIn)
             EXPECT_TRUE(afterUndo == atCheckIn) << DdlFixture::firstDifference(atCheckIn, afterUndo);
         }
     }
+    EXPECT_FALSE(LoadTriggerDdl(c(), fromB, QStringLiteral("tg_instead"), QStringLiteral("v_orders")).isEmpty());
+
     // One closed row per check-in; the abandoned check-outs left none.
     QStringList expected;
     for (const Case& k : cases)
