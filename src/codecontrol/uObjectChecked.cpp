@@ -42,6 +42,7 @@ TFobjectChecked::TFobjectChecked(QWidget* parent)
     dbObjects->setSelectionMode(QAbstractItemView::SingleSelection);
     dbObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbObjects->verticalHeader()->hide();
+    dbObjects->setWordWrap(false);
     const int character = QFontMetrics(dbObjects->font()).averageCharWidth();
     const int widths[] = {24, 27, 19};
     for (int i = 0; i < 3; ++i)
@@ -84,6 +85,7 @@ bool TFobjectChecked::Init(TdmSourceCode& connection, const QString& schema, QWi
     for (const THeldObject& h : held)
         m_model->appendRow({new QStandardItem(h.item.type), new QStandardItem(h.item.name),
                             new QStandardItem(CodeControlDateText(h.checkedDate))});
+    dbObjects->resizeColumnToContents(2);
     if (!held.isEmpty())
         dbObjects->selectRow(0);
     return !held.isEmpty();

@@ -91,6 +91,7 @@ TFshowHistory::TFshowHistory(QWidget* parent)
     dbHistory->setSelectionMode(QAbstractItemView::SingleSelection);
     dbHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbHistory->verticalHeader()->hide();
+    dbHistory->setWordWrap(false);
     dbHistory->horizontalHeader()->setStretchLastSection(true);
     connect(dbHistory->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) { showHistoryRow(index.row()); });
@@ -152,6 +153,8 @@ void TFshowHistory::Init(const QString& objectType, const QString& objectName, c
     for (const THistoryRow& h : m_history)
         m_model->appendRow({new QStandardItem(CodeControlDateText(h.checkOutDate)),
                             new QStandardItem(CodeControlDateText(h.checkInDate)), new QStandardItem(h.user)});
+    dbHistory->resizeColumnToContents(0);
+    dbHistory->resizeColumnToContents(1);
     if (!m_history.isEmpty())
         dbHistory->setCurrentIndex(m_model->index(0, 0));
 }
