@@ -3,6 +3,7 @@
 #include "uParameter.h"
 #include "uDataGrid.h"
 #include "uFilterDataGrid.h"
+#include "uGridExport.h"
 #include "uRenameTab.h"
 #include "uSortField.h"
 #include "uSqlTab.h"
@@ -1129,6 +1130,25 @@ void TSqlTabs::RecordCount1Click()
 
 void TSqlTabs::ExporttoExcel1Click()
 {
+    TSqlTab* tab = CurrentTab();
+    if (!tab || !tab->dataSource->cursor() || !tab->gridEditor->PostPending())
+        return;
+    const QString file = prompts().saveFileName(QStringLiteral("Export to Excel"), QStringLiteral("Excel files (*.xlsx)"),
+                                                {}, QStringLiteral("xlsx"), m_window);
+    if (file.isEmpty())
+        return;
+    // Every row in the grid's order and filter: the rows not read yet are read first.
+    if (!readRest(tab))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = ExportGridToXlsx(*tab->dataSource, file, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        warn(error);
+        return;
+    }
+    OpenExportedFile(file);
 }
 
 void TSqlTabs::refreshResult(TSqlTab* tab)

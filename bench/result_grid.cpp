@@ -1,0 +1,281 @@
+// What the result grid's Record Count, sort and filter cost on a large result, next to psql in
+// the same run.
+//
+//   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
+//   build/bin/bench_result_grid [--repeat R] [N]            (default N: 10000000)
+//
+// The statement is  select g, md5(g::text), now() from generate_series(1, N) g. psql -X -c runs it
+// into /dev/null plainly, with "order by 2", with "order by 1 desc" and with the filter's where
+// clause: wall time and peak resident memory of each psql. Each grid figure comes from a child
+// copy of this program that opens an SQL tab offscreen and runs the statement with F9's routine:
+//   count       Record Count (every row read and counted), from the start of the run;
+//   sort2       the title of column 2 sorted ascending, until the first sorted rows are painted;
+//   sort1d      column 1 sorted descending, the same;
+//   filter      the filter  md5 like 'a%' and g > 100: until its first matches are painted, and
+//               until Record Count has counted every match;
+// each with the child's peak resident memory.
+// The server is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD; the
+// database is KORVALDE_BENCH_DATABASE, else "postgres".
+
+#include "BenchServer.h"
+#include "FailingPrompts.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/ui/Prompts.h"
+#include "workspace/uSqlTab.h"
+#include "workspace/uSqlTabResultModel.h"
+#include "workspace/uSqlTabs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+QString statementFor(long long n)
+{
+    return QStringLiteral("select g, md5(g::text), now() from generate_series(1, %1) g").arg(n);
+}
+
+const char* const kFilter = "md5 like 'a%' and g > 100";
+
+double nowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Record Count's message goes nowhere: the figure is the point.
+class QuietPrompts : public FailingPrompts
+{
+public:
+    void information(const QString&, QWidget*) override {}
+};
+
+// One SQL tab, one run, then one operation. Prints "ms [ms2] rows".
+int child(int argc, char** argv, const std::string& what, long long n)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuietPrompts prompts;
+    Prompts::install(&prompts);
+
+    PgConnection connection;
+    try {
+        connection.open(serverParams(env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"))));
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(e.text()));
+        return 2;
+    }
+    QWidget window;
+    auto* pcScript = new QTabWidget(&window);
+    (new QVBoxLayout(&window))->addWidget(pcScript);
+    TSqlTabs tabs(pcScript, connection, &window);
+    TSqlTab* tab = tabs.AddSqlTab();
+    window.resize(1400, 900);
+    window.show();
+    tab->editor->setText(statementFor(n));
+    QApplication::processEvents();
+    auto paint = [&] {
+        QApplication::processEvents();
+        tab->grid->viewport()->repaint();
+    };
+
+    const double start = nowMs();
+    tabs.ExecuteStatement(false);
+    paint();
+    double ms = 0, ms2 = 0;
+    if (what == "count") {
+        tabs.RecordCount1Click();
+        ms = nowMs() - start;
+    } else if (what == "sort2" || what == "sort1d") {
+        const double t = nowMs();
+        if (what == "sort2")
+            tabs.SortResultGrid(QStringLiteral("md5"), QStringLiteral("stAscending"));
+        else
+            tabs.SortResultGrid(QStringLiteral("g"), QStringLiteral("stDescending"));
+        paint();
+        ms = nowMs() - start;
+        ms2 = nowMs() - t;
+    } else if (what == "filter") {
+        const QString reason = tabs.ApplyResultFilter(QString::fromLatin1(kFilter));
+        if (!reason.isEmpty()) {
+            std::fprintf(stderr, "filter: %s\n", qPrintable(reason));
+            return 2;
+        }
+        paint();
+        ms = nowMs() - start;
+        tabs.RecordCount1Click();
+        ms2 = nowMs() - start;
+    }
+    std::printf("%.1f %.1f %d\n", ms, ms2, tab->dataSource->rowCount());
+    std::fflush(stdout);
+    return tab->dataSource->rowCount() > 0 ? 0 : 2;
+}
+
+struct Measure
+{
+    double ms = 0;
+    long maxRssKb = 0;
+    bool ok = false;
+    std::string out;
+};
+
+Measure runProcess(const std::vector<std::string>& args, bool captureOut, const char* password)
+{
+    Measure m;
+    int fds[2] = {-1, -1};
+    if (captureOut && pipe(fds) != 0)
+        return m;
+    const double start = nowMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (captureOut) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            close(fds[1]);
+        } else {
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            close(devnull);
+        }
+        if (password)
+            setenv("PGPASSWORD", password, 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    if (captureOut) {
+        close(fds[1]);
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+            m.out.append(buffer, size_t(got));
+        close(fds[0]);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    m.ms = nowMs() - start;
+    m.maxRssKb = usage.ru_maxrss;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::string(argv[1]) == "--child")
+        return child(argc, argv, argv[2], std::atoll(argv[3]));
+
+    int repeat = 1;
+    long long n = 10000000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--repeat" && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
+        else
+            n = std::atoll(argv[i]);
+    }
+    const QString host = env("KORVALDE_TEST_HOST");
+    const QString port = env("KORVALDE_TEST_PORT");
+    const QString user = env("KORVALDE_TEST_SUPERUSER");
+    const QByteArray password = qgetenv("KORVALDE_TEST_SUPERPASSWORD");
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"));
+    if (host.isEmpty() || port.isEmpty() || user.isEmpty()) {
+        std::fprintf(stderr, "set KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD "
+                             "(scripts/test-server start prints them)\n");
+        return 2;
+    }
+    char self[4096] = {};
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string me = len > 0 ? std::string(self, size_t(len)) : std::string(argv[0]);
+
+    auto psql = [&](const QString& sql) {
+        return runProcess({"psql", "-X", "-q", "-h", host.toStdString(), "-p", port.toStdString(), "-U",
+                           user.toStdString(), "-d", database.toStdString(), "-c", sql.toStdString()},
+                          false, password.constData());
+    };
+    auto grid = [&](const char* what, double* ms, double* ms2) {
+        const Measure k = runProcess({me, "--child", what, std::to_string(n)}, true, nullptr);
+        int rows = 0;
+        if (!k.ok || std::sscanf(k.out.c_str(), "%lf %lf %d", ms, ms2, &rows) != 3) {
+            std::fprintf(stderr, "grid run %s failed\n", what);
+            std::exit(1);
+        }
+        return k;
+    };
+
+    struct Row
+    {
+        const char* name;
+        QString psqlSql;
+        const char* child;
+        std::vector<double> psqlMs, psqlKb, gridMs, gridMs2, gridKb;
+    };
+    const QString plain = statementFor(n);
+    std::vector<Row> rows = {
+        {"count", plain, "count", {}, {}, {}, {}, {}},
+        {"sort col 2 asc", plain + QStringLiteral(" order by 2"), "sort2", {}, {}, {}, {}, {}},
+        {"sort col 1 desc", plain + QStringLiteral(" order by 1 desc"), "sort1d", {}, {}, {}, {}, {}},
+        {"filter", QStringLiteral("select * from (%1) s where %2").arg(plain, QString::fromLatin1(kFilter)), "filter",
+         {}, {}, {}, {}, {}},
+    };
+    for (int r = 0; r < repeat; ++r)
+        for (Row& row : rows) {
+            const Measure p = psql(row.psqlSql);
+            if (!p.ok) {
+                std::fprintf(stderr, "psql failed for %s\n", row.name);
+                return 1;
+            }
+            double ms = 0, ms2 = 0;
+            const Measure k = grid(row.child, &ms, &ms2);
+            row.psqlMs.push_back(p.ms);
+            row.psqlKb.push_back(double(p.maxRssKb));
+            row.gridMs.push_back(ms);
+            row.gridMs2.push_back(ms2);
+            row.gridKb.push_back(double(k.maxRssKb));
+        }
+    // psql's plain statement, the yardstick of the count and filter goals.
+    const double plainMs = median(rows[0].psqlMs);
+    const double plainKb = median(rows[0].psqlKb);
+    const double countKb = median(rows[0].gridKb);
+    std::printf("%lld rows\n%-16s %10s %9s | %10s %10s %9s | %8s %8s %10s\n", n, "", "psql ms", "psql MB", "grid ms",
+                "grid ms2", "grid MB", "ms/psql", "MB/psql", "MB/count");
+    for (const Row& row : rows) {
+        const double ps = median(row.psqlMs), pk = median(row.psqlKb), g = median(row.gridMs),
+                     g2 = median(row.gridMs2), k = median(row.gridKb);
+        std::printf("%-16s %10.0f %9.1f | %10.0f %10.0f %9.1f | %8.3f %8.3f %10.3f\n", row.name, ps, pk / 1024, g,
+                    g2, k / 1024, g / ps, k / pk, k / countKb);
+    }
+    const double count = median(rows[0].gridMs);
+    const double filterFirst = median(rows[3].gridMs);
+    const double filterCount = median(rows[3].gridMs2);
+    std::printf("goals: count %.3f of psql (<= 1.2), peak %.3f (<= 1.5); sort asc %.3f, desc %.3f of psql's order by "
+                "(<= 1.5), peaks %.3f, %.3f of the count's (<= 1.15); filter first matches %.4f (< 0.02), count %.3f "
+                "(<= 1.3) of psql's plain run\n",
+                count / plainMs, countKb / plainKb, median(rows[1].gridMs) / median(rows[1].psqlMs),
+                median(rows[2].gridMs) / median(rows[2].psqlMs), median(rows[1].gridKb) / countKb,
+                median(rows[2].gridKb) / countKb, filterFirst / plainMs, filterCount / plainMs);
+    return 0;
+}
