@@ -67,7 +67,8 @@ TDataGridEditor::TDataGridEditor(QTableView* grid, TResultModel* model, QToolBar
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed);
     grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
+    m_viewport = grid->viewport();
+    m_viewport->installEventFilter(this);
 
     QStyle* st = grid->style();
     auto add = [&](QStyle::StandardPixmap icon, const QString& hint, const char* name) {
@@ -267,7 +268,8 @@ bool TDataGridEditor::eventFilter(QObject* watched, QEvent* event)
             && m_grid->currentIndex().isValid())
             emit notEditable(m_model->editPlan().status());
     }
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick && m_model->cursor()
+    // The viewport's events go on while the grid is taken down: the grid is no longer asked.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_viewport && m_model->cursor()
         && !m_model->isEditable())
         emit notEditable(m_model->editPlan().status());
     return QObject::eventFilter(watched, event);

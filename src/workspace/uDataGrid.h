@@ -87,6 +87,7 @@ private:
     void updateActions();
 
     QTableView* m_grid;
+    QObject* m_viewport = nullptr;
     TResultModel* m_model;
     TDataGridDelegate* m_delegate;
     PgConnection& m_connection;

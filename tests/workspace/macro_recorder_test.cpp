@@ -114,7 +114,7 @@ TEST(MacroFile, ACraftedFileIsRefusedAndTheMacroKept)
     EXPECT_EQ(recorder.steps(), recorded);
 
     const QString binary = dir.filePath(QStringLiteral("binary.ntm"));
-    ASSERT_TRUE(writeFile(binary, QByteArray("2170 0 1 \xff\xfe", 14)));
+    ASSERT_TRUE(writeFile(binary, QByteArray("2170 0 1 \xff\xfe")));
     EXPECT_FALSE(recorder.LoadFromFile(binary, &error));
     EXPECT_EQ(error, QStringLiteral("binary.ntm is not a macro file."));
 
