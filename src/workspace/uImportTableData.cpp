@@ -165,7 +165,7 @@ void TFimportWizard::SaveSpecification()
 {
     const QString name = cbSpecification->currentText().trimmed();
     if (name.isEmpty()) {
-        prompts().information(QStringLiteral("Type the name of the specification!"), this);
+        prompts().information(QStringLiteral("Type a name for the import specification!"), this);
         return;
     }
     ImportSpecification spec;

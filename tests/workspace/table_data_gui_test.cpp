@@ -122,7 +122,7 @@ TEST_F(TableDataWindows, ImportSpecificationsComeBackByName)
     wizard.edtFileName->setText(QStringLiteral("/data/monthly.txt"));
     wizard.chkTitleRow->setChecked(true);
     static_cast<QComboBox*>(wizard.tbMapping->cellWidget(0, 1))->setCurrentIndex(2); // id <- Field2
-    prompts.expect(ScriptedPrompts::Information, QStringLiteral("Type the name of the specification!"));
+    prompts.expect(ScriptedPrompts::Information, QStringLiteral("Type a name for the import specification!"));
     wizard.SaveSpecification();
     wizard.cbSpecification->setEditText(QStringLiteral("monthly"));
     wizard.SaveSpecification();
