@@ -83,6 +83,15 @@ qint64 digits(const char*& p, const char* e, int* n)
 
 bool ParseGridDateTime(QByteArrayView text, qint64* micros, bool dayFirst)
 {
+    TGridMoment m;
+    if (!ParseGridMoment(text, &m, dayFirst))
+        return false;
+    *micros = m.instant;
+    return true;
+}
+
+bool ParseGridMoment(QByteArrayView text, TGridMoment* moment, bool dayFirst)
+{
     const char* p = text.data();
     const char* e = p + text.size();
     while (p < e && *p == ' ')
@@ -90,12 +99,10 @@ bool ParseGridDateTime(QByteArrayView text, qint64* micros, bool dayFirst)
     while (e > p && e[-1] == ' ')
         --e;
     const QByteArrayView all(p, e - p);
-    if (all == "infinity") {
-        *micros = std::numeric_limits<qint64>::max();
-        return true;
-    }
-    if (all == "-infinity") {
-        *micros = std::numeric_limits<qint64>::min();
+    if (all == "infinity" || all == "-infinity") {
+        moment->instant = moment->shown = all == "infinity" ? std::numeric_limits<qint64>::max()
+                                                            : std::numeric_limits<qint64>::min();
+        moment->zoned = false;
         return true;
     }
     int n = 0;
@@ -127,6 +134,8 @@ bool ParseGridDateTime(QByteArrayView text, qint64* micros, bool dayFirst)
     if (mo < 1 || mo > 12 || d < 1 || d > 31)
         return false;
     qint64 time = 0;
+    qint64 offset = 0;
+    bool zoned = false;
     if (p < e && (*p == ' ' || *p == 'T')) {
         ++p;
         const qint64 h = digits(p, e, &n);
@@ -156,12 +165,23 @@ bool ParseGridDateTime(QByteArrayView text, qint64* micros, bool dayFirst)
         if (h > 24 || mi > 59 || s > 60)
             return false;
         time = ((h * 60 + mi) * 60 + s) * 1000000 + frac;
-        // An offset (+01, -03:30) follows a timestamptz: the value compares as shown.
+        // A timestamptz ends in its offset: +01, -03:30, +05:53:28 (old local mean times).
         if (p < e && (*p == '+' || *p == '-')) {
+            const qint64 sign = *p == '-' ? -1 : 1;
             ++p;
-            digits(p, e, &n);
-            while (p < e && (*p == ':' || (*p >= '0' && *p <= '9')))
+            qint64 seconds = digits(p, e, &n) * 3600;
+            if (n < 1 || n > 2)
+                return false;
+            for (qint64 unit : {60, 1}) {
+                if (p >= e || *p != ':')
+                    break;
                 ++p;
+                seconds += digits(p, e, &n) * unit;
+                if (n != 2)
+                    return false;
+            }
+            offset = sign * seconds * 1000000;
+            zoned = true;
         }
     }
     bool bc = false;
@@ -173,7 +193,9 @@ bool ParseGridDateTime(QByteArrayView text, qint64* micros, bool dayFirst)
         return false;
     if (bc)
         y = 1 - y;
-    *micros = daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400000000LL + time;
+    moment->shown = daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400000000LL + time;
+    moment->instant = moment->shown - offset;
+    moment->zoned = zoned;
     return true;
 }
 
@@ -242,6 +264,8 @@ struct Typed
     double d = 0;
     bool b = false;
     bool integral = false;
+    qint64 shown = 0;   // a date or time: the clock as written (i is its instant)
+    bool zoned = false;
 };
 
 Typed typedValue(TGridValueClass cls, QByteArrayView t, bool dayFirst)
@@ -263,10 +287,15 @@ Typed typedValue(TGridValueClass cls, QByteArrayView t, bool dayFirst)
     case TGridValueClass::Boolean:
         v.ok = parseBool(t, &v.b);
         break;
-    case TGridValueClass::DateTime:
-        v.ok = ParseGridDateTime(t, &v.i, dayFirst) || (dayFirst && ParseGridDateTime(t, &v.i, false));
+    case TGridValueClass::DateTime: {
+        TGridMoment m;
+        v.ok = ParseGridMoment(t, &m, dayFirst) || (dayFirst && ParseGridMoment(t, &m, false));
+        v.i = m.instant;
+        v.shown = m.shown;
+        v.zoned = m.zoned;
         v.integral = true;
         break;
+    }
     case TGridValueClass::Text:
         v.ok = true;
         break;
@@ -287,8 +316,12 @@ int cmpTyped(TGridValueClass cls, const Typed& a, const Typed& b, QByteArrayView
         return a.d < b.d ? -1 : (a.d > b.d ? 1 : 0);
     case TGridValueClass::Boolean:
         return int(a.b) - int(b.b);
-    case TGridValueClass::DateTime:
-        return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+    case TGridValueClass::DateTime: {
+        // Two instants compare as such; a value without offset meets the other's clock.
+        const qint64 x = a.zoned && b.zoned ? a.i : a.shown;
+        const qint64 y = a.zoned && b.zoned ? b.i : b.shown;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     case TGridValueClass::Text: {
         const int c = std::memcmp(ta.data(), tb.data(), size_t(qMin(ta.size(), tb.size())));
         if (c != 0)

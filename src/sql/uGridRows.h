@@ -24,8 +24,17 @@ TGridValueClass GridValueClass(unsigned int typeOid);
 using TGridValueAt = std::function<QByteArrayView(int record, int column, bool* null, QByteArray& scratch)>;
 
 // ISO date or timestamp text ("2024-01-31", "2024-01-31 12:00:00.5+01", " BC") or
-// "dd/mm/yyyy[ hh:mm[:ss]]" as microseconds on the clock shown (the offset is not applied: a
-// value compares as the grid shows it). False when the text is neither.
+// "dd/mm/yyyy[ hh:mm[:ss]]" as microseconds. Values with an offset (timestamptz) compare as
+// instants: on the night the clocks go back, 01:10-05 comes after 01:30-04. A value without one
+// (a typed filter literal) compares with the clock shown. False when the text is neither.
+struct TGridMoment
+{
+    qint64 instant = 0; // the offset applied
+    qint64 shown = 0;   // the clock as written
+    bool zoned = false; // the text has an offset
+};
+bool ParseGridMoment(QByteArrayView text, TGridMoment* moment, bool dayFirst = false);
+// The instant of ParseGridMoment.
 bool ParseGridDateTime(QByteArrayView text, qint64* micros, bool dayFirst = false);
 
 struct TGridFilterColumn

@@ -172,3 +172,23 @@ TEST(GridSort, NumbersBeyondADoubleAndTimestampsCompareExactly)
     EXPECT_EQ(SortGridRecords(rows.all(), 0, 1700, false, rows.at()), (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(SortGridRecords(rows.all(), 1, 1184, false, rows.at()), (std::vector<int>{1, 2, 0}));
 }
+
+// Where summer time ends, the same clock comes twice: zoned values order as instants, and a
+// filter literal without an offset meets the clock shown.
+TEST(GridSort, ZonedTimestampsOrderAsInstantsOnTheNightTheClocksGoBack)
+{
+    Rows rows;
+    rows.columns = {{"ts", 1184}};
+    rows.cells = {
+        {"2024-11-03 01:30:00-04"},
+        {"2024-11-03 01:10:00-05"},
+        {"2024-11-03 01:50:00-05"},
+        {"2024-11-03 10:40:00+05:30"},    // 05:10Z
+        {"1900-01-01 05:53:28+05:53:28"}, // a local mean time, midnight UTC
+    };
+    EXPECT_EQ(SortGridRecords(rows.all(), 0, 1184, false, rows.at()), (std::vector<int>{4, 3, 0, 1, 2}));
+    EXPECT_EQ(SortGridRecords(rows.all(), 0, 1184, true, rows.at()), (std::vector<int>{2, 1, 0, 3, 4}));
+    EXPECT_EQ(filtered(rows, "ts > '2024-11-03 01:20'"), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(filtered(rows, "ts < '2024-11-03 01:20:00-05'"), (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_EQ(filtered(rows, "ts = '1900-01-01 00:00:00+00'"), (std::vector<int>{4}));
+}
