@@ -304,6 +304,17 @@ void TSqlTab::setResultVisible(bool shown)
     resultPanel->setVisible(shown);
 }
 
+void TSqlTab::KeepColumnWidths(const std::function<void()>& change)
+{
+    QList<int> widths;
+    for (int c = 0; c < dataSource->columnCount(); ++c)
+        widths << grid->columnWidth(c);
+    change();
+    if (widths.size() == dataSource->columnCount())
+        for (int c = 0; c < widths.size(); ++c)
+            grid->setColumnWidth(c, widths[c]);
+}
+
 void TSqlTab::AttachResult(std::unique_ptr<TResultCursor> rows, const QString& sql, const PgParams& params)
 {
     dataSource->setCursor(nullptr);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPair>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -115,6 +116,9 @@ public:
     // The rows of a run go to the grid (nullptr shows nothing); sql is what the navigator's
     // refresh runs again, empty when the rows must not be asked for again.
     void AttachResult(std::unique_ptr<TResultCursor> rows, const QString& sql, const PgParams& params);
+    // Runs a sort or filter of the rows shown: the model's reset would give each column its
+    // first width back, and the user's widths are kept instead.
+    void KeepColumnWidths(const std::function<void()>& change);
     void CloseResult();
 
     // Lines as written to a file: trailing blanks of each line are left out.

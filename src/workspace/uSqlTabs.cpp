@@ -1040,7 +1040,7 @@ void TSqlTabs::SortResultGrid(const QString& fieldName, const QString& order, in
         return;
     TResultModel* model = tab->dataSource;
     if (fieldName.trimmed().isEmpty()) {
-        model->Sort(-1, false);
+        tab->KeepColumnWidths([model] { model->Sort(-1, false); });
     } else {
         if (column < 0 || model->columnName(column) != fieldName)
             column = model->columnIndex(fieldName);
@@ -1049,7 +1049,8 @@ void TSqlTabs::SortResultGrid(const QString& fieldName, const QString& order, in
         // Sorting only the rows read would put rows not read yet nowhere.
         if (!readRest(tab))
             return;
-        model->Sort(column, order == QLatin1String("stDescending"));
+        const bool descending = order == QLatin1String("stDescending");
+        tab->KeepColumnWidths([model, column, descending] { model->Sort(column, descending); });
     }
     tab->setCurrentRow(0);
 }
@@ -1069,7 +1070,7 @@ QString TSqlTabs::ApplyResultFilter(const QString& expression)
         return {};
     TResultModel* model = tab->dataSource;
     if (expression.trimmed().isEmpty()) {
-        model->setFilter(nullptr);
+        tab->KeepColumnWidths([model] { model->setFilter(nullptr); });
         tab->resultFilter = expression;
         tab->setCurrentRow(0);
         return {};
@@ -1081,7 +1082,7 @@ QString TSqlTabs::ApplyResultFilter(const QString& expression)
     std::shared_ptr<const TGridFilter> filter = TGridFilter::Parse(expression, columns, &reason);
     if (!filter)
         return reason;
-    model->setFilter(filter);
+    tab->KeepColumnWidths([model, &filter] { model->setFilter(filter); });
     tab->resultFilter = expression;
     // Matches among the rows read show at once; scrolling on reads further.
     if (model->rowCount() == 0 && model->canFetchMore({}))

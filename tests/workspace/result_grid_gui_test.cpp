@@ -166,7 +166,10 @@ TEST(ResultGrid, TitleClickSortsEveryRowAndRemoveFilterPutsTheQueryOrderBack)
         dialog->findChild<QRadioButton*>(QStringLiteral("rbDesc"))->setChecked(true);
         dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     });
+    // A width the user gave a column survives the sort.
+    win.grid()->setColumnWidth(1, 217);
     emit win.grid()->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(win.grid()->columnWidth(1), 217);
     ASSERT_EQ(win.model()->rowCount(), 1200);
     EXPECT_EQ(win.model()->text(0, 0), QStringLiteral("1200"));
     EXPECT_EQ(win.model()->text(1199, 0), QStringLiteral("1"));
