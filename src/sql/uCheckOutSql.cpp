@@ -174,49 +174,10 @@ QList<TCatalogRow> triggersOn(PgConnection& c, const QString& schema, const QStr
     return out;
 }
 
-class TTransaction
-{
-public:
-    explicit TTransaction(PgConnection& c) : m_c(c), m_own(!c.inTransaction())
-    {
-        if (m_own)
-            run(m_c, QStringLiteral("begin"));
-        // A body is kept as it was written; what it names is the server's business when it runs.
-        run(m_c, QStringLiteral("set local check_function_bodies = off"));
-    }
-    ~TTransaction()
-    {
-        if (m_own && m_c.inTransaction()) {
-            try {
-                m_c.rollback();
-            } catch (const PgError&) {
-                // The connection is gone, and its transaction with it.
-            }
-        }
-    }
-    void commit()
-    {
-        if (m_own)
-            m_c.commit();
-    }
-
-private:
-    PgConnection& m_c;
-    bool m_own;
-};
-
-QPair<QString, QString> controlRow(PgConnection& c, const QString& schema, const TCheckItem& item)
-{
-    const PgResult r = c.query(ControlRowSql(schema), itemParams(schema, item));
-    if (r.rowCount() == 0)
-        return {};
-    return {r.value(0, QStringLiteral("state")).trimmed(), r.value(0, QStringLiteral("checked_user"))};
-}
-
 // Why an object cannot be taken, from its row as it is now.
 QString refusalOf(PgConnection& c, const QString& schema, TCheckOperation operation, const TCheckItem& item)
 {
-    const QPair<QString, QString> row = controlRow(c, schema, item);
+    const QPair<QString, QString> row = ReadControlRow(c, schema, item.type, item.name);
     if (row.first.isEmpty())
         return NotUnderCodeControlMessage;
     if (operation == TCheckOperation::CheckOut)
@@ -344,7 +305,7 @@ QStringList FilterByState(PgConnection& connection, const QString& schema, TChec
     for (const QString& name : names) {
         if (kept.contains(name))
             continue;
-        const QPair<QString, QString> row = controlRow(connection, schema, {type, name});
+        const QPair<QString, QString> row = ReadControlRow(connection, schema, type, name);
         const bool take = operation == TCheckOperation::CheckOut
                               ? row.first == QLatin1String("U")
                               : row.first == QLatin1String("C") && row.second == user;
@@ -474,7 +435,7 @@ TCheckOutcome RunCheckOperation(PgConnection& connection, const TCheckRequest& r
     const QString& S = request.schema;
     const QString date = CodeControlDateParameter(request.at);
     TCheckOutcome outcome;
-    TTransaction tx(connection);
+    TCodeControlTransaction tx(connection);
     for (const TCheckItem& item : request.items) {
         PgParams params = itemParams(S, item);
         params << PgParam{QStringLiteral("user"), request.user} << PgParam{QStringLiteral("date"), date};

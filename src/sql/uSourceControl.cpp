@@ -1,6 +1,8 @@
 // Code control's storage: state, turning on and off, synchronisation of the copies.
 #include "uSourceControl.h"
 
+#include "uCheckOutSql.h"
+
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgError.h"
 #include "platform/pg/PgQuote.h"
@@ -70,39 +72,6 @@ QString table(const QString& schema, const QString& name)
 {
     return quoteIdent(schema) + QLatin1Char('.') + name;
 }
-
-// A transaction of the code-control connection, rolled back unless committed; inside one the
-// caller opened already it leaves the ending to the caller.
-class TTransaction
-{
-public:
-    explicit TTransaction(PgConnection& c) : m_c(c), m_own(!c.inTransaction())
-    {
-        if (m_own)
-            run(m_c, QStringLiteral("begin"));
-        // Copies are made before what their bodies name may exist in the backup schema.
-        run(m_c, QStringLiteral("set local check_function_bodies = off"));
-    }
-    ~TTransaction()
-    {
-        if (m_own && m_c.inTransaction()) {
-            try {
-                m_c.rollback();
-            } catch (const PgError&) {
-                // The connection is gone: the server ended the transaction with it.
-            }
-        }
-    }
-    void commit()
-    {
-        if (m_own)
-            m_c.commit();
-    }
-
-private:
-    PgConnection& m_c;
-    bool m_own;
-};
 
 struct TTableLayout
 {
@@ -456,6 +425,33 @@ QStringList syncKinds(PgConnection& c, const QString& schema, int kinds, const T
 
 } // namespace
 
+TCodeControlTransaction::TCodeControlTransaction(PgConnection& connection)
+    : m_c(connection), m_own(!connection.inTransaction())
+{
+    if (m_own)
+        run(m_c, QStringLiteral("begin"));
+    // Copies are made, and bodies checked in, before what they name may exist in the backup
+    // schema: a body is kept as it was written.
+    run(m_c, QStringLiteral("set local check_function_bodies = off"));
+}
+
+TCodeControlTransaction::~TCodeControlTransaction()
+{
+    if (m_own && m_c.inTransaction()) {
+        try {
+            m_c.rollback();
+        } catch (const PgError&) {
+            // The connection is gone: the server ended the transaction with it.
+        }
+    }
+}
+
+void TCodeControlTransaction::commit()
+{
+    if (m_own)
+        m_c.commit();
+}
+
 QString CodeControlBackupSchema(const QString& schema)
 {
     return QStringLiteral("backup_") + schema;
@@ -500,7 +496,7 @@ void EnableCodeControl(PgConnection& connection, const QString& schema, const QS
         if (step)
             step(n);
     };
-    TTransaction tx(connection);
+    TCodeControlTransaction tx(connection);
     const TLayout layout = readLayout(connection, schema);
     if (stateOf(layout) == TCodeControlState::OtherLayout)
         throw PgError(CodeControlOtherLayoutMessage(schema));
@@ -522,7 +518,7 @@ void DisableCodeControl(PgConnection& connection, const QString& schema, const T
             step(n);
     };
     const QString backup = CodeControlBackupSchema(schema);
-    TTransaction tx(connection);
+    TCodeControlTransaction tx(connection);
     const TLayout layout = readLayout(connection, schema);
     if (layout.backup) {
         // The copies are always empty: rows in the backup schema are someone's data.
@@ -563,7 +559,7 @@ QStringList SyncCodeControl(PgConnection& connection, const QString& schema, int
                     step(number);
         return {};
     }
-    TTransaction tx(connection);
+    TCodeControlTransaction tx(connection);
     const QStringList enrolled = syncKinds(connection, schema, kinds, step);
     tx.commit();
     return enrolled;
@@ -572,13 +568,9 @@ QStringList SyncCodeControl(PgConnection& connection, const QString& schema, int
 QPair<QString, QString> ReadControlRow(PgConnection& connection, const QString& schema, const QString& type,
                                        const QString& name)
 {
-    const PgResult r = connection.query(
-        QStringLiteral("select state, checked_user from %1 where schema_backup = :b and object_type = :type "
-                       "and object_name = :name")
-            .arg(table(schema, kControl)),
-        {{QStringLiteral("b"), CodeControlBackupSchema(schema)},
-         {QStringLiteral("type"), type},
-         {QStringLiteral("name"), name}});
+    const PgResult r = connection.query(ControlRowSql(schema), {{QStringLiteral("b"), CodeControlBackupSchema(schema)},
+                                                                {QStringLiteral("type"), type},
+                                                                {QStringLiteral("name"), name}});
     if (r.rowCount() == 0)
         return {};
     return {r.value(0, QStringLiteral("state")).trimmed(), r.value(0, QStringLiteral("checked_user"))};

@@ -45,6 +45,23 @@ struct TCodeControlStatus
     bool active() const { return state == TCodeControlState::On && usable; }
 };
 
+// A transaction of a code-control connection, rolled back unless committed; inside one the
+// caller opened already it leaves the ending to the caller. Function bodies are not checked in
+// it (check_function_bodies off).
+class TCodeControlTransaction
+{
+public:
+    explicit TCodeControlTransaction(PgConnection& connection);
+    ~TCodeControlTransaction();
+    TCodeControlTransaction(const TCodeControlTransaction&) = delete;
+    TCodeControlTransaction& operator=(const TCodeControlTransaction&) = delete;
+    void commit();
+
+private:
+    PgConnection& m_c;
+    bool m_own;
+};
+
 // Reads the storage of the schema from the catalog alone (locks no table), on any connection.
 TCodeControlStatus ReadCodeControlState(PgConnection& connection, const QString& schema);
 
