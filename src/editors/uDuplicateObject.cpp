@@ -66,22 +66,13 @@ const QList<TDuplicateDialogDef>& defs()
     return d;
 }
 
-const bool registered = [] {
-    for (const TDuplicateDialogDef& d : defs()) {
-        const TDuplicateDialogDef* def = &d;
-        RegisterWindowFactory(d.kind, TWindowRole::Duplicate, [def] { return new TFduplicateObject(*def); });
-    }
-    return true;
-}();
+const bool registered = RegisterDialogs<TFduplicateObject>(defs(), TWindowRole::Duplicate);
 
 } // namespace
 
 const TDuplicateDialogDef* DuplicateDialogDef(TBrowserKind kind)
 {
-    for (const TDuplicateDialogDef& d : defs())
-        if (d.kind == kind)
-            return &d;
-    return nullptr;
+    return DialogDefOf(defs(), kind);
 }
 
 TFduplicateObject::TFduplicateObject(const TDuplicateDialogDef& def)

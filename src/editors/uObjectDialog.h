@@ -58,3 +58,25 @@ private:
     bool m_applying = false;
     bool m_closeAfterApply = false;
 };
+
+// A table of dialog definitions, one per kind (each with its `kind`): the definition of a kind,
+// or nullptr when the kind has no such dialog.
+template <class Def>
+const Def* DialogDefOf(const QList<Def>& defs, TBrowserKind kind)
+{
+    for (const Def& d : defs)
+        if (d.kind == kind)
+            return &d;
+    return nullptr;
+}
+
+// Registers one Dialog per definition in role: the workspace opens each kind's dialog by its kind.
+template <class Dialog, class Def>
+bool RegisterDialogs(const QList<Def>& defs, TWindowRole role)
+{
+    for (const Def& d : defs) {
+        const Def* def = &d;
+        RegisterWindowFactory(d.kind, role, [def] { return new Dialog(*def); });
+    }
+    return true;
+}

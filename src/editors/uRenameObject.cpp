@@ -61,23 +61,13 @@ const QList<TRenameDialogDef>& defs()
     return d;
 }
 
-// One registration per row: the workspace opens each kind's dialog by its kind.
-const bool registered = [] {
-    for (const TRenameDialogDef& d : defs()) {
-        const TRenameDialogDef* def = &d;
-        RegisterWindowFactory(d.kind, TWindowRole::Rename, [def] { return new TFrenameObject(*def); });
-    }
-    return true;
-}();
+const bool registered = RegisterDialogs<TFrenameObject>(defs(), TWindowRole::Rename);
 
 } // namespace
 
 const TRenameDialogDef* RenameDialogDef(TBrowserKind kind)
 {
-    for (const TRenameDialogDef& d : defs())
-        if (d.kind == kind)
-            return &d;
-    return nullptr;
+    return DialogDefOf(defs(), kind);
 }
 
 TFrenameObject::TFrenameObject(const TRenameDialogDef& def) : TFobjectDialog(def.kind, def.windowClass), m_def(def)
