@@ -32,6 +32,46 @@ inline double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The command line every benchmark takes: --repeat R, --rows N where it has a row count, and
+// --rebuild where it makes a schema it keeps. False, after printing the usage, when an argument
+// is not one of them.
+struct BenchOptions
+{
+    int repeat = 3;
+    int rows = 0;              // 0: the program takes no --rows
+    bool takesRebuild = false;
+    bool rebuild = false;
+};
+inline bool readBenchOptions(int argc, char** argv, BenchOptions& options)
+{
+    const bool takesRows = options.rows > 0;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--repeat") && i + 1 < argc) {
+            options.repeat = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else if (takesRows && a == QLatin1String("--rows") && i + 1 < argc) {
+            options.rows = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else if (options.takesRebuild && a == QLatin1String("--rebuild")) {
+            options.rebuild = true;
+        } else {
+            std::fprintf(stderr, "usage: %s %s[--repeat R]%s\n", argv[0], takesRows ? "[--rows N] " : "",
+                         options.takesRebuild ? " [--rebuild]" : "");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the KORVALDE_TEST_* variables name a server; says how to get one when they do not.
+inline bool serverNamed()
+{
+    if (!env("KORVALDE_TEST_HOST").isEmpty())
+        return true;
+    std::fprintf(stderr, "KORVALDE_TEST_HOST and the other KORVALDE_TEST_* variables must name a server "
+                         "(scripts/test-server start DIR prints them)\n");
+    return false;
+}
+
 // The superuser on the test server, on database.
 inline PgConnectionParams serverParams(const QString& database)
 {

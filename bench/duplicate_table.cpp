@@ -129,24 +129,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int repeat = 3;
-    int rows = 5000000;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--repeat") && i + 1 < argc) {
-            repeat = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-        } else if (a == QLatin1String("--rows") && i + 1 < argc) {
-            rows = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-        } else {
-            std::fprintf(stderr, "usage: %s [--rows N] [--repeat R]\n", argv[0]);
-            return 2;
-        }
-    }
-    if (env("KORVALDE_TEST_HOST").isEmpty()) {
-        std::fprintf(stderr, "KORVALDE_TEST_HOST and the other KORVALDE_TEST_* variables must name a server "
-                             "(scripts/test-server start DIR prints them)\n");
+    BenchOptions options{3, 5000000};
+    if (!readBenchOptions(argc, argv, options))
         return 2;
-    }
+    const int repeat = options.repeat, rows = options.rows;
+    if (!serverNamed())
+        return 2;
     const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_duplicate"));
     FailingPrompts prompts;
     Prompts::install(&prompts);

@@ -146,21 +146,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int repeat = 3;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--repeat") && i + 1 < argc) {
-            repeat = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
-        } else {
-            std::fprintf(stderr, "usage: %s [--repeat R]\n", argv[0]);
-            return 2;
-        }
-    }
-    if (env("KORVALDE_TEST_HOST").isEmpty()) {
-        std::fprintf(stderr, "KORVALDE_TEST_HOST and the other KORVALDE_TEST_* variables must name a server "
-                             "(scripts/test-server start DIR prints them)\n");
+    BenchOptions options{3};
+    if (!readBenchOptions(argc, argv, options))
         return 2;
-    }
+    const int repeat = options.repeat;
+    if (!serverNamed())
+        return 2;
     const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_drop"));
     AnsweringPrompts prompts;
     Prompts::install(&prompts);

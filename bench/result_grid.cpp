@@ -17,6 +17,7 @@
 // The server is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD; the
 // database is KORVALDE_BENCH_DATABASE, else "postgres".
 
+#include "BenchProcess.h"
 #include "BenchServer.h"
 #include "FailingPrompts.h"
 #include "platform/pg/PgConnection.h"
@@ -38,27 +39,10 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace {
 
-QString statementFor(long long n)
-{
-    return QStringLiteral("select g, md5(g::text), now() from generate_series(1, %1) g").arg(n);
-}
-
 const char* const kFilter = "md5 like 'a%' and g > 100";
-
-double nowMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 // Record Count's message goes nowhere: the figure is the point.
 class QuietPrompts : public FailingPrompts
@@ -90,7 +74,7 @@ int child(int argc, char** argv, const std::string& what, long long n)
     TSqlTab* tab = tabs.AddSqlTab();
     window.resize(1400, 900);
     window.show();
-    tab->editor->setText(statementFor(n));
+    tab->editor->setText(gridStatementFor(n));
     QApplication::processEvents();
     auto paint = [&] {
         QApplication::processEvents();
@@ -129,58 +113,6 @@ int child(int argc, char** argv, const std::string& what, long long n)
     return tab->dataSource->rowCount() > 0 ? 0 : 2;
 }
 
-struct Measure
-{
-    double ms = 0;
-    long maxRssKb = 0;
-    bool ok = false;
-    std::string out;
-};
-
-Measure runProcess(const std::vector<std::string>& args, bool captureOut, const char* password)
-{
-    Measure m;
-    int fds[2] = {-1, -1};
-    if (captureOut && pipe(fds) != 0)
-        return m;
-    const double start = nowMs();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (captureOut) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-        } else {
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            close(devnull);
-        }
-        if (password)
-            setenv("PGPASSWORD", password, 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    if (captureOut) {
-        close(fds[1]);
-        char buffer[256];
-        ssize_t got = 0;
-        while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-            m.out.append(buffer, size_t(got));
-        close(fds[0]);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    m.ms = nowMs() - start;
-    m.maxRssKb = usage.ru_maxrss;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -207,9 +139,7 @@ int main(int argc, char** argv)
                              "(scripts/test-server start prints them)\n");
         return 2;
     }
-    char self[4096] = {};
-    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string me = len > 0 ? std::string(self, size_t(len)) : std::string(argv[0]);
+    const std::string me = selfPath(argv[0]);
 
     auto psql = [&](const QString& sql) {
         return runProcess({"psql", "-X", "-q", "-h", host.toStdString(), "-p", port.toStdString(), "-U",
@@ -233,7 +163,7 @@ int main(int argc, char** argv)
         const char* child;
         std::vector<double> psqlMs, psqlKb, gridMs, gridMs2, gridKb;
     };
-    const QString plain = statementFor(n);
+    const QString plain = gridStatementFor(n);
     std::vector<Row> rows = {
         {"count", plain, "count", {}, {}, {}, {}, {}},
         {"sort col 2 asc", plain + QStringLiteral(" order by 2"), "sort2", {}, {}, {}, {}, {}},

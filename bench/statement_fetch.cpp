@@ -15,6 +15,7 @@
 // scripts/test-server prints); the database is KORVALDE_BENCH_DATABASE, else "postgres".
 
 #include "platform/pg/PgConnection.h"
+#include "BenchProcess.h"
 #include "BenchServer.h"
 #include "FailingPrompts.h"
 #include "platform/ui/Prompts.h"
@@ -38,25 +39,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace {
-
-QString statementFor(long long n)
-{
-    return QStringLiteral("select g, md5(g::text), now() from generate_series(1, %1) g").arg(n);
-}
-
-double nowMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 // The child: one SQL tab, one run, then the last row, then the same run again. Prints
 // "first_ms all_ms rows rerun_ms".
@@ -90,7 +74,7 @@ int child(int argc, char** argv, long long n)
     TSqlTab* tab = tabs.AddSqlTab();
     window.resize(1400, 900);
     window.show();
-    tab->editor->setText(statementFor(n));
+    tab->editor->setText(gridStatementFor(n));
     // As in the workbench when F9 is pressed: the typed text is painted, and the window's
     // connection has already served the browser pages.
     QElapsedTimer idle;
@@ -126,59 +110,6 @@ int child(int argc, char** argv, long long n)
     return last == n && tab->dataSource->rowCount() > 0 ? 0 : 2;
 }
 
-struct Measure
-{
-    double ms = 0;
-    long maxRssKb = 0;
-    bool ok = false;
-    std::string out;
-};
-
-// Runs a program with stdout to a pipe (or /dev/null), waits for it and takes its rusage.
-Measure runProcess(const std::vector<std::string>& args, bool captureOut, const char* password)
-{
-    Measure m;
-    int fds[2] = {-1, -1};
-    if (captureOut && pipe(fds) != 0)
-        return m;
-    const double start = nowMs();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (captureOut) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-        } else {
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            close(devnull);
-        }
-        if (password)
-            setenv("PGPASSWORD", password, 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    if (captureOut) {
-        close(fds[1]);
-        char buffer[256];
-        ssize_t got = 0;
-        while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-            m.out.append(buffer, size_t(got));
-        close(fds[0]);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    m.ms = nowMs() - start;
-    m.maxRssKb = usage.ru_maxrss;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,9 +139,7 @@ int main(int argc, char** argv)
                              "(scripts/test-server start prints them)\n");
         return 2;
     }
-    char self[4096] = {};
-    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string me = len > 0 ? std::string(self, size_t(len)) : std::string(argv[0]);
+    const std::string me = selfPath(argv[0]);
 
     std::printf("%-10s %10s %10s | %10s %10s %10s %10s | %9s %9s %9s %9s\n", "rows", "psql ms", "psql MB",
                 "first ms", "all ms", "peak MB", "rerun ms", "first/ps", "all/ps", "peak/ps", "re/first");
@@ -220,7 +149,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < repeat; ++r) {
             const Measure p = runProcess({"psql", "-X", "-q", "-h", host.toStdString(), "-p", port.toStdString(), "-U",
                                           user.toStdString(), "-d", database.toStdString(), "-c",
-                                          statementFor(n).toStdString()},
+                                          gridStatementFor(n).toStdString()},
                                          false, password.constData());
             const Measure k = runProcess({me, "--child", std::to_string(n)}, true, nullptr);
             double first = 0, all = 0, rerun = 0;
