@@ -93,42 +93,59 @@ void TFnewSchema::pcBrowserChange()
 
 bool TFnewSchema::reloadPage(TBrowserKind kind)
 {
-    const bool schema = BrowserListHasSchemaParameter(kind);
     const bool suspended = (kind == bkView && !ReloadViewsAllowed) || (kind == bkTrigger && !ReloadTriggersAllowed)
                            || (kind == bkTgFunction && !ReloadTriggerFunctionsAllowed)
                            || (kind == bkFunction && !ReloadFunctionsAllowed);
-    // New objects are enrolled as they are listed.
-    if (!suspended)
-        syncBeforeReload(kind);
+    if (suspended)
+        return false;
+    // New objects are enrolled as they are listed. A controlled list that no filter narrows
+    // shows every object of its kind with its control row, so the list itself tells whether
+    // anything is new ('N'): only then does a synchronisation run and the list come again. A
+    // reload with nothing new then costs the list's query alone, as with code control off.
+    const bool controlled = kind == bkView || kind == bkTrigger || kind == bkTgFunction || kind == bkFunction;
+    // A list that cannot be read (code control turned off elsewhere drops its table) takes the
+    // road of the synchronisation, which finds out why and says so.
+    if (CodeControlActive == 1 && controlled && !listFiltered(kind) && reloadListOf(kind, true)) {
+        if (!m_pages[kind]->rows().column(QStringLiteral("state_sc")).contains(QStringLiteral("N")))
+            return true;
+        return !syncBeforeReload(kind) || reloadListOf(kind);
+    }
+    syncBeforeReload(kind);
+    return reloadListOf(kind);
+}
+
+bool TFnewSchema::reloadListOf(TBrowserKind kind, bool quiet)
+{
+    const bool schema = BrowserListHasSchemaParameter(kind);
     switch (kind) {
     case bkTable:
-        return reloadList(kind, {{FilteredTablesSql(), true}, {FilteredTempTablesSql(), false}});
+        return reloadList(kind, {{FilteredTablesSql(), true}, {FilteredTempTablesSql(), false}}, quiet);
     case bkView:
-        return ReloadViewsAllowed && reloadList(kind, {{FilteredViewsSql(), true}});
+        return reloadList(kind, {{FilteredViewsSql(), true}}, quiet);
     case bkTrigger:
-        return ReloadTriggersAllowed && reloadList(kind, {{FilteredTriggersSql(), true}});
+        return reloadList(kind, {{FilteredTriggersSql(), true}}, quiet);
     case bkTgFunction:
-        return ReloadTriggerFunctionsAllowed && reloadList(kind, {{FilteredTriggerFunctionsSql(), true}});
+        return reloadList(kind, {{FilteredTriggerFunctionsSql(), true}}, quiet);
     case bkFunction:
-        return ReloadFunctionsAllowed && reloadList(kind, {{FilteredFunctionsSql(), true}});
+        return reloadList(kind, {{FilteredFunctionsSql(), true}}, quiet);
     case bkPrimaryKey:
-        return reloadList(kind, {{FilteredPrimaryKeysSql(), true}});
+        return reloadList(kind, {{FilteredPrimaryKeysSql(), true}}, quiet);
     case bkForeignKey:
-        return reloadList(kind, {{FilteredForeignKeysSql(), true}});
+        return reloadList(kind, {{FilteredForeignKeysSql(), true}}, quiet);
     case bkIndex:
-        return reloadList(kind, {{FilteredIndexesSql(), true}});
+        return reloadList(kind, {{FilteredIndexesSql(), true}}, quiet);
     case bkCheck:
-        return reloadList(kind, {{FilteredChecksSql(), true}});
+        return reloadList(kind, {{FilteredChecksSql(), true}}, quiet);
     case bkRule:
-        return reloadList(kind, {{FilteredRulesSql(), true}});
+        return reloadList(kind, {{FilteredRulesSql(), true}}, quiet);
     case bkDomain:
-        return reloadList(kind, {{FilteredDomainsSql(), true}});
+        return reloadList(kind, {{FilteredDomainsSql(), true}}, quiet);
     default:
-        return reloadList(kind, {{m_listSql[kind], schema}});
+        return reloadList(kind, {{m_listSql[kind], schema}}, quiet);
     }
 }
 
-bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries)
+bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries, bool quiet)
 {
     TBrowserPage* page = m_pages[kind];
     // A window that is not connected has nothing to list; one whose connection the server
@@ -142,6 +159,8 @@ bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>
     } catch (const PgError& e) {
         // The list keeps the rows it had; the user's transaction is as it was (the read ran
         // under a savepoint).
+        if (quiet)
+            return false;
         if (failsQuietly(kind) && !e.connectionLost) {
             m_openersRefused[kind] = true;
             for (TBrowserButton::Role role : {TBrowserButton::New, TBrowserButton::Edit, TBrowserButton::Drop})
@@ -186,11 +205,17 @@ void TFnewSchema::ReloadActivePage()
 
 // ---- Filter ---------------------------------------------------------------------------------
 
+TFilterClause TFnewSchema::filterClause(TBrowserKind kind) const
+{
+    return FilterClause(TFilterKind(FilterKindOfWord(BrowserPageDef(kind).filterWord)), FilterSettings,
+                        m_zconexao.serverVersion());
+}
+
+bool TFnewSchema::listFiltered(TBrowserKind kind) const { return filterClause(kind).active; }
+
 QString TFnewSchema::filteredSql(TBrowserKind kind, const QString& base)
 {
-    const TFilterClause clause =
-        FilterClause(TFilterKind(FilterKindOfWord(BrowserPageDef(kind).filterWord)), FilterSettings,
-                     m_zconexao.serverVersion());
+    const TFilterClause clause = filterClause(kind);
     m_pages[kind]->setFilterImage(clause.active ? 1 : 0);
     return base + clause.text;
 }

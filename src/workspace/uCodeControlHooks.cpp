@@ -222,10 +222,10 @@ void TFnewSchema::UsePlainListSql()
         m_pageLoaded[page->kind()] = true;
 }
 
-void TFnewSchema::syncBeforeReload(TBrowserKind kind)
+bool TFnewSchema::syncBeforeReload(TBrowserKind kind)
 {
     if (CodeControlActive != 1)
-        return;
+        return false;
     int kinds = 0;
     switch (kind) {
     case bkView: kinds = ccViews; break;
@@ -233,10 +233,10 @@ void TFnewSchema::syncBeforeReload(TBrowserKind kind)
     case bkTable: kinds = ccTriggers; break;
     case bkTgFunction: kinds = ccTriggerFunctions; break;
     case bkFunction: kinds = ccFunctions; break;
-    default: return;
+    default: return false;
     }
     try {
-        m_sourceCode.Sync(kinds);
+        return !m_sourceCode.Sync(kinds).isEmpty();
     } catch (const PgError& e) {
         setStatusPanel(0, e.text().section(QLatin1Char('\n'), 0, 0));
         // Turned off elsewhere (another window, by hand): this window follows.
@@ -251,6 +251,7 @@ void TFnewSchema::syncBeforeReload(TBrowserKind kind)
                 m_listSql[k] = BrowserListSql(k);
             setStatusPanel(2, QString());
         }
+        return gone;
     }
 }
 

@@ -38,6 +38,7 @@ class TSqlTabs;
 class TMacroRecorder;
 class TCompletionAids;
 struct TDdlObject;
+struct TFilterClause;
 
 // The 17 browser sheets in their fixed kind order (the order ApplyTabOrder walks).
 struct TBrowserSheet
@@ -323,8 +324,14 @@ private:
     bool passRowGate(TBrowserKind kind, int row);
     void suspendReload(TBrowserKind kind, bool suspended);
     bool reloadPage(TBrowserKind kind);
-    bool reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries);
+    // The list's query alone, without the synchronisation that may go before it; quiet: a
+    // failed read says nothing (the caller takes another road).
+    bool reloadListOf(TBrowserKind kind, bool quiet = false);
+    bool reloadList(TBrowserKind kind, const QList<QPair<QString, bool>>& queries, bool quiet = false);
     QString filteredSql(TBrowserKind kind, const QString& base);
+    TFilterClause filterClause(TBrowserKind kind) const;
+    // The user's filter narrows the kind's list (an order alone does not).
+    bool listFiltered(TBrowserKind kind) const;
     void browserRowChanged(TBrowserKind kind, int row);
     void buildStatusBar();
     void buildMacros();
@@ -335,7 +342,9 @@ private:
     void releaseOtherButtons();
     void buildCodeControl();
     void startCodeControlAtConnect();
-    void syncBeforeReload(TBrowserKind kind);
+    // Enrols what is new of the kind listed; true when the list must be read (again): something
+    // was enrolled, or code control turned out to be off and the list is the plain one now.
+    bool syncBeforeReload(TBrowserKind kind);
     void leaveCodeControl();
     void codeControlItemsFromPage();
     void wireCheckOut();
