@@ -64,8 +64,8 @@ void prepareWide(const QString& database)
 {
     PgConnection c;
     c.open(serverParams(database));
-    if (c.query(QStringLiteral("select 1 from pg_class where relname = 'wide' "
-                               "and relnamespace = 'bench_wide'::regnamespace"))
+    if (c.query(QStringLiteral("select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                               "where c.relname = 'wide' and n.nspname = 'bench_wide'"))
             .rowCount()
         > 0)
         return;

@@ -13,7 +13,8 @@
 //   sort1d      column 1 sorted descending, the same;
 //   filter      the filter  md5 like 'a%' and g > 100: until its first matches are painted, and
 //               until Record Count has counted every match;
-// each with the child's peak resident memory.
+// each with the child's peak resident memory. Then Export to Excel of 100,000 and of 1,000,000
+// rows (every row read first): the export's time and how far it raised the child's peak.
 // The server is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD; the
 // database is KORVALDE_BENCH_DATABASE, else "postgres".
 
@@ -22,6 +23,7 @@
 #include "FailingPrompts.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/Prompts.h"
+#include "workspace/uGridExport.h"
 #include "workspace/uSqlTab.h"
 #include "workspace/uSqlTabResultModel.h"
 #include "workspace/uSqlTabs.h"
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <Qsci/qsciscintilla.h>
@@ -107,6 +110,22 @@ int child(int argc, char** argv, const std::string& what, long long n)
         ms = nowMs() - start;
         tabs.RecordCount1Click();
         ms2 = nowMs() - start;
+    } else if (what == "xlsx") {
+        // Every row read first, as Export to Excel does; then the export alone is measured:
+        // its time, and how far it raised this process's peak.
+        tabs.RecordCount1Click();
+        QTemporaryDir dir;
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const double t = nowMs();
+        QString error;
+        if (!ExportGridToXlsx(*tab->dataSource, dir.filePath(QStringLiteral("grid.xlsx")), &error)) {
+            std::fprintf(stderr, "export: %s\n", qPrintable(error));
+            return 2;
+        }
+        ms = nowMs() - t;
+        getrusage(RUSAGE_SELF, &after);
+        ms2 = double(after.ru_maxrss - before.ru_maxrss) / 1024;
     }
     std::printf("%.1f %.1f %d\n", ms, ms2, tab->dataSource->rowCount());
     std::fflush(stdout);
@@ -146,8 +165,8 @@ int main(int argc, char** argv)
                            user.toStdString(), "-d", database.toStdString(), "-c", sql.toStdString()},
                           false, password.constData());
     };
-    auto grid = [&](const char* what, double* ms, double* ms2) {
-        const Measure k = runProcess({me, "--child", what, std::to_string(n)}, true, nullptr);
+    auto grid = [&](const char* what, double* ms, double* ms2, long long rowsRun = 0) {
+        const Measure k = runProcess({me, "--child", what, std::to_string(rowsRun ? rowsRun : n)}, true, nullptr);
         int rows = 0;
         if (!k.ok || std::sscanf(k.out.c_str(), "%lf %lf %d", ms, ms2, &rows) != 3) {
             std::fprintf(stderr, "grid run %s failed\n", what);
@@ -207,5 +226,24 @@ int main(int argc, char** argv)
                 count / plainMs, countKb / plainKb, median(rows[1].gridMs) / median(rows[1].psqlMs),
                 median(rows[2].gridMs) / median(rows[2].psqlMs), median(rows[1].gridKb) / countKb,
                 median(rows[2].gridKb) / countKb, filterFirst / plainMs, filterCount / plainMs);
+
+    // Export to Excel streams: what it adds to the peak must not grow with the rows.
+    double added[2] = {};
+    const long long sizes[2] = {100000, 1000000};
+    for (int i = 0; i < 2; ++i) {
+        std::vector<double> ms, mb, peak;
+        for (int r = 0; r < repeat; ++r) {
+            double a = 0, b = 0;
+            peak.push_back(double(grid("xlsx", &a, &b, sizes[i]).maxRssKb) / 1024);
+            ms.push_back(a);
+            mb.push_back(b);
+        }
+        added[i] = median(mb);
+        std::printf("xlsx of %lld rows: %.0f ms, the export added %.1f MB to a peak of %.1f MB\n", sizes[i],
+                    median(ms), added[i], median(peak));
+    }
+    std::printf("goal: the 1,000,000-row export's added peak within 1.1 of the 100,000-row one's (or both under "
+                "1 MB): %s\n",
+                added[1] <= 1.1 * added[0] || added[1] < 1 ? "met" : "NOT met");
     return 0;
 }
