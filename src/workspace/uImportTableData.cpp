@@ -29,7 +29,91 @@ QPointer<TFimportTableData> FimportTableData;
 namespace {
 constexpr int PreviewRecords = 10;
 constexpr int GridRows = 1000;
+
+// Shows the import's own status window from the start, in place of the execute-statement
+// window, while its COPY runs; the observer in place before is put back afterwards.
+class ImportStatusObserver : public PgWaitObserver
+{
+public:
+    ImportStatusObserver(PgConnection& connection, QWidget* parent, QPointer<TFimportStatus>& status)
+        : m_parent(parent), m_status(status), m_previous(PgConnection::waitObserver())
+    {
+        PgConnection::setWaitObserver(this);
+        waitStarted(connection, QString());
+    }
+    ~ImportStatusObserver() override
+    {
+        PgConnection::setWaitObserver(m_previous);
+        delete m_status.data();
+    }
+    ImportStatusObserver(const ImportStatusObserver&) = delete;
+    ImportStatusObserver& operator=(const ImportStatusObserver&) = delete;
+
+    void waitStarted(PgConnection& connection, const QString&) override
+    {
+        if (!m_status)
+            m_status = new TFimportStatus(connection, m_parent);
+        m_status->showRecords(m_records);
+        m_status->show();
+        m_status->raise();
+    }
+    void waitFinished(PgConnection&) override
+    {
+        if (m_status)
+            m_status->hide();
+    }
+    // False once the user has cancelled.
+    bool progress(qint64 records)
+    {
+        m_records = records;
+        if (m_status)
+            m_status->showRecords(records);
+        return !m_status || !m_status->cancelRequested();
+    }
+
+private:
+    QWidget* m_parent;
+    QPointer<TFimportStatus>& m_status;
+    PgWaitObserver* m_previous;
+    qint64 m_records = 0;
+};
 } // namespace
+
+TFimportStatus::TFimportStatus(PgConnection& connection, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_connection(connection)
+{
+    setObjectName(QStringLiteral("FimportStatus"));
+    setWindowTitle(QStringLiteral("Importing..."));
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    lblRecords = new QLabel(this);
+    lblRecords->setObjectName(QStringLiteral("lblRecords"));
+    lblRecords->setAlignment(Qt::AlignCenter);
+    lblRecords->setMinimumWidth(280);
+    layout->addWidget(lblRecords);
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
+    connect(btnCancel, &QPushButton::clicked, this, &TFimportStatus::Cancel);
+}
+
+void TFimportStatus::showRecords(qint64 records)
+{
+    lblRecords->setText(QStringLiteral("Importing... %1 record(s) read").arg(records));
+}
+
+void TFimportStatus::Cancel()
+{
+    m_cancelRequested = true;
+    btnCancel->setEnabled(false);
+    // The COPY ends with the server's "canceling statement" error, and nothing of it stays.
+    m_connection.cancel();
+}
+
+void TFimportStatus::reject()
+{
+    Cancel();
+}
 
 TFimportWizard::TFimportWizard(QWidget* parent) : QDialog(parent)
 {
@@ -44,6 +128,7 @@ TFimportWizard::TFimportWizard(QWidget* parent) : QDialog(parent)
     cbFormat->setObjectName(QStringLiteral("cbFormat"));
     for (ImportFormat f : importFormats())
         cbFormat->addItem(importFormatName(f), int(f));
+    cbFormat->setCurrentIndex(cbFormat->findData(int(ImportFormat::Text)));
     form->addRow(QStringLiteral("Format:"), cbFormat);
     auto* fileRow = new QHBoxLayout;
     edtFileName = new QLineEdit(this);
@@ -62,6 +147,14 @@ TFimportWizard::TFimportWizard(QWidget* parent) : QDialog(parent)
     edtFieldSeparator->setObjectName(QStringLiteral("edtFieldSeparator"));
     edtFieldSeparator->setMaxLength(1);
     form->addRow(QStringLiteral("Field separator:"), edtFieldSeparator);
+    auto tagEdit = [&](QLineEdit*& edit, const char* name, const QString& text, const QString& label) {
+        edit = new QLineEdit(text, this);
+        edit->setObjectName(QString::fromLatin1(name));
+        form->addRow(label, edit);
+    };
+    tagEdit(edtXmlRootTag, "edtXmlRootTag", defaults.xmlRootTag, QStringLiteral("XML root tag:"));
+    tagEdit(edtXmlRecordTag, "edtXmlRecordTag", defaults.xmlRecordTag, QStringLiteral("XML record tag:"));
+    tagEdit(edtXmlRowTag, "edtXmlRowTag", defaults.xmlRowTag, QStringLiteral("XML row tag:"));
     auto* specRow = new QHBoxLayout;
     cbSpecification = new QComboBox(this);
     cbSpecification->setObjectName(QStringLiteral("cbSpecification"));
@@ -108,19 +201,26 @@ TFimportWizard::TFimportWizard(QWidget* parent) : QDialog(parent)
     setSpecificationFile(ImportSpecifications::defaultFile());
     connect(btnBrowse, &QPushButton::clicked, this, [this] {
         const QString name = prompts().openFileName(QStringLiteral("Import Table Data"),
-                                                    QStringLiteral("Text (*.txt *.csv);;All files (*)"),
+                                                    importFormatFilter(format()),
                                                     edtFileName->text(), this);
         if (!name.isEmpty()) {
             edtFileName->setText(name);
             Preview();
         }
     });
-    connect(cbFormat, &QComboBox::currentIndexChanged, this, [this] {
+    auto enableOptions = [this] {
         const bool file = format() != ImportFormat::Clipboard;
         edtFileName->setEnabled(file);
         btnBrowse->setEnabled(file);
-        edtFieldSeparator->setEnabled(file);
-    });
+        edtFieldSeparator->setEnabled(format() == ImportFormat::Text);
+        // Formats whose fields carry their own names have no title row to choose.
+        const ImportFormat f = format();
+        chkTitleRow->setEnabled(f != ImportFormat::Xml && f != ImportFormat::Html && f != ImportFormat::Dbase);
+        for (QLineEdit* tag : {edtXmlRootTag, edtXmlRecordTag, edtXmlRowTag})
+            tag->setEnabled(format() == ImportFormat::Xml);
+    };
+    connect(cbFormat, &QComboBox::currentIndexChanged, this, enableOptions);
+    enableOptions();
 }
 
 void TFimportWizard::setColumns(const QStringList& columns)
@@ -188,6 +288,9 @@ void TFimportWizard::LoadSpecification()
     edtFileName->setText(spec->fileName);
     chkTitleRow->setChecked(spec->options.titleRow);
     edtFieldSeparator->setText(spec->options.fieldSeparator);
+    edtXmlRootTag->setText(spec->options.xmlRootTag);
+    edtXmlRecordTag->setText(spec->options.xmlRecordTag);
+    edtXmlRowTag->setText(spec->options.xmlRowTag);
     gbFormats->setFormats(spec->options.formats);
     for (int r = 0; r < tbMapping->rowCount(); ++r) {
         auto* field = static_cast<QComboBox*>(tbMapping->cellWidget(r, 1));
@@ -225,6 +328,9 @@ ImportOptions TFimportWizard::options() const
     o.titleRow = chkTitleRow->isChecked();
     if (!edtFieldSeparator->text().isEmpty())
         o.fieldSeparator = edtFieldSeparator->text().at(0);
+    o.xmlRootTag = edtXmlRootTag->text().trimmed();
+    o.xmlRecordTag = edtXmlRecordTag->text().trimmed();
+    o.xmlRowTag = edtXmlRowTag->text().trimmed();
     return o;
 }
 
@@ -377,7 +483,12 @@ ImportOutcome TFimportTableData::RunImport(const TableName& table)
 {
     const TFimportWizard& w = *smImportTableData;
     auto reader = makeTableDataReader(w.format(), w.fileName(), w.options(), QApplication::clipboard()->text());
-    const ImportOutcome outcome = ImportTableData(*m_connection, table, w.mapping(), *reader, w.options().formats);
+    ImportOutcome outcome;
+    {
+        ImportStatusObserver status(*m_connection, this, FimportStatus);
+        outcome = ImportTableData(*m_connection, table, w.mapping(), *reader, w.options().formats,
+                                  [&status](qint64 records) { return status.progress(records); });
+    }
     // Rows loaded into an open transaction are the window's pending work: closing it asks.
     if (outcome.ok && m_connection->inTransaction() && m_workspace && m_workspace->SqlTabs)
         m_workspace->SqlTabs->runner().SetNoPendingTransaction(false);

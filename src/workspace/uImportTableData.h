@@ -11,6 +11,7 @@
 class PgConnection;
 class PgResultModel;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,7 @@ public:
     QPushButton *btnBrowse = nullptr, *btnPreview = nullptr;
     QCheckBox* chkTitleRow = nullptr;
     QLineEdit* edtFieldSeparator = nullptr;
+    QLineEdit *edtXmlRootTag = nullptr, *edtXmlRecordTag = nullptr, *edtXmlRowTag = nullptr;
     TDataFormatsBox* gbFormats = nullptr;
     QTableWidget* tbMapping = nullptr; // column | field
     QTableWidget* tbPreview = nullptr;
@@ -60,6 +62,27 @@ private:
     QString m_specificationFile;
 };
 
+// "Importing..." while the rows go to the server: how many records were read, and Cancel, which
+// asks the server to stop the load (nothing of it stays).
+class TFimportStatus : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFimportStatus(PgConnection& connection, QWidget* parent = nullptr);
+    QLabel* lblRecords = nullptr;
+    QPushButton* btnCancel = nullptr;
+    void showRecords(qint64 records);
+    void Cancel();
+    bool cancelRequested() const { return m_cancelRequested; }
+
+protected:
+    void reject() override; // Escape and the close box cancel too
+
+private:
+    PgConnection& m_connection;
+    bool m_cancelRequested = false;
+};
+
 class TFimportTableData : public TFpadrao
 {
     Q_OBJECT
@@ -78,8 +101,10 @@ public:
     void Init(PgConnection& connection, const QString& schema, TFnewSchema* workspace);
     void LoadTables();
     void btnImportClick();
-    // Loads the wizard's source into table; the message shown is the outcome's.
+    // Loads the wizard's source into table, showing FimportStatus once it takes a moment; the
+    // message shown is the outcome's.
     ImportOutcome RunImport(const TableName& table);
+    QPointer<TFimportStatus> FimportStatus;
 
 private:
     void showRows(const TableName& table);

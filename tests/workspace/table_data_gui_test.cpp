@@ -141,4 +141,39 @@ TEST_F(TableDataWindows, ImportSpecificationsComeBackByName)
     EXPECT_EQ(wizard.cbSpecification->count(), 0);
 }
 
+TEST_F(TableDataWindows, ImportingCanBeCancelledAndLoadsNothing)
+{
+    db().execSuper(QStringLiteral("create table gx.many(id int); grant all on gx.many to public;"));
+    const QString file = dir.filePath(QStringLiteral("many.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QByteArray bytes;
+        for (int i = 0; i < 300000; ++i)
+            bytes += QByteArray::number(i) + "\r\n";
+        out.write(bytes);
+    }
+    PgConnection c = db().connectUser();
+    c.setAutoCommit(false);
+    c.exec(QStringLiteral("insert into gx.items values (3, 'pending', null, null)"));
+    ScriptedPrompts prompts;
+    TFimportTableData window;
+    window.Init(c, QStringLiteral("gx"), nullptr);
+    window.smImportTableData->setColumns({QStringLiteral("id")});
+    window.smImportTableData->edtFileName->setText(file);
+    QString caption;
+    whenModal([&](QWidget* status) {
+        caption = status->windowTitle();
+        status->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    const ImportOutcome o = window.RunImport({QStringLiteral("gx"), QStringLiteral("many")});
+    EXPECT_EQ(caption, QStringLiteral("Importing..."));
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.message.startsWith(QStringLiteral("No row was imported: "))) << o.message.toStdString();
+    EXPECT_TRUE(o.message.contains(QStringLiteral("canceling statement due to user request"))) << o.message.toStdString();
+    EXPECT_TRUE(window.FimportStatus.isNull()) << "the status window goes with the import";
+    EXPECT_EQ(c.query(QStringLiteral("select count(*) from gx.many")).value(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(c.query(QStringLiteral("select label from gx.items where id = 3")).value(0, 0), QStringLiteral("pending"));
+}
+
 } // namespace

@@ -41,6 +41,9 @@ bool ImportSpecifications::save(const QString& name, const ImportSpecification& 
     s.setValue(QStringLiteral("file"), spec.fileName);
     s.setValue(QStringLiteral("titleRow"), spec.options.titleRow);
     s.setValue(QStringLiteral("fieldSeparator"), QString(spec.options.fieldSeparator));
+    s.setValue(QStringLiteral("xmlRootTag"), spec.options.xmlRootTag);
+    s.setValue(QStringLiteral("xmlRecordTag"), spec.options.xmlRecordTag);
+    s.setValue(QStringLiteral("xmlRowTag"), spec.options.xmlRowTag);
     const DataFormats& f = spec.options.formats;
     s.setValue(QStringLiteral("dateOrder"), int(f.dateOrder));
     s.setValue(QStringLiteral("dateSeparator"), QString(f.dateSeparator));
@@ -79,6 +82,10 @@ std::optional<ImportSpecification> ImportSpecifications::load(const QString& nam
     spec.fileName = s.value(QStringLiteral("file")).toString();
     spec.options.titleRow = s.value(QStringLiteral("titleRow")).toBool();
     spec.options.fieldSeparator = charOf("fieldSeparator", QLatin1Char(';'));
+    const ImportOptions defaults;
+    spec.options.xmlRootTag = s.value(QStringLiteral("xmlRootTag"), defaults.xmlRootTag).toString();
+    spec.options.xmlRecordTag = s.value(QStringLiteral("xmlRecordTag"), defaults.xmlRecordTag).toString();
+    spec.options.xmlRowTag = s.value(QStringLiteral("xmlRowTag"), defaults.xmlRowTag).toString();
     DataFormats& f = spec.options.formats;
     f.dateOrder = DataFormats::DateOrder(s.value(QStringLiteral("dateOrder")).toInt());
     f.dateSeparator = charOf("dateSeparator", QLatin1Char('/'));

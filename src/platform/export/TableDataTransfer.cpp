@@ -7,6 +7,11 @@
 
 namespace {
 
+// The user stopped the load.
+struct Cancelled
+{
+};
+
 // A value that does not fit its column, found before the server saw it.
 struct RecordError
 {
@@ -155,7 +160,7 @@ qint64 ExportTableData(PgConnection& connection, const TableName& table, TableDa
 
 ImportOutcome ImportTableData(PgConnection& connection, const TableName& table, const QList<ImportMapping>& mapping,
                               TableDataReader& reader, const DataFormats& formats,
-                              const std::function<void(qint64)>& progress)
+                              const std::function<bool(qint64)>& progress)
 {
     ImportOutcome outcome;
     qint64 record = 0;
@@ -178,6 +183,8 @@ ImportOutcome ImportTableData(PgConnection& connection, const TableName& table, 
         }
         if (mapping.isEmpty())
             throw TransferError(QStringLiteral("No field is mapped to a column"));
+        if (progress && !progress(0))
+            throw Cancelled{};
         reader.open();
         PgRow in;
         QString error;
@@ -185,9 +192,12 @@ ImportOutcome ImportTableData(PgConnection& connection, const TableName& table, 
             QStringLiteral("copy %1 (%2) from stdin").arg(table.qualified(), names.join(QStringLiteral(", "))),
             [&](QByteArray& chunk) {
                 while (chunk.size() < (1 << 16)) {
-                    if (!reader.next(in))
-                        return false;
+                    // Counted before it is read, so that a record the reader cannot read is named.
                     ++record;
+                    if (!reader.next(in)) {
+                        --record;
+                        return false;
+                    }
                     for (qsizetype i = 0; i < mapping.size(); ++i) {
                         const int f = mapping.at(i).field;
                         const bool isNull = f < 0 || f >= in.size() || in.at(f).isNull;
@@ -200,14 +210,16 @@ ImportOutcome ImportTableData(PgConnection& connection, const TableName& table, 
                         appendCopyField(chunk, value, isNull, i == 0);
                     }
                     chunk += '\n';
-                    if (progress && record % 10000 == 0)
-                        progress(record);
+                    if (progress && record % 10000 == 0 && !progress(record))
+                        throw Cancelled{};
                 }
                 return true;
             });
         outcome.ok = true;
         outcome.rows = rows;
         outcome.message = QStringLiteral("%1 row(s) imported.").arg(rows);
+    } catch (const Cancelled&) {
+        outcome.message = QStringLiteral("No row was imported: canceling statement due to user request");
     } catch (const RecordError& e) {
         outcome.message = QStringLiteral("No row was imported: record %1: %2").arg(e.record).arg(e.reason);
     } catch (const TransferError& e) {

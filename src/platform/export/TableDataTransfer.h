@@ -53,6 +53,8 @@ struct ImportOutcome
 // transaction, under a savepoint: the first problem (a value that does not fit its column, the
 // server's refusal, a broken file) loads nothing and leaves the rest of the transaction as it
 // was. With auto-commit off the rows stay pending in the transaction the load opened or joined.
+// progress is told the records read so far, first 0 and then now and then; when it answers false
+// the load stops and loads nothing, as a cancelled one.
 ImportOutcome ImportTableData(PgConnection& connection, const TableName& table, const QList<ImportMapping>& mapping,
                               TableDataReader& reader, const DataFormats& formats,
-                              const std::function<void(qint64)>& progress = {});
+                              const std::function<bool(qint64)>& progress = {});
