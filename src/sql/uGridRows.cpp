@@ -813,15 +813,19 @@ quint64 textKey(QByteArrayView t, QByteArray& buffer)
     return k;
 }
 
+// Twelve bytes, not sixteen: ten million rows sort with 40 MB less.
+#pragma pack(push, 4)
 struct SortItem
 {
     quint64 key;
     qint32 position;
 };
+#pragma pack(pop)
+static_assert(sizeof(SortItem) == 12);
 
 } // namespace
 
-std::vector<int> SortGridRecords(const std::vector<int>& records, int column, unsigned int typeOid, bool descending,
+std::vector<int> SortGridRecords(std::vector<int> records, int column, unsigned int typeOid, bool descending,
                                  const TGridValueAt& valueAt)
 {
     const TGridValueClass cls = GridValueClass(typeOid);
@@ -899,10 +903,12 @@ std::vector<int> SortGridRecords(const std::vector<int>& records, int column, un
         }
         return x.position < y.position;
     });
-    std::vector<int> out;
-    out.reserve(records.size());
+    // The order goes back into the records' own array: no second one.
+    for (SortItem& it : items)
+        it.position = records[size_t(it.position)];
+    records.clear();
     for (const SortItem& it : items)
-        out.push_back(records[size_t(it.position)]);
-    out.insert(out.end(), nulls.begin(), nulls.end());
-    return out;
+        records.push_back(it.position);
+    records.insert(records.end(), nulls.begin(), nulls.end());
+    return records;
 }

@@ -67,6 +67,6 @@ private:
 };
 
 // The records in the order of one column: stable (equal values keep their order), NULLs last
-// in both directions. Makes one key per record.
-std::vector<int> SortGridRecords(const std::vector<int>& records, int column, unsigned int typeOid, bool descending,
+// in both directions. Makes one key per record; the result takes the records' array.
+std::vector<int> SortGridRecords(std::vector<int> records, int column, unsigned int typeOid, bool descending,
                                  const TGridValueAt& valueAt);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace {
 bool isNumericType(unsigned int oid)
@@ -504,7 +505,7 @@ void TResultModel::rebuildView()
         order.swap(kept);
     }
     if (m_sortColumn >= 0)
-        order = SortGridRecords(order, m_sortColumn, m_cursor->columnType(m_sortColumn), m_sortDesc, Cells::of(this));
+        order = SortGridRecords(std::move(order), m_sortColumn, m_cursor->columnType(m_sortColumn), m_sortDesc, Cells::of(this));
     m_map.swap(order);
     std::vector<int>().swap(order);
     m_mapped = m_filter || m_sortColumn >= 0 || !m_deleted.isEmpty() || !m_inserted.isEmpty();

@@ -188,6 +188,8 @@ TEST(GridSort, ZonedTimestampsOrderAsInstantsOnTheNightTheClocksGoBack)
     };
     EXPECT_EQ(SortGridRecords(rows.all(), 0, 1184, false, rows.at()), (std::vector<int>{4, 3, 0, 1, 2}));
     EXPECT_EQ(SortGridRecords(rows.all(), 0, 1184, true, rows.at()), (std::vector<int>{2, 1, 0, 3, 4}));
+    // Some records only, in an order of their own (a filter's, rows inserted since the read).
+    EXPECT_EQ(SortGridRecords({2, 4, 0}, 0, 1184, false, rows.at()), (std::vector<int>{4, 0, 2}));
     EXPECT_EQ(filtered(rows, "ts > '2024-11-03 01:20'"), (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(filtered(rows, "ts < '2024-11-03 01:20:00-05'"), (std::vector<int>{0, 1, 3, 4}));
     EXPECT_EQ(filtered(rows, "ts = '1900-01-01 00:00:00+00'"), (std::vector<int>{4}));
