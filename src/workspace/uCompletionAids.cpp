@@ -175,6 +175,7 @@ void TCompletionAids::narrow()
     const QString prefix = quoted ? typed.mid(1) : typed;
     m_active->shown.clear();
     QByteArray text;
+    text.reserve(m_active->items.size() * 24);
     for (const TCompletionItem& item : std::as_const(m_active->items)) {
         if (!prefix.isEmpty() && item.name != QStringLiteral("*")
             && !item.name.startsWith(prefix, quoted ? Qt::CaseSensitive : Qt::CaseInsensitive))
@@ -191,7 +192,10 @@ void TCompletionAids::narrow()
     }
     m_editor->SendScintilla(B::SCI_AUTOCSETSEPARATOR, long(kSeparator));
     m_editor->SendScintilla(B::SCI_AUTOCSETTYPESEPARATOR, long(kTypeSeparator));
-    m_editor->SendScintilla(B::SCI_AUTOCSETORDER, long(B::SC_ORDER_CUSTOM));
+    // The entries show in the order given, and every one matches what was typed (narrowed
+    // above): the editor need not sort them, which for tens of thousands of entries costs it
+    // most of a second (its sort copies its index table at every step).
+    m_editor->SendScintilla(B::SCI_AUTOCSETORDER, long(B::SC_ORDER_PRESORTED));
     m_editor->SendScintilla(B::SCI_AUTOCSETIGNORECASE, 1L);
     m_editor->SendScintilla(B::SCI_AUTOCSETFILLUPS, 0UL, kFillUps);
     m_editor->SendScintilla(B::SCI_AUTOCSETCANCELATSTART, 0L);
