@@ -1,6 +1,7 @@
 #include "uExportData.h"
 
 #include "platform/pg/PgConnection.h"
+#include "platform/ui/PdfDataWriter.h"
 #include "platform/ui/PgResultModel.h"
 #include "platform/ui/Prompts.h"
 #include "shell/DataFormatsBox.h"
@@ -45,6 +46,7 @@ TFexportWizard::TFexportWizard(QWidget* parent) : QDialog(parent)
     auto* left = new QFormLayout;
     cbFormat = new QComboBox(this);
     cbFormat->setObjectName(QStringLiteral("cbFormat"));
+    installPdfDataWriter();
     for (ExportFormat f : exportFormats())
         cbFormat->addItem(exportFormatName(f), int(f));
     left->addRow(QStringLiteral("Format:"), cbFormat);

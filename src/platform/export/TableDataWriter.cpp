@@ -1,9 +1,14 @@
 #include "TableDataWriter.h"
 
+#include "DbfDataWriter.h"
 #include "MarkupDataWriters.h"
+#include "OdsDataWriter.h"
+#include "ParadoxDataWriter.h"
+#include "SpssDataWriter.h"
 #include "SqlDataWriter.h"
 #include "TextDataWriter.h"
 #include "XlsxDataWriter.h"
+#include "XmlDataWriter.h"
 
 namespace {
 struct FormatRow
@@ -11,21 +16,30 @@ struct FormatRow
     ExportFormat format;
     const char* name;
     const char* suffix;
+    // Set for the formats whose writer another layer installs.
+    TableDataWriterFactory installed;
+    bool needsInstall;
 };
-const FormatRow kFormats[] = {
-    {ExportFormat::Sql, "SQL", "sql"},
-    {ExportFormat::Text, "Text", "txt"},
-    {ExportFormat::Xlsx, "Excel 2007", "xlsx"},
-    {ExportFormat::Clipboard, "Clipboard", ""},
-    {ExportFormat::Html, "HTML", "html"},
-    {ExportFormat::Rtf, "RTF", "rtf"},
-    {ExportFormat::Sylk, "SYLK", "slk"},
-    {ExportFormat::Dif, "DIF", "dif"},
-    {ExportFormat::Ldif, "LDIF", "ldif"},
+FormatRow kFormats[] = {
+    {ExportFormat::Sql, "SQL", "sql", nullptr, false},
+    {ExportFormat::Text, "Text", "txt", nullptr, false},
+    {ExportFormat::Xlsx, "Excel 2007", "xlsx", nullptr, false},
+    {ExportFormat::Ods, "OpenOffice", "ods", nullptr, false},
+    {ExportFormat::Xml, "XML", "xml", nullptr, false},
+    {ExportFormat::Pdf, "PDF", "pdf", nullptr, true},
+    {ExportFormat::Clipboard, "Clipboard", "", nullptr, false},
+    {ExportFormat::Html, "HTML", "html", nullptr, false},
+    {ExportFormat::Rtf, "RTF", "rtf", nullptr, false},
+    {ExportFormat::Sylk, "SYLK", "slk", nullptr, false},
+    {ExportFormat::Dif, "DIF", "dif", nullptr, false},
+    {ExportFormat::Ldif, "LDIF", "ldif", nullptr, false},
+    {ExportFormat::Dbase, "dBase", "dbf", nullptr, false},
+    {ExportFormat::Paradox, "Paradox", "db", nullptr, false},
+    {ExportFormat::Spss, "SPSS", "sav", nullptr, false},
 };
-const FormatRow& rowOf(ExportFormat format)
+FormatRow& rowOf(ExportFormat format)
 {
-    for (const FormatRow& r : kFormats)
+    for (FormatRow& r : kFormats)
         if (r.format == format)
             return r;
     return kFormats[0];
@@ -39,8 +53,14 @@ QList<ExportFormat> exportFormats()
 {
     QList<ExportFormat> all;
     for (const FormatRow& r : kFormats)
-        all << r.format;
+        if (!r.needsInstall || r.installed)
+            all << r.format;
     return all;
+}
+
+void installTableDataWriter(ExportFormat format, TableDataWriterFactory factory)
+{
+    rowOf(format).installed = factory;
 }
 
 std::unique_ptr<TableDataWriter> makeTableDataWriter(ExportFormat format, const QString& fileName,
@@ -56,6 +76,14 @@ std::unique_ptr<TableDataWriter> makeTableDataWriter(ExportFormat format, const 
     case ExportFormat::Sylk: return std::make_unique<SylkDataWriter>(fileName, options, false);
     case ExportFormat::Dif: return std::make_unique<DifDataWriter>(fileName, options, false);
     case ExportFormat::Ldif: return std::make_unique<LdifDataWriter>(fileName, options, false);
+    case ExportFormat::Xml: return std::make_unique<XmlDataWriter>(fileName, options);
+    case ExportFormat::Ods: return std::make_unique<OdsDataWriter>(fileName, options);
+    case ExportFormat::Dbase: return std::make_unique<DbfDataWriter>(fileName, options);
+    case ExportFormat::Paradox: return std::make_unique<ParadoxDataWriter>(fileName, options);
+    case ExportFormat::Spss: return std::make_unique<SpssDataWriter>(fileName, options);
+    case ExportFormat::Pdf: break;
     }
-    return nullptr;
+    if (TableDataWriterFactory make = rowOf(format).installed)
+        return make(fileName, options);
+    throw TransferError(QStringLiteral("There is no writer of %1 files here").arg(exportFormatName(format)));
 }

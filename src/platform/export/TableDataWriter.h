@@ -58,10 +58,16 @@ public:
 };
 
 // The export targets that are built, by the name the wizard shows.
-enum class ExportFormat { Sql, Text, Xlsx, Clipboard, Html, Rtf, Sylk, Dif, Ldif };
+enum class ExportFormat { Sql, Text, Xlsx, Clipboard, Html, Rtf, Sylk, Dif, Ldif, Xml, Ods, Pdf, Dbase, Paradox, Spss };
 QString exportFormatName(ExportFormat format);
 QString exportFormatSuffix(ExportFormat format);
+// The formats that have a writer now (see installTableDataWriter).
 QList<ExportFormat> exportFormats();
+
+// A writer that needs a library this layer does not link (PDF draws with Qt Gui) is installed
+// by the layer that does; until then its format is not offered.
+using TableDataWriterFactory = std::unique_ptr<TableDataWriter> (*)(const QString& fileName, const ExportOptions& options);
+void installTableDataWriter(ExportFormat format, TableDataWriterFactory factory);
 
 // The writer of a format into fileName (the clipboard target writes the text into *clipboard).
 std::unique_ptr<TableDataWriter> makeTableDataWriter(ExportFormat format, const QString& fileName,
