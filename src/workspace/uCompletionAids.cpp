@@ -7,8 +7,12 @@
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
 
+#include <QChildEvent>
+#include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace {
@@ -34,6 +38,21 @@ bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
+
+// Sizes the editor's list rows from the font alone. The list window asks every row for its
+// size to set its width and layout, and the plain delegate lays out each row's text to answer:
+// for tens of thousands of entries most of the time the list takes to show.
+class TListRowSizes : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QFontMetrics metrics(option.font);
+        const int length = int(index.data(Qt::DisplayRole).toString().size());
+        return {metrics.averageCharWidth() * (length + 2) + 8, metrics.height() + 2};
+    }
+};
 
 } // namespace
 
@@ -365,6 +384,18 @@ void TCompletionAids::listClosed()
 
 bool TCompletionAids::eventFilter(QObject* watched, QEvent* event)
 {
+    // The editor makes its list window anew for every list, and sizes its rows before showing
+    // it; the window is polished first, when it is whole: the rows' sizes are set then.
+    if (watched == m_editor && event->type() == QEvent::ChildAdded) {
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (watched != m_editor && event->type() == QEvent::Polish) {
+        watched->removeEventFilter(this);
+        if (auto* list = qobject_cast<QListWidget*>(watched)) {
+            list->setUniformItemSizes(true);
+            list->setItemDelegate(new TListRowSizes(list));
+        }
+    }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {

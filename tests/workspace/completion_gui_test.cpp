@@ -11,6 +11,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -129,6 +130,19 @@ TEST_F(CompletionTyping, CtrlSpaceListsTheObjectsNarrowedToTheWord)
     ASSERT_EQ(aids->activeList(), aids->sacCode->listId);
     EXPECT_EQ(aids->sacCode->title, QStringLiteral("Completion Proposal"));
     EXPECT_EQ(shownNames(aids->sacCode), (QStringList{QStringLiteral("customer"), QStringLiteral("customs")}));
+    // The rows are sized from the font alone (a list of thousands shows at once): each still
+    // shows its whole text.
+    {
+        const auto lists = editor->findChildren<QListWidget*>();
+        ASSERT_FALSE(lists.isEmpty());
+        QListWidget* list = lists.last();
+        EXPECT_TRUE(list->uniformItemSizes());
+        ASSERT_EQ(list->count(), 2);
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_GE(list->visualItemRect(list->item(i)).width(),
+                      list->fontMetrics().horizontalAdvance(list->item(i)->text()))
+                << qPrintable(list->item(i)->text());
+    }
     type("tomer");
     EXPECT_EQ(shownNames(aids->sacCode), QStringList{QStringLiteral("customer")});
     key(Qt::Key_Backspace);
