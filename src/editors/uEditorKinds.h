@@ -27,6 +27,7 @@
 
 class PgConnection;
 class QWidget;
+enum class TGateVariant;
 
 // What a window asks of the workspace window that opened it.
 class TEditorHost
@@ -42,6 +43,20 @@ public:
     virtual void ReloadBrowserPage(TBrowserKind kind) = 0;
     // The workspace window itself.
     virtual QWidget* HostWindow() = 0;
+    // A window wrote rows in the host connection's open transaction (a table's Data page): the
+    // workspace must ask about that work before it ends it.
+    virtual void HostWorkPending() {}
+    // Code control's gate for an object of a controlled kind that a window acts on (a trigger
+    // on a table editor's page), with the state and holder the window read: may offer the
+    // check-out. False when the action must not go on; *readOnly when an editor is to open
+    // read-only. A host without code control lets everything through.
+    virtual bool HostPassGate(TGateVariant, TBrowserKind, const QString& /*name*/, const QString& /*mark*/,
+                              const QString& /*checkedUser*/, bool* readOnly)
+    {
+        if (readOnly)
+            *readOnly = false;
+        return true;
+    }
 };
 
 enum class TWindowRole { Editor, Rename, Duplicate };

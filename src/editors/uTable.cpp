@@ -7,7 +7,12 @@
 #include "sql/uDdlBatch.h"
 #include "sql/uFuncoes.h"
 #include "sql/uTablePickLists.h"
+#include "workspace/uCodeControlGate.h"
+#include "workspace/uDataGrid.h"
+#include "workspace/uSqlTabResultModel.h"
+#include "workspace/uStatementRun.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,11 +28,14 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 QPointer<TFcolumnProperty> FcolumnProperty;
@@ -50,6 +58,9 @@ enum FieldColumn {
     fcComment,
     fcCount
 };
+
+// The hidden columns of the trigger grid.
+enum TriggerColumn { tcEnabled = 5, tcState = 6, tcCheckedUser = 7 };
 
 QToolButton* toolButton(const char* name, const QString& caption)
 {
@@ -244,6 +255,24 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
         }
     });
     dbTableFields->installEventFilter(this);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        // Leaving the column grid of a new table, from a cell being typed into too, drops its
+        // rows without a name (the cell's text is in by then); moving into one of its own cells
+        // or type lists is no leaving.
+        const auto inGrid = [this](const QWidget* w) { return w && (w == dbTableFields || dbTableFields->isAncestorOf(w)); };
+        if (Mode == EditorModeNew && inGrid(from) && to && !inGrid(to))
+            dropBlankRows();
+    });
+    connect(dbTableFields->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        // A second click on the same title reverses the order.
+        const QHeaderView* header = dbTableFields->horizontalHeader();
+        const bool again = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
+                           && header->sortIndicatorOrder() == Qt::AscendingOrder;
+        const Qt::SortOrder order = again ? Qt::DescendingOrder : Qt::AscendingOrder;
+        dbTableFields->horizontalHeader()->setSortIndicatorShown(true);
+        dbTableFields->horizontalHeader()->setSortIndicator(column, order);
+        dbTableFields->sortItems(column, order);
+    });
     connect(dbTableFields, &QTableWidget::itemChanged, this, [this] {
         if (Mode == EditorModeNew)
             wp_modificou();
@@ -323,7 +352,12 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
             TPageLoad::FirstVisit, [this] { LoadChecks(); });
 
     dbTrigger = grid("dbTrigger", {QStringLiteral("Trigger Name"), QStringLiteral("Type"), QStringLiteral("Event"),
-                                   QStringLiteral("For Each"), QStringLiteral("Function"), QStringLiteral("Enabled")});
+                                   QStringLiteral("For Each"), QStringLiteral("Function"), QStringLiteral("Enabled"),
+                                   QStringLiteral("state"), QStringLiteral("checked_user")});
+    // Code control's state and holder of each trigger, read for its gate.
+    dbTrigger->setColumnHidden(tcState, true);
+    dbTrigger->setColumnHidden(tcCheckedUser, true);
+    dbTrigger->horizontalHeader()->setStretchLastSection(false);
     auto* addTrigger = toolButton("spAddTrigger", QStringLiteral("Add Trigger"));
     auto* editTrigger = toolButton("spEditTrigger", QStringLiteral("Edit Trigger"));
     auto* dropTrigger = toolButton("spDropTrigger", QStringLiteral("Drop Trigger"));
@@ -393,6 +427,43 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
     AddPage(dependencies, QStringLiteral("Dependencies"), true, TPageLoad::FirstVisit, [this] { FillDependencies(); });
 
     AddDescriptionPage();
+
+    // ---- Data ----
+    auto* data = new QWidget;
+    data->setObjectName(QStringLiteral("tsData"));
+    dbData = new QTableView;
+    dbData->setObjectName(QStringLiteral("dbData"));
+    m_dataModel = new TResultModel(this);
+    dbData->setModel(m_dataModel);
+    dbNav = new QToolBar;
+    dbNav->setObjectName(QStringLiteral("dbNav"));
+    auto* dataTools = new QWidget;
+    sbCommit = toolButton("sbCommit", QStringLiteral("Commit"));
+    sbRollback = toolButton("sbRollback", QStringLiteral("Rollback"));
+    connect(sbCommit, &QToolButton::clicked, this, &TFtable::sbCommitClick);
+    connect(sbRollback, &QToolButton::clicked, this, &TFtable::sbRollbackClick);
+    connect(m_dataModel, &TResultModel::moreWanted, this, [this] {
+        // Reaching the last row read reads the next LimitRowStatement rows. Asked while a
+        // statement of this window still runs, it waits for the grid's next asking.
+        if (!m_data || EditorOptions.LimitRowStatement <= 0 || !HasConnection() || Connection().isBusy())
+            return;
+        try {
+            m_data->fetchTo(m_data->recordCount() + EditorOptions.LimitRowStatement);
+        } catch (const PgError& e) {
+            prompts().warning(e.text(), this);
+        }
+    }, Qt::QueuedConnection);
+    auto* dataToolsLayout = new QHBoxLayout(dataTools);
+    dataToolsLayout->setContentsMargins(0, 0, 0, 0);
+    dataToolsLayout->addWidget(dbNav);
+    dataToolsLayout->addWidget(sbCommit);
+    dataToolsLayout->addWidget(sbRollback);
+    dataToolsLayout->addStretch(1);
+    auto* dataLayout = new QVBoxLayout(data);
+    dataLayout->addWidget(dataTools);
+    dataLayout->addWidget(dbData, 1);
+    AddPage(data, QStringLiteral("Data"), true, TPageLoad::FirstVisit, [this] { OpenData(); });
+
     AddPermissionsPage(TPermissionObject::Table);
 
     // ---- Inherits from ----
@@ -499,6 +570,10 @@ bool TFtable::eventFilter(QObject* watched, QEvent* event)
 
 TFtable::~TFtable()
 {
+    // The grid goes with the window's children, after this body: no focus change may reach it.
+    disconnect(m_focusWatch);
+    m_dataModel->setCursor(nullptr);
+    m_data.reset();
     if (FcolumnProperty)
         FcolumnProperty->close();
 }
@@ -579,27 +654,7 @@ QString TFtable::BuildDDL()
 {
     if (Mode == EditorModeNew)
         return TFobjectEditorOf::BuildDDL();
-    // An existing table reads as the server holds it, with each of its parts.
-    TDdlContext ctx(Loaded.tableSchema);
-    QString text = LoadTableDdl(Connection(), ctx, LoadedName);
-    const auto add = [&](const QString& kind, const QString& sql) {
-        QList<TDdlObject> objects;
-        for (const QString& name : Connection().query(sql, pageParams()).column())
-            objects << TDdlObject{kind, name, LoadedName, QString()};
-        for (const TDdlBatchText& part : LoadObjectsDdl(Connection(), ctx, kind, objects))
-            if (part.found)
-                text += part.text;
-    };
-    if (!Loaded.key.name.isEmpty())
-        add(QStringLiteral("primary_key"),
-            QStringLiteral("select ic.relname from pg_index i join pg_class ic on ic.oid = i.indexrelid"
-                           " where i.indrelid = :astableoid::oid and i.indisprimary"));
-    add(QStringLiteral("foreign_key"), QStringLiteral("select constraint_name from (%1) x").arg(TableForeignKeysSql()));
-    add(QStringLiteral("index"), QStringLiteral("select index_name from (%1) x").arg(TableIndexesSql()));
-    add(QStringLiteral("check"), QStringLiteral("select check_name from (%1) x").arg(TableChecksSql()));
-    add(QStringLiteral("trigger"), QStringLiteral("select name from (%1) x").arg(TableTriggersSql()));
-    add(QStringLiteral("rule"), QStringLiteral("select rule_name from (%1) x").arg(TableRulesSql()));
-    return text;
+    return LoadTableEditorDdl(Connection(), Loaded);
 }
 
 // ---- The column grid ---------------------------------------------------------------------------
@@ -613,7 +668,10 @@ void TFtable::appendGridRow(const TTableColumn& c)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         return item;
     };
-    dbTableFields->setItem(row, fcOrd, readOnly(textItem(number(c.ord))));
+    auto* ord = readOnly(new QTableWidgetItem);
+    if (c.ord > 0)
+        ord->setData(Qt::DisplayRole, c.ord); // a number, so that ordering by it is numeric
+    dbTableFields->setItem(row, fcOrd, ord);
     dbTableFields->setItem(row, fcPK, readOnly(textItem(c.primaryKey ? QStringLiteral("PK") : QString())));
     dbTableFields->setItem(row, fcFK, readOnly(textItem(c.foreignKey ? QStringLiteral("FK") : QString())));
     dbTableFields->setItem(row, fcName, textItem(c.name));
@@ -732,13 +790,16 @@ void TFtable::EditColumn()
     if (Mode != EditorModeEdit)
         return;
     const int row = dbTableFields->currentRow();
-    if (row < 0 || row >= m_columns.size())
+    const QTableWidgetItem* name = row >= 0 ? dbTableFields->item(row, fcName) : nullptr;
+    // By name: the rows may have been ordered by a title click.
+    const auto it = std::find_if(m_columns.cbegin(), m_columns.cend(),
+                                 [name](const TTableColumn& c) { return name && c.name == name->text(); });
+    if (it == m_columns.cend())
         return;
     if (FcolumnProperty)
         FcolumnProperty->close();
     FcolumnProperty = new TFcolumnProperty(this);
-    FcolumnProperty->Init(ColumnModelOf(m_columns.at(row), SchemaName, LoadedName, Target.temporary), EditorModeEdit,
-                          this);
+    FcolumnProperty->Init(ColumnModelOf(*it, SchemaName, LoadedName, Target.temporary), EditorModeEdit, this);
 }
 
 void TFtable::DropColumn()
@@ -757,7 +818,7 @@ void TFtable::DropColumn()
         wp_modificou();
         return;
     }
-    Statements = {QStringLiteral("alter table %1 \r drop column %2;").arg(tableReference(), quoteIdent(name))};
+    Statements = {actionStatement(TTableAction::DropColumn, name)};
     ApplyScript(15);
 }
 
@@ -799,7 +860,7 @@ void TFtable::DropPrimaryKey()
     }
     if (prompts().question(QStringLiteral("Confirm drop of the primary key ?"), this, Prompts::No) != Prompts::Yes)
         return;
-    Statements = {QStringLiteral("alter table %1 \r drop constraint %2;").arg(tableReference(), quoteIdent(Loaded.key.name))};
+    Statements = {actionStatement(TTableAction::DropPrimaryKey, Loaded.key.name)};
     ApplyScript(16);
 }
 
@@ -825,9 +886,28 @@ PgParams TFtable::pageParams() const
     return {{QStringLiteral("asschema"), SchemaName}, {QStringLiteral("astableoid"), QString::number(Loaded.oid)}};
 }
 
+void TFtable::dropBlankRows()
+{
+    bool dropped = false;
+    for (int row = dbTableFields->rowCount() - 1; row >= 0; --row) {
+        const QTableWidgetItem* name = dbTableFields->item(row, fcName);
+        if (!name || name->text().trimmed().isEmpty()) {
+            dbTableFields->removeRow(row);
+            dropped = true;
+        }
+    }
+    if (dropped)
+        wp_modificou();
+}
+
 QString TFtable::tableReference() const
 {
     return TableReference(SchemaName, LoadedName, Target.temporary);
+}
+
+QString TFtable::actionStatement(TTableAction action, const QString& name) const
+{
+    return TableActionStatement(action, SchemaName, LoadedName, Target.temporary, name);
 }
 
 QString TFtable::currentText(QTableWidget* g) const
@@ -879,9 +959,10 @@ void TFtable::LoadTriggers()
 {
     if (Mode != EditorModeEdit)
         return;
-    fillGrid(dbTrigger, Connection().query(TableTriggersSql(), pageParams()),
+    fillGrid(dbTrigger, Connection().query(TableTriggersSql(Target.codeControl ? SchemaName : QString()), pageParams()),
              {QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("event"), QStringLiteral("for_each"),
-              QStringLiteral("function"), QStringLiteral("enabled")},
+              QStringLiteral("function"), QStringLiteral("enabled"), QStringLiteral("state_sc"),
+              QStringLiteral("checked_user_sc")},
              {QStringLiteral("enabled")});
     showTrigger();
     closeSubEditors(QStringLiteral("TFtrigger"));
@@ -890,7 +971,7 @@ void TFtable::LoadTriggers()
 void TFtable::showTrigger()
 {
     const int row = dbTrigger->currentRow();
-    const QTableWidgetItem* enabled = row >= 0 ? dbTrigger->item(row, 5) : nullptr;
+    const QTableWidgetItem* enabled = row >= 0 ? dbTrigger->item(row, tcEnabled) : nullptr;
     const bool on = enabled && enabled->checkState() == Qt::Checked;
     spEnableTrigger->setEnabled(enabled && !on);
     spDisableTrigger->setEnabled(enabled && on);
@@ -908,19 +989,106 @@ void TFtable::LoadRules()
 
 void TFtable::FillDependencies()
 {
-    tvDepend->Fill({{QStringLiteral("table"), QStringLiteral("Tables"), 0},
-                    {QStringLiteral("view"), QStringLiteral("Views"), 1},
-                    {QStringLiteral("fk"), QStringLiteral("Foreign Keys"), 2},
-                    {QStringLiteral("rule"), QStringLiteral("Rules"), 3},
-                    {QStringLiteral("trigger"), QStringLiteral("Triggers"), 4},
-                    {QStringLiteral("index"), QStringLiteral("Indexes"), 5}},
-                   Connection().query(TableDependentsSql(), pageParams()), QStringLiteral("object_type"),
-                   QStringLiteral("object_name"));
-    tvDependOn->Fill({{QStringLiteral("fk"), QStringLiteral("Foreign Keys"), 2},
-                      {QStringLiteral("domain"), QStringLiteral("Domains"), 6},
-                      {QStringLiteral("table"), QStringLiteral("Tables"), 0}},
-                     Connection().query(TableDependsOnSql(), pageParams()), QStringLiteral("object_type"),
-                     QStringLiteral("object_name"));
+    // Foreign keys stand under their table (the referencing one, or the referenced one); the
+    // queries give them ordered by it.
+    const auto rows = [this](const QString& sql) {
+        const PgResult r = Connection().query(sql, pageParams());
+        QList<QStringList> out;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            const QString kind = r.value(i, QStringLiteral("object_type"));
+            const QString name = r.value(i, QStringLiteral("object_name"));
+            out << (kind == QLatin1String("fk") ? QStringList{kind, r.value(i, QStringLiteral("auxiliary")), name}
+                                                : QStringList{kind, name, QString()});
+        }
+        return out;
+    };
+    tvDepend->FillNested({{QStringLiteral("table"), QStringLiteral("Tables"), 0},
+                          {QStringLiteral("view"), QStringLiteral("Views"), 1},
+                          {QStringLiteral("fk"), QStringLiteral("Foreign Keys"), 2},
+                          {QStringLiteral("rule"), QStringLiteral("Rules"), 3},
+                          {QStringLiteral("trigger"), QStringLiteral("Triggers"), 4},
+                          {QStringLiteral("index"), QStringLiteral("Indexes"), 5}},
+                         rows(TableDependentsSql()), 2);
+    tvDependOn->FillNested({{QStringLiteral("fk"), QStringLiteral("Foreign Keys"), 2},
+                            {QStringLiteral("domain"), QStringLiteral("Domains"), 6},
+                            {QStringLiteral("table"), QStringLiteral("Tables"), 0}},
+                           rows(TableDependsOnSql()), 2);
+}
+
+void TFtable::OpenData()
+{
+    if (Mode != EditorModeEdit)
+        return;
+    if (!dataEditor) {
+        // The grid writes on the workspace's connection, known from Init on.
+        auto* unused = new QWidget(dbData->parentWidget());
+        unused->hide();
+        dataEditor = new TDataGridEditor(dbData, m_dataModel, dbNav, nullptr, unused, QString(), Connection(), this);
+        connect(dataEditor, &TDataGridEditor::notEditable, this,
+                [this](const QString& status) { prompts().warning(status, this); });
+        connect(dataEditor, &TDataGridEditor::written, this, [this] {
+            if (TEditorHost* host = Host())
+                host->HostWorkPending();
+        });
+    }
+    dataEditor->CancelPending();
+    m_dataModel->setCursor(nullptr);
+    // The next read declares the cursor again, maybe in the same transaction.
+    if (m_data)
+        m_data->Close();
+    m_data.reset();
+    if (m_dataCursor.isEmpty()) {
+        static int opened = 0;
+        m_dataCursor = QStringLiteral("korvalde_table_data_%1").arg(++opened);
+    }
+    try {
+        // A partitioned table's rows are read and written through the table itself.
+        m_data = TResultCursor::Open(Connection(),
+                                     QStringLiteral("select * from ") + tableReference(),
+                                     {}, m_dataCursor, qMax(0, EditorOptions.LimitRowStatement));
+    } catch (const PgError& e) {
+        prompts().warning(e.text(), this);
+        return;
+    }
+    m_dataModel->setCursor(m_data.get());
+    TGridEditPlan plan;
+    try {
+        plan = PlanGridEdits(m_dataModel->columnOrigins(), Connection());
+    } catch (const PgError& e) {
+        plan.reason = e.message;
+    }
+    m_dataModel->setEditPlan(plan);
+}
+
+void TFtable::sbCommitClick()
+{
+    if (!HasConnection() || (dataEditor && !dataEditor->PostPending()))
+        return;
+    try {
+        Connection().commit();
+    } catch (const PgError& e) {
+        try {
+            Connection().rollback();
+        } catch (const PgError&) {
+            // Ended by the refused commit already.
+        }
+        prompts().warning(e.text(), this);
+    }
+    OpenData();
+}
+
+void TFtable::sbRollbackClick()
+{
+    if (!HasConnection())
+        return;
+    if (dataEditor)
+        dataEditor->CancelPending();
+    try {
+        Connection().rollback();
+    } catch (const PgError& e) {
+        prompts().warning(e.text(), this);
+    }
+    OpenData();
 }
 
 void TFtable::OpenPartEditor(TBrowserKind kind, const QString& name)
@@ -930,7 +1098,36 @@ void TFtable::OpenPartEditor(TBrowserKind kind, const QString& name)
     t.name = name;
     t.table = LoadedName;
     t.mode = name.isEmpty() ? EditorModeNew : EditorModeEdit;
+    t.codeControl = Target.codeControl;
+    if (kind == bkTrigger && t.mode == EditorModeEdit && !passTriggerGate(TGateVariant::EditorOpening, &t.readOnly))
+        return;
     OpenSubEditor(kind, t);
+}
+
+bool TFtable::passTriggerGate(TGateVariant variant, bool* readOnly)
+{
+    if (readOnly)
+        *readOnly = false;
+    TEditorHost* host = Host();
+    const int row = dbTrigger->currentRow();
+    if (!Target.codeControl || !host || row < 0)
+        return true;
+    const QString name = currentText(dbTrigger);
+    const auto cell = [&](int column) {
+        const QTableWidgetItem* item = dbTrigger->item(row, column);
+        return item ? item->text() : QString();
+    };
+    const QString mark = cell(tcState);
+    const bool pass = host->HostPassGate(variant, bkTrigger, name, mark, cell(tcCheckedUser), readOnly);
+    if (mark == QLatin1String("U")) {
+        // A check-out the gate offered changes the trigger's state: read again, same row.
+        LoadTriggers();
+        const QList<QTableWidgetItem*> found = dbTrigger->findItems(name, Qt::MatchExactly);
+        for (QTableWidgetItem* item : found)
+            if (item->column() == 0)
+                dbTrigger->setCurrentCell(item->row(), 0);
+    }
+    return pass;
 }
 
 void TFtable::dropPart(QTableWidget* g, const QString& selectMessage, const QString& question,
@@ -950,8 +1147,7 @@ void TFtable::dropPart(QTableWidget* g, const QString& selectMessage, const QStr
 void TFtable::DropForeignKey()
 {
     dropPart(dbForeignKey, QStringLiteral("Select a foreign key to drop !"), QStringLiteral("Confirm drop of the foreign key ?"),
-             [this](const QString& n) { return QStringLiteral("alter table %1 drop constraint %2;").arg(tableReference(), quoteIdent(n)); },
-             3);
+             [this](const QString& n) { return actionStatement(TTableAction::DropForeignKey, n); }, 3);
 }
 
 void TFtable::DropIndex()
@@ -960,8 +1156,7 @@ void TFtable::DropIndex()
     const bool key = row >= 0 && dbIndex->item(row, 2) && dbIndex->item(row, 2)->text() == QLatin1String("Unique Key");
     dropPart(dbIndex, QStringLiteral("Select a index to drop !"), QStringLiteral("Confirm drop of the index ?"),
              [this, key](const QString& n) {
-                 return key ? QStringLiteral("alter table %1 \r drop constraint %2 restrict;").arg(tableReference(), quoteIdent(n))
-                            : QStringLiteral("drop index %1;").arg(TableReference(SchemaName, n, Target.temporary));
+                 return actionStatement(key ? TTableAction::DropUniqueKey : TTableAction::DropIndex, n);
              },
              13);
 }
@@ -969,33 +1164,34 @@ void TFtable::DropIndex()
 void TFtable::DropCheck()
 {
     dropPart(dbCheck, QStringLiteral("Select a check to drop !"), QStringLiteral("Confirm drop of the check ?"),
-             [this](const QString& n) { return QStringLiteral("alter table %1 drop constraint %2;").arg(tableReference(), quoteIdent(n)); },
-             14);
+             [this](const QString& n) { return actionStatement(TTableAction::DropCheck, n); }, 14);
 }
 
 void TFtable::DropRule()
 {
     dropPart(dbRule, QStringLiteral("Select a rule to drop !"), QStringLiteral("Confirm drop of the rule ?"),
-             [this](const QString& n) { return QStringLiteral("drop rule %1 on %2;").arg(quoteIdent(n), tableReference()); },
+             [this](const QString& n) { return actionStatement(TTableAction::DropRule, n); },
              9);
 }
 
 void TFtable::DropTrigger()
 {
+    if (!currentText(dbTrigger).isEmpty() && !passTriggerGate(TGateVariant::Action))
+        return;
     dropPart(dbTrigger, QStringLiteral("Select a trigger to drop !"), QStringLiteral("Confirm drop of the trigger ?"),
-             [this](const QString& n) { return QStringLiteral("drop trigger %1 on %2;").arg(quoteIdent(n), tableReference()); },
+             [this](const QString& n) { return actionStatement(TTableAction::DropTrigger, n); },
              5);
 }
 
 void TFtable::EnableTrigger(bool enable)
 {
-    // Qualified: a bare name would reach whichever table the search path finds first.
+    if (!currentText(dbTrigger).isEmpty() && !passTriggerGate(TGateVariant::Action))
+        return;
     dropPart(dbTrigger,
              enable ? QStringLiteral("Select a trigger to enable !") : QStringLiteral("Select a trigger to disable !"),
              QString(),
              [this, enable](const QString& n) {
-                 return QStringLiteral("alter table %1\r%2 trigger %3;")
-                     .arg(tableReference(), enable ? QStringLiteral("enable") : QStringLiteral("disable"), quoteIdent(n));
+                 return actionStatement(enable ? TTableAction::EnableTrigger : TTableAction::DisableTrigger, n);
              },
              5);
 }

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QGroupBox;
 class QLabel;
 class QKeyEvent;
@@ -17,9 +19,14 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
+class QToolBar;
 class QToolButton;
+class TDataGridEditor;
 class TFcolumnProperty;
+class TResultCursor;
+class TResultModel;
 
 class TFtable : public TFobjectEditorOf<TTableModel>
 {
@@ -70,6 +77,12 @@ public:
     TListPair* inheritLists = nullptr;
     QListWidget* lbInherits = nullptr;
     QListWidget* lbSelectedTables = nullptr;
+    // Data: the table's rows, written back through the result grid's editing.
+    QTableView* dbData = nullptr;
+    QToolBar* dbNav = nullptr;
+    TDataGridEditor* dataEditor = nullptr;
+    QToolButton* sbCommit = nullptr;
+    QToolButton* sbRollback = nullptr;
 
     // Loaders (the apply dialog's refresh calls them by name).
     void LoadColumns();
@@ -80,6 +93,11 @@ public:
     void LoadTriggers();
     void LoadRules();
     void FillDependencies();
+    // The Data page: the first LimitRowStatement rows, more as the grid reaches the last one.
+    void OpenData();
+    // End the workspace's transaction: all its pending work, not only the grid's rows.
+    void sbCommitClick();
+    void sbRollbackClick();
 
     // Page actions.
     void AddColumn();
@@ -111,16 +129,24 @@ private:
     void showColumns(const QList<TTableColumn>& columns);
     QList<TTableColumn> gridColumns() const;
     void appendGridRow(const TTableColumn& column);
+    void dropBlankRows();
     void showKey(const TPrimaryKeyModel& key);
     void showInheritLists(const QList<TTableParent>& parents);
     void showTrigger();
     QString currentText(QTableWidget* grid) const;
+    // Code control's gate for the current trigger (nothing to pass while code control is off).
+    bool passTriggerGate(TGateVariant variant, bool* readOnly = nullptr);
     PgParams pageParams() const;
     QString tableReference() const;
+    QString actionStatement(TTableAction action, const QString& name) const;
     void closeSubEditors(const QString& windowClass);
     void dropPart(QTableWidget* grid, const QString& selectMessage, const QString& question,
                   const std::function<QString(const QString&)>& statement, int code);
 
+    std::unique_ptr<TResultCursor> m_data;
+    TResultModel* m_dataModel = nullptr;
+    QString m_dataCursor;
+    QMetaObject::Connection m_focusWatch;
     QList<TTableColumn> m_columns; // edit mode: the loaded columns, as the grid shows them
     bool m_createdNew = false;
     QStringList m_schemaTables;

@@ -1,5 +1,7 @@
 #include "uTableEditor.h"
 
+#include "uDdlBatch.h"
+#include "uDdlLoad.h"
 #include "uDdlQueries.h"
 #include "uFuncoes.h"
 
@@ -240,6 +242,56 @@ TTableParent ParentOfText(const QString& text, const QString& schema)
 QString TableReference(const QString& schema, const QString& name, bool temporary)
 {
     return temporary ? QStringLiteral("pg_temp.") + quoteIdent(name) : quoteQualified(schema, name);
+}
+
+QString LoadTableEditorDdl(PgConnection& connection, const TTableModel& loaded)
+{
+    TDdlOptions options;
+    options.delimiter = QStringLiteral(";");
+    const TDdlContext ctx(loaded.tableSchema, options);
+    const PgParams params = {{QStringLiteral("asschema"), loaded.schema},
+                             {QStringLiteral("astableoid"), QString::number(loaded.oid)}};
+    QString text = LoadTableDdl(connection, ctx, loaded.name);
+    const auto add = [&](const QString& kind, const QString& sql) {
+        QList<TDdlObject> objects;
+        for (const QString& name : connection.query(sql, params).column())
+            objects << TDdlObject{kind, name, loaded.name, QString()};
+        for (const TDdlBatchText& part : LoadObjectsDdl(connection, ctx, kind, objects))
+            if (part.found)
+                text += part.text;
+    };
+    if (!loaded.key.name.isEmpty())
+        add(QStringLiteral("primary_key"),
+            QStringLiteral("select ic.relname from pg_index i join pg_class ic on ic.oid = i.indexrelid"
+                           " where i.indrelid = :astableoid::oid and i.indisprimary"));
+    add(QStringLiteral("foreign_key"), QStringLiteral("select constraint_name from (%1) x").arg(TableForeignKeysSql()));
+    add(QStringLiteral("index"), QStringLiteral("select index_name from (%1) x").arg(TableIndexesSql()));
+    add(QStringLiteral("check"), QStringLiteral("select check_name from (%1) x").arg(TableChecksSql()));
+    add(QStringLiteral("trigger"), QStringLiteral("select name from (%1) x").arg(TableTriggersSql()));
+    add(QStringLiteral("rule"), QStringLiteral("select rule_name from (%1) x").arg(TableRulesSql()));
+    return text;
+}
+
+QString TableActionStatement(TTableAction action, const QString& schema, const QString& table, bool temporary,
+                             const QString& name)
+{
+    const QString t = TableReference(schema, table, temporary);
+    const QString n = quoteIdent(name);
+    switch (action) {
+    case TTableAction::DropColumn: return QStringLiteral("alter table %1 \r drop column %2;").arg(t, n);
+    case TTableAction::DropPrimaryKey: return QStringLiteral("alter table %1 \r drop constraint %2;").arg(t, n);
+    case TTableAction::DropForeignKey:
+    case TTableAction::DropCheck: return QStringLiteral("alter table %1 drop constraint %2;").arg(t, n);
+    case TTableAction::DropUniqueKey: return QStringLiteral("alter table %1 \r drop constraint %2 restrict;").arg(t, n);
+    // An index lives where its table does.
+    case TTableAction::DropIndex: return QStringLiteral("drop index %1;").arg(TableReference(schema, name, temporary));
+    case TTableAction::DropRule: return QStringLiteral("drop rule %1 on %2;").arg(n, t);
+    case TTableAction::DropTrigger: return QStringLiteral("drop trigger %1 on %2;").arg(n, t);
+    // Qualified: a bare name would reach whichever table the search path finds first.
+    case TTableAction::EnableTrigger: return QStringLiteral("alter table %1\renable trigger %2;").arg(t, n);
+    case TTableAction::DisableTrigger: return QStringLiteral("alter table %1\rdisable trigger %2;").arg(t, n);
+    }
+    return QString();
 }
 
 TTableModel LoadTable(PgConnection& connection, const TEditorTarget& target)
@@ -522,22 +574,32 @@ QString TableChecksSql()
         " order by c.conname");
 }
 
-QString TableTriggersSql()
+QString TableTriggersSql(const QString& controlledSchema)
 {
+    const bool controlled = !controlledSchema.isEmpty();
     return QStringLiteral(
-        "select t.tgname as name,"
-        " case when t.tgtype & 64 <> 0 then 'instead of' when t.tgtype & 2 <> 0 then 'before' else 'after' end as type,"
-        " concat_ws(' or ', case when t.tgtype & 4 <> 0 then 'insert' end, case when t.tgtype & 16 <> 0 then 'update' end,"
-        " case when t.tgtype & 8 <> 0 then 'delete' end, case when t.tgtype & 32 <> 0 then 'truncate' end) as event,"
-        " case t.tgtype & 1 when 0 then 'statement' else 'row' end as for_each,"
-        " case when fn.nspname = :asschema then p.proname::text"
-        " else quote_ident(fn.nspname) || '.' || quote_ident(p.proname) end as function,"
-        " case when t.tgenabled in ('O', 'A', 'R') then 'S' else 'N' end as enabled"
-        " from pg_trigger t"
-        " join pg_proc p on p.oid = t.tgfoid"
-        " join pg_namespace fn on fn.oid = p.pronamespace"
-        " where t.tgrelid = :astableoid::oid and not t.tgisinternal and t.tgconstraint = 0"
-        " order by t.tgname");
+               "select t.tgname as name,"
+               " case when t.tgtype & 64 <> 0 then 'instead of' when t.tgtype & 2 <> 0 then 'before' else 'after' end as type,"
+               " concat_ws(' or ', case when t.tgtype & 4 <> 0 then 'insert' end, case when t.tgtype & 16 <> 0 then 'update' end,"
+               " case when t.tgtype & 8 <> 0 then 'delete' end, case when t.tgtype & 32 <> 0 then 'truncate' end) as event,"
+               " case t.tgtype & 1 when 0 then 'statement' else 'row' end as for_each,"
+               " case when fn.nspname = :asschema then p.proname::text"
+               " else quote_ident(fn.nspname) || '.' || quote_ident(p.proname) end as function,"
+               " case when t.tgenabled in ('O', 'A', 'R') then 'S' else 'N' end as enabled,"
+               " %1"
+               " from pg_trigger t"
+               " join pg_proc p on p.oid = t.tgfoid"
+               " join pg_namespace fn on fn.oid = p.pronamespace"
+               " %2"
+               " where t.tgrelid = :astableoid::oid and not t.tgisinternal and t.tgconstraint = 0"
+               " order by t.tgname")
+        .arg(controlled ? QStringLiteral("coalesce(cc.state_sc, 'N') as state_sc,"
+                                         " coalesce(cc.checked_user_sc, ' ') as checked_user_sc")
+                        : QStringLiteral("'N' as state_sc, ' ' as checked_user_sc"),
+             controlled ? QStringLiteral("join pg_class tc on tc.oid = t.tgrelid left join (%1) cc"
+                                         " on cc.trigger_name::text = t.tgname::text and cc.table_name::text = tc.relname::text")
+                              .arg(BuildCCTriggerListSql9(controlledSchema))
+                        : QString());
 }
 
 QString TableRulesSql()

@@ -97,6 +97,28 @@ QStringList BuildTableScript(const TTableModel& edited, const TTableModel& loade
 // The DDL page of a table not yet created: its statements as Compile would send them.
 QString BuildTableDDL(const TTableModel& model);
 
+// The DDL page of an existing table: the table as the server holds it, then its primary key,
+// foreign keys, indexes, checks, triggers and rules, each as the DDL writers write it and ended
+// with ";", so that the page runs as a script.
+QString LoadTableEditorDdl(PgConnection& connection, const TTableModel& loaded);
+
+// The one statement of each page action of an existing table; name is the column, constraint,
+// index, rule or trigger the action is about.
+enum class TTableAction {
+    DropColumn,
+    DropPrimaryKey,
+    DropForeignKey,
+    DropUniqueKey, // an index that is a unique constraint
+    DropIndex,
+    DropCheck,
+    DropRule,
+    DropTrigger,
+    EnableTrigger,
+    DisableTrigger,
+};
+QString TableActionStatement(TTableAction action, const QString& schema, const QString& table, bool temporary,
+                             const QString& name);
+
 // ---- The column dialog ----
 struct TColumnModel
 {
@@ -139,7 +161,9 @@ QStringList LoadTablespaceNames(PgConnection& connection);
 QString TableForeignKeysSql();
 QString TableIndexesSql();
 QString TableChecksSql();
-QString TableTriggersSql();
+// With controlledSchema (code control on in it), each trigger's control state and holder
+// (state_sc, checked_user_sc) as the workspace's trigger list reads them; else 'N' and ' '.
+QString TableTriggersSql(const QString& controlledSchema = QString());
 QString TableRulesSql();
 // Objects that depend on the table / that it depends on (object_type, object_name, auxiliary).
 QString TableDependentsSql();

@@ -249,6 +249,31 @@ bool TFnewSchema::PassGate(TGateVariant variant, bool* readOnly)
     }
 }
 
+void TFnewSchema::HostWorkPending()
+{
+    if (m_zconexao.inTransaction())
+        SqlTabs->runner().SetNoPendingTransaction(false);
+}
+
+bool TFnewSchema::HostPassGate(TGateVariant variant, TBrowserKind kind, const QString& name, const QString& mark,
+                               const QString& checkedUser, bool* readOnly)
+{
+    if (readOnly)
+        *readOnly = false;
+    if (CodeControlActive != 1 || !EditorKind(kind).gated)
+        return true;
+    // The gate and its check-out read the current object: the one the window names, for as
+    // long as the gate runs.
+    const auto kept = CurrentObject;
+    CurrentObject.name = name;
+    CurrentObject.kind = BrowserPageDef(kind).kindWord;
+    CurrentObject.mark = mark;
+    CurrentObject.checkedUser = checkedUser;
+    const bool pass = PassGate(variant, readOnly);
+    CurrentObject = kept;
+    return pass;
+}
+
 // ---- F4 --------------------------------------------------------------------------------------
 
 void TFnewSchema::OpenObjectAtCaret(TSqlTab* tab)

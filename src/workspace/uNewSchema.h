@@ -297,6 +297,9 @@ public:
     QStringList HostTableNames() const override;
     void ReloadBrowserPage(TBrowserKind kind) override;
     QWidget* HostWindow() override { return this; }
+    void HostWorkPending() override;
+    bool HostPassGate(TGateVariant variant, TBrowserKind kind, const QString& name, const QString& mark,
+                      const QString& checkedUser, bool* readOnly) override;
 
 signals:
     // The window is going away (its close went ahead).

@@ -10,8 +10,11 @@
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 
+#include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,8 +22,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -242,4 +247,123 @@ TEST_F(TableEditor, AddIndexOpensTheIndexEditorOnTheTable)
     // The commit reloaded the table's Indexes page, which closed the index editor.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w->dbIndex->rowCount(), 1);
+}
+
+TEST_F(TableEditor, DataEditsCommitTheWorkspaceTransaction)
+{
+    // The rows of an ordinary table and of a partitioned one, written through the table itself.
+    db().execSuper(QStringLiteral("create table %1.parts (id int, name text, primary key (id)) partition by range (id);"
+                                  "create table %1.parts_low partition of %1.parts for values from (0) to (100);"
+                                  "insert into %1.parts values (1, 'a')")
+                       .arg(quoteIdent(schema)));
+    const int limit = EditorOptions.LimitRowStatement;
+    EditorOptions.LimitRowStatement = 100;
+    for (const char* table : {"orders", "parts"}) {
+        SCOPED_TRACE(table);
+        TFtable* w = open(EditorModeEdit, QString::fromLatin1(table));
+        ASSERT_TRUE(w);
+        w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsData")));
+        QAbstractItemModel* rows = w->dbData->model();
+        ASSERT_EQ(rows->rowCount(), 1);
+        ASSERT_TRUE(rows->setData(rows->index(0, 1), QStringLiteral("b")));
+        w->findChild<QAction*>(QStringLiteral("navPost"))->trigger();
+        const QString read = QStringLiteral("select name from %1.") + QLatin1String(table);
+        EXPECT_EQ(scalar(read), QStringLiteral("a")); // pending in the workspace's transaction
+        w->sbCommit->click();
+        EXPECT_EQ(scalar(read), QStringLiteral("b"));
+        EXPECT_EQ(w->dbData->model()->rowCount(), 1); // read again after the commit
+
+        // Rollback drops every pending change of the transaction.
+        ASSERT_TRUE(rows->setData(rows->index(0, 1), QStringLiteral("c")));
+        w->findChild<QAction*>(QStringLiteral("navPost"))->trigger();
+        w->sbRollback->click();
+        EXPECT_EQ(scalar(read), QStringLiteral("b"));
+        EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("b"));
+    }
+    EditorOptions.LimitRowStatement = limit;
+}
+
+TEST_F(TableEditor, DataReadsLimitRowStatementRowsAtATime)
+{
+    db().execSuper(QStringLiteral("insert into %1.orders select g, 'n', g from generate_series(2, 5) g")
+                       .arg(quoteIdent(schema)));
+    const int limit = EditorOptions.LimitRowStatement;
+    EditorOptions.LimitRowStatement = 2;
+    TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
+    ASSERT_TRUE(w);
+    // Hidden, the grid asks for no rows of its own: the test asks.
+    w->dbData->hide();
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsData")));
+    QAbstractItemModel* rows = w->dbData->model();
+    EXPECT_EQ(rows->rowCount(), 2);
+    ASSERT_TRUE(rows->canFetchMore({}));
+    rows->fetchMore({});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(rows->rowCount(), 4);
+    rows->fetchMore({});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(rows->rowCount(), 5);
+    EXPECT_FALSE(rows->canFetchMore({}));
+    EditorOptions.LimitRowStatement = limit;
+}
+
+TEST_F(TableEditor, ColumnGridOrdersByTitleAndDropsBlankRows)
+{
+    TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
+    ASSERT_TRUE(w);
+    QTableWidget* fields = w->dbTableFields;
+    const auto names = [fields] {
+        QStringList out;
+        for (int r = 0; r < fields->rowCount(); ++r)
+            out << fields->item(r, 3)->text();
+        return out;
+    };
+    fields->horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(names(), QStringList({"id", "name", "qty"}));
+    fields->horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(names(), QStringList({"qty", "name", "id"}));
+    // The dialog opens on the column the row shows, wherever the ordering put it.
+    fields->setCurrentCell(0, 3);
+    emit fields->cellDoubleClicked(0, 3);
+    ASSERT_TRUE(FcolumnProperty);
+    EXPECT_EQ(FcolumnProperty->edtName->text(), QStringLiteral("qty"));
+    FcolumnProperty->close();
+    // The attribute number orders as a number.
+    fields->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(names(), QStringList({"id", "name", "qty"}));
+
+    TFtable* fresh = open(EditorModeNew);
+    ASSERT_TRUE(fresh);
+    for (const char* name : {"a", " ", "b", ""}) {
+        fresh->spAddColumn->click();
+        fresh->dbTableFields->item(fresh->dbTableFields->rowCount() - 1, 3)->setText(QString::fromLatin1(name));
+    }
+    // Into one of the grid's own cells is no leaving; to the name box it is.
+    QApplication::setActiveWindow(fresh);
+    fresh->dbTableFields->setFocus();
+    fresh->dbTableFields->editItem(fresh->dbTableFields->item(1, 3));
+    ASSERT_EQ(fresh->dbTableFields->rowCount(), 4);
+    fresh->edtTableName->setFocus();
+    ASSERT_EQ(fresh->dbTableFields->rowCount(), 2);
+    EXPECT_EQ(fresh->dbTableFields->item(1, 3)->text(), QStringLiteral("b"));
+}
+
+TEST_F(TableEditor, ForeignKeysStandUnderTheirTableInTheDependencies)
+{
+    db().execSuper(QStringLiteral("create table %1.lines (id int, o1 int references %1.orders, o2 int references %1.orders);"
+                                  "create table %1.notes (o int references %1.orders)")
+                       .arg(quoteIdent(schema)));
+    TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
+    ASSERT_TRUE(w);
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsDependencies")));
+    QTreeWidgetItem* keys = nullptr;
+    for (int k = 0; k < w->tvDepend->topLevelItemCount(); ++k)
+        if (w->tvDepend->topLevelItem(k)->text(0) == QLatin1String("Foreign Keys"))
+            keys = w->tvDepend->topLevelItem(k);
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->childCount(), 2);
+    EXPECT_EQ(keys->child(0)->text(0), QStringLiteral("lines"));
+    EXPECT_EQ(keys->child(0)->childCount(), 2);
+    EXPECT_EQ(keys->child(1)->text(0), QStringLiteral("notes"));
+    EXPECT_EQ(keys->child(1)->child(0)->text(0), QStringLiteral("notes_o_fkey"));
 }

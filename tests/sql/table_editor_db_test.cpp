@@ -6,6 +6,7 @@
 #include "sql/uTableEditor.h"
 
 #include "platform/pg/PgQuote.h"
+#include "sql/ddl_fixture.h"
 #include "support/PgTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,133 @@ TEST_P(TableEditorDb, TemporaryAndPartitionedTables)
     noParent.parents.clear();
     EXPECT_TRUE(BuildTableScript(noParent, part, EditorModeEdit).isEmpty());
     EXPECT_THROW(LoadTable(*connection, target(QStringLiteral("gone"))), TObjectNotFound);
+}
+
+TEST_P(TableEditorDb, EachActionChangesTheDumpByItselfAlone)
+{
+    std::string noDump;
+    if (db().pgDumpProgram(&noDump).isEmpty())
+        GTEST_SKIP() << noDump;
+    const QString s = quoteIdent(schema);
+    // The rows by the columns no action drops.
+    const auto rows = [&] {
+        return connection
+            ->query(QStringLiteral("select md5(string_agg(concat_ws('|', id, ident, gen, e, m, amounts, name, r, f, qty,"
+                                   " price, base, other), ',' order by id)) from %1.t")
+                        .arg(s))
+            .value(0, 0);
+    };
+    const auto replaced = [](const QString& from, const QString& to) {
+        return [from, to](QString dump) {
+            EXPECT_TRUE(dump.contains(from)) << from.toStdString();
+            return dump.replace(from, to);
+        };
+    };
+    // Without the dump's entry of one object ("t chk_price; Type: CHECK CONSTRAINT").
+    const auto withoutEntry = [](const QString& title) {
+        return [title](QString dump) {
+            const qsizetype at = dump.indexOf(QStringLiteral("-- Name: ") + title + QLatin1Char(';'));
+            EXPECT_GE(at, 3) << title.toStdString();
+            if (at < 3)
+                return dump;
+            const qsizetype header = dump.indexOf(QStringLiteral("\n--\n"), at);
+            const qsizetype next = dump.indexOf(QStringLiteral("\n--\n"), header + 4);
+            return dump.remove(at - 3, next + 1 - (at - 3));
+        };
+    };
+    const auto compile = [&](const std::function<void(TTableModel&)>& edit) {
+        return [this, edit] {
+            const TTableModel loaded = table();
+            TTableModel edited = loaded;
+            edit(edited);
+            return BuildTableScript(edited, loaded, EditorModeEdit);
+        };
+    };
+    const auto column = [&](const char* name, int mode, const std::function<void(TColumnModel&)>& edit) {
+        return [this, name, mode, edit] {
+            const TTableModel loaded = table();
+            const TColumnModel before = mode == EditorModeNew ? ColumnModelOf(TTableColumn{}, schema, loaded.name, false)
+                                                              : columnModel(loaded, name);
+            TColumnModel edited = before;
+            edit(edited);
+            edited.typeCategory = TypeCategory(*connection, ColumnTypeText(edited));
+            return BuildColumnScript(edited, before, mode);
+        };
+    };
+    const auto action = [&](TTableAction a, const char* name) {
+        return [this, a, name] {
+            return QStringList{TableActionStatement(a, schema, QStringLiteral("t"), false, QString::fromLatin1(name))};
+        };
+    };
+    const struct
+    {
+        const char* title;
+        std::function<QStringList()> script;
+        std::function<QString(QString)> expected;
+    } steps[] = {
+        {"comment", compile([](TTableModel& m) { m.description = QStringLiteral("Orders, all"); }),
+         replaced(QStringLiteral("IS 'Orders';"), QStringLiteral("IS 'Orders, all';"))},
+        {"key renamed", compile([](TTableModel& m) { m.key.name = QStringLiteral("pk_t"); }),
+         replaced(QStringLiteral("t_pkey"), QStringLiteral("pk_t"))},
+        {"longer varchar, not null",
+         column("name", EditorModeEdit,
+                [](TColumnModel& m) {
+                    m.size = 40;
+                    m.notNull = true;
+                }),
+         replaced(QStringLiteral("    name character varying(30),"), QStringLiteral("    name character varying(40) NOT NULL,"))},
+        {"integer to bigint", column("qty", EditorModeEdit, [](TColumnModel& m) { m.dataType = QStringLiteral("bigint"); }),
+         replaced(QStringLiteral("    qty integer,"), QStringLiteral("    qty bigint,"))},
+        {"default", column("price", EditorModeEdit, [](TColumnModel& m) { m.defaultValue = QStringLiteral("1.25"); }),
+         replaced(QStringLiteral("DEFAULT 0.5 NOT NULL"), QStringLiteral("DEFAULT 1.25 NOT NULL"))},
+        {"column added",
+         column("", EditorModeNew,
+                [](TColumnModel& m) {
+                    m.name = QStringLiteral("added");
+                    m.dataType = QStringLiteral("integer");
+                }),
+         replaced(QStringLiteral("DEFAULT 1.25 NOT NULL\n)"), QStringLiteral("DEFAULT 1.25 NOT NULL,\n    added integer\n)"))},
+        {"always trigger disabled", action(TTableAction::DisableTrigger, "tr_always"),
+         replaced(QStringLiteral("ENABLE ALWAYS TRIGGER tr_always"), QStringLiteral("DISABLE TRIGGER tr_always"))},
+        {"disabled trigger enabled", action(TTableAction::EnableTrigger, "tr_disabled"),
+         replaced(QStringLiteral("ALTER TABLE %1.t DISABLE TRIGGER tr_disabled;\n\n").arg(s), QString())},
+        {"rule dropped", action(TTableAction::DropRule, "r_plain"), withoutEntry(QStringLiteral("t r_plain; Type: RULE"))},
+        {"check dropped", action(TTableAction::DropCheck, "chk_price"),
+         withoutEntry(QStringLiteral("t chk_price; Type: CHECK CONSTRAINT"))},
+        {"index dropped", action(TTableAction::DropIndex, "idx_origin"), withoutEntry(QStringLiteral("idx_origin; Type: INDEX"))},
+        {"foreign key dropped", action(TTableAction::DropForeignKey, "t_r_fkey"),
+         withoutEntry(QStringLiteral("t t_r_fkey; Type: FK CONSTRAINT"))},
+        {"trigger dropped", action(TTableAction::DropTrigger, "tr_always"),
+         withoutEntry(QStringLiteral("t tr_always; Type: TRIGGER"))},
+        {"column dropped", action(TTableAction::DropColumn, "pt"), replaced(QStringLiteral("    pt point,\n"), QString())},
+        {"key dropped", action(TTableAction::DropPrimaryKey, "pk_t"), withoutEntry(QStringLiteral("t pk_t; Type: CONSTRAINT"))},
+    };
+    const QString data = rows();
+    for (const auto& step : steps) {
+        const QString before = DdlFixture::dumpSchema(db().name(), schema);
+        const QStringList script = step.script();
+        const TApplyOutcome outcome = apply(script);
+        ASSERT_TRUE(outcome.committed()) << step.title << ": " << outcome.message().toStdString();
+        const QString expected = step.expected(before);
+        const QString after = DdlFixture::dumpSchema(db().name(), schema);
+        EXPECT_EQ(after, expected) << step.title << "\n" << script.join(QString()).toStdString() << "\n"
+                                   << DdlFixture::firstDifference(expected, after);
+        EXPECT_EQ(rows(), data) << step.title;
+    }
+}
+
+TEST_P(TableEditorDb, TheDdlPageReplaysTheTable)
+{
+    std::string noDump;
+    if (db().pgDumpProgram(&noDump).isEmpty())
+        GTEST_SKIP() << noDump;
+    const QString before = DdlFixture::dumpSchema(db().name(), schema);
+    const QString ddl = LoadTableEditorDdl(*connection, table());
+    ASSERT_TRUE(apply({QStringLiteral("drop table %1.t;").arg(quoteIdent(schema))}).committed());
+    const TApplyOutcome replayed = ApplyScriptText(*connection, ddl);
+    ASSERT_TRUE(replayed.committed()) << replayed.message().toStdString() << "\n" << ddl.toStdString();
+    const QString after = DdlFixture::dumpSchema(db().name(), schema);
+    EXPECT_EQ(after, before) << ddl.toStdString() << "\n" << DdlFixture::firstDifference(before, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, TableEditorDb, testing::Values(true, false),
