@@ -9,7 +9,7 @@
 //   - psql -c "\copy ... to" CSV, and "\copy ... from" that file into an empty copy;
 //   - the text export in the workbench's formats (Execute to a closed file), and its import into
 //     an empty copy;
-//   - the SQL and Excel 2007 exports;
+//   - the SQL, XML, Excel 2007 and OpenOffice exports;
 // and the same exports of the first tenth of the rows, whose peaks the full ones are set beside.
 // The server is the one named by KORVALDE_TEST_* (what scripts/test-server prints); the
 // database is KORVALDE_BENCH_DATABASE, else "postgres".
@@ -148,12 +148,16 @@ int main(int argc, char** argv)
           }));
     const Figure sqlFull = exportTo(ExportFormat::Sql, dir.filePath(QStringLiteral("out.sql")), rows);
     print("SQL export", sqlFull);
+    print("XML export", exportTo(ExportFormat::Xml, dir.filePath(QStringLiteral("out.xml")), rows));
     const Figure xlsxFull = exportTo(ExportFormat::Xlsx, dir.filePath(QStringLiteral("out.xlsx")), rows);
     print("Excel 2007 export", xlsxFull);
+    print("OpenOffice export", exportTo(ExportFormat::Ods, dir.filePath(QStringLiteral("out.ods")), rows));
     const long long tenth = std::max(1LL, rows / 10);
     std::printf("peaks beside the export of %lld rows\n", tenth);
     print("text export", exportTo(ExportFormat::Text, dir.filePath(QStringLiteral("t.txt")), tenth));
     print("SQL export", exportTo(ExportFormat::Sql, dir.filePath(QStringLiteral("t.sql")), tenth));
+    print("XML export", exportTo(ExportFormat::Xml, dir.filePath(QStringLiteral("t.xml")), tenth));
     print("Excel 2007 export", exportTo(ExportFormat::Xlsx, dir.filePath(QStringLiteral("t.xlsx")), tenth));
+    print("OpenOffice export", exportTo(ExportFormat::Ods, dir.filePath(QStringLiteral("t.ods")), tenth));
     return 0;
 }

@@ -145,9 +145,13 @@ qint64 ExportTableData(PgConnection& connection, const TableName& table, TableDa
     PgRow row;
     qint64 rows = 0;
     connection.copyOut(QStringLiteral("copy (select * from %1) to stdout").arg(table.qualified()),
-                       [&](const char* data, int size) {
-                           parseCopyRow(data, size, row);
-                           writer.row(row);
+                       [&, lines = writer.takesCopyLines()](const char* data, int size) {
+                           if (lines) {
+                               writer.copyLine(data, size);
+                           } else {
+                               parseCopyRow(data, size, row);
+                               writer.row(row);
+                           }
                            if (++rows % 10000 == 0 && progress)
                                progress(rows);
                            return true;

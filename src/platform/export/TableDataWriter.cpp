@@ -46,6 +46,13 @@ FormatRow& rowOf(ExportFormat format)
 }
 } // namespace
 
+void TableDataWriter::copyLine(const char* data, int size)
+{
+    PgRow values;
+    parseCopyRow(data, size, values);
+    row(values);
+}
+
 QString exportFormatName(ExportFormat format) { return QString::fromUtf8(rowOf(format).name); }
 QString exportFormatSuffix(ExportFormat format) { return QString::fromUtf8(rowOf(format).suffix); }
 

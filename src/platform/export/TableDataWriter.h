@@ -55,6 +55,10 @@ public:
     virtual void begin(const QList<ExportColumn>& columns) = 0;
     virtual void row(const PgRow& values) = 0;
     virtual void end() = 0;
+    // A writer that reads COPY's text form itself is given each row's line instead of row():
+    // its values then need no decoding into strings on the way.
+    virtual bool takesCopyLines() const { return false; }
+    virtual void copyLine(const char* data, int size);
 };
 
 // The export targets that are built, by the name the wizard shows.

@@ -1,5 +1,56 @@
 #include "TextDataWriter.h"
 
+#include <cstring>
+
+namespace {
+
+QByteArray utf8(QChar c) { return QString(c).toUtf8(); }
+
+bool isSpecialNumber(const char* v, qsizetype n)
+{
+    const QByteArrayView text(v, n);
+    return text == "NaN" || text == "Infinity" || text == "-Infinity";
+}
+
+bool contains(const QByteArray& haystack, const QByteArray& needle)
+{
+    return !needle.isEmpty() && haystack.contains(needle);
+}
+
+// value as text, padded with zeros to width when zeros is set.
+void number(QByteArray& out, int value, int width, bool zeros)
+{
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value && n < 16);
+    if (zeros)
+        for (int i = n; i < width; ++i)
+            out += '0';
+    while (n)
+        out += digits[--n];
+}
+
+bool allDigits(const char* v, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i)
+        if (v[i] < '0' || v[i] > '9')
+            return false;
+    return true;
+}
+
+int digitsValue(const char* v, qsizetype from, qsizetype to)
+{
+    int value = 0;
+    for (qsizetype i = from; i < to; ++i)
+        value = value * 10 + (v[i] - '0');
+    return value;
+}
+
+} // namespace
+
 TextDataWriter::TextDataWriter(const QString& fileName, const ExportOptions& options)
     : m_options(options), m_out(fileName, options.byteOrderMark)
 {
@@ -28,6 +79,16 @@ QString TextDataWriter::field(const QString& text) const
 void TextDataWriter::begin(const QList<ExportColumn>& columns)
 {
     m_columns = columns;
+    const DataFormats& f = m_options.formats;
+    m_separator = utf8(m_options.fieldSeparator);
+    m_quote = utf8(m_options.quote);
+    m_recordSeparator = m_options.recordSeparator.toUtf8();
+    m_true = f.trueText.toUtf8();
+    m_false = f.falseText.toUtf8();
+    m_decimal = utf8(f.decimalSeparator);
+    m_thousands = f.thousandSeparator.toUtf8();
+    m_dateSeparator = utf8(f.dateSeparator);
+    m_timeSeparator = utf8(f.timeSeparator);
     m_out.open();
     if (!m_options.titleRow)
         return;
@@ -53,6 +114,190 @@ void TextDataWriter::row(const PgRow& values)
     }
     m_line += m_options.recordSeparator;
     m_out.write(m_line);
+}
+
+// "2024-02-29" in the user's order, as formatValue spells it; anything else as it is.
+void TextDataWriter::dateInto(const char* v, qsizetype n)
+{
+    const char* dash = static_cast<const char*>(std::memchr(v, '-', size_t(n)));
+    const qsizetype y = dash ? dash - v : -1;
+    if (y < 4 || n != y + 6 || !allDigits(v, 0, y) || !allDigits(v, y + 1, y + 3) || v[y + 3] != '-' ||
+        !allDigits(v, y + 4, y + 6)) {
+        m_spelt.append(v, n);
+        return;
+    }
+    const DataFormats& f = m_options.formats;
+    const int year = digitsValue(v, 0, y), month = digitsValue(v, y + 1, y + 3), day = digitsValue(v, y + 4, y + 6);
+    auto spellYear = [&] { number(m_spelt, f.fourDigitYear ? year : year % 100, f.fourDigitYear ? 4 : 2, true); };
+    auto spellMonth = [&] { number(m_spelt, month, 2, f.leadingZeros); };
+    auto spellDay = [&] { number(m_spelt, day, 2, f.leadingZeros); };
+    switch (f.dateOrder) {
+    case DataFormats::DateOrder::DMY:
+        spellDay(), m_spelt += m_dateSeparator, spellMonth(), m_spelt += m_dateSeparator, spellYear();
+        break;
+    case DataFormats::DateOrder::MDY:
+        spellMonth(), m_spelt += m_dateSeparator, spellDay(), m_spelt += m_dateSeparator, spellYear();
+        break;
+    case DataFormats::DateOrder::YMD:
+        spellYear(), m_spelt += m_dateSeparator, spellMonth(), m_spelt += m_dateSeparator, spellDay();
+        break;
+    }
+}
+
+// The separators between hours, minutes and seconds; a zone offset keeps its own.
+void TextDataWriter::timeInto(const char* v, qsizetype n)
+{
+    int seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = v[i];
+        if (c == '+' || c == '-')
+            seen = 2;
+        if (c == ':' && seen < 2) {
+            m_spelt += m_timeSeparator;
+            ++seen;
+        } else {
+            m_spelt += c;
+        }
+    }
+}
+
+void TextDataWriter::spellInto(const char* v, qsizetype n, ValueKind kind)
+{
+    m_spelt.clear();
+    switch (kind) {
+    case ValueKind::Boolean:
+        if (n == 1 && *v == 't')
+            m_spelt += m_true;
+        else if (n == 1 && *v == 'f')
+            m_spelt += m_false;
+        else
+            m_spelt.append(v, n);
+        return;
+    case ValueKind::Integer:
+    case ValueKind::Number: {
+        if (isSpecialNumber(v, n)) {
+            m_spelt.append(v, n);
+            return;
+        }
+        qsizetype cut = 0;
+        while (cut < n && v[cut] != '.' && v[cut] != 'e' && v[cut] != 'E')
+            ++cut;
+        const qsizetype sign = n && v[0] == '-' ? 1 : 0;
+        for (qsizetype j = 0; j < cut; ++j) {
+            if (j > sign && (cut - j) % 3 == 0)
+                m_spelt += m_thousands;
+            m_spelt += v[j];
+        }
+        if (cut < n && v[cut] == '.') {
+            m_spelt += m_decimal;
+            ++cut;
+        }
+        m_spelt.append(v + cut, n - cut);
+        return;
+    }
+    case ValueKind::Date:
+        if (n >= 3 && std::memcmp(v + n - 3, " BC", 3) == 0) {
+            dateInto(v, n - 3);
+            m_spelt += " BC";
+        } else {
+            dateInto(v, n);
+        }
+        return;
+    case ValueKind::Time:
+        timeInto(v, n);
+        return;
+    case ValueKind::Timestamp: {
+        const char* space = static_cast<const char*>(std::memchr(v, ' ', size_t(n)));
+        if (!space) {
+            m_spelt.append(v, n);
+            return;
+        }
+        const qsizetype s = space - v;
+        qsizetype end = n;
+        const bool bc = n - s - 1 >= 3 && std::memcmp(v + n - 3, " BC", 3) == 0;
+        if (bc)
+            end -= 3;
+        dateInto(v, s);
+        m_spelt += ' ';
+        timeInto(v + s + 1, end - s - 1);
+        if (bc)
+            m_spelt += " BC";
+        return;
+    }
+    case ValueKind::Bytea:
+    case ValueKind::Text:
+        m_spelt.append(v, n);
+        return;
+    }
+}
+
+void TextDataWriter::quoteInto(const QByteArray& value)
+{
+    if (value.isEmpty()) {
+        m_bytes += m_quote;
+        m_bytes += m_quote;
+        return;
+    }
+    if (!contains(value, m_separator) && !contains(value, m_quote) && !value.contains('\n') && !value.contains('\r')) {
+        m_bytes += value;
+        return;
+    }
+    m_bytes += m_quote;
+    qsizetype from = 0;
+    for (qsizetype at = value.indexOf(m_quote); at >= 0; at = value.indexOf(m_quote, from)) {
+        m_bytes.append(value.constData() + from, at - from);
+        m_bytes += m_quote;
+        m_bytes += m_quote;
+        from = at + m_quote.size();
+    }
+    m_bytes.append(value.constData() + from, value.size() - from);
+    m_bytes += m_quote;
+}
+
+void TextDataWriter::copyLine(const char* data, int size)
+{
+    // COPY's text form: fields between tabs (a tab in a value is escaped), "\N" for NULL,
+    // backslash escapes only where a value has a backslash, a tab or a line break.
+    m_bytes.clear();
+    qsizetype at = 0;
+    for (qsizetype c = 0; c < m_columns.size() && at <= size; ++c) {
+        const char* start = data + at;
+        const char* tab = static_cast<const char*>(std::memchr(start, '\t', size_t(size - at)));
+        qsizetype length = tab ? tab - start : size - at;
+        if (!tab && length && start[length - 1] == '\n')
+            --length;
+        at += length + 1;
+        if (c)
+            m_bytes += m_separator;
+        if (length == 2 && start[0] == '\\' && start[1] == 'N')
+            continue;
+        const char* value = start;
+        if (std::memchr(start, '\\', size_t(length))) {
+            m_value.clear();
+            for (qsizetype i = 0; i < length; ++i) {
+                char ch = start[i];
+                if (ch == '\\' && i + 1 < length) {
+                    switch (ch = start[++i]) {
+                    case 't': ch = '\t'; break;
+                    case 'n': ch = '\n'; break;
+                    case 'r': ch = '\r'; break;
+                    case 'b': ch = '\b'; break;
+                    case 'f': ch = '\f'; break;
+                    case 'v': ch = '\v'; break;
+                    case 'N': m_value += '\\'; break;
+                    default: break;
+                    }
+                }
+                m_value += ch;
+            }
+            value = m_value.constData();
+            length = m_value.size();
+        }
+        spellInto(value, length, m_columns.at(c).kind);
+        quoteInto(m_spelt);
+    }
+    m_bytes += m_recordSeparator;
+    m_out.writeUtf8(m_bytes);
 }
 
 void TextDataWriter::end()

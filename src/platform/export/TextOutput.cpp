@@ -39,6 +39,17 @@ void TextOutput::write(const QString& text)
         flush();
 }
 
+void TextOutput::writeUtf8(const QByteArray& utf8)
+{
+    if (m_text) {
+        m_text->append(QString::fromUtf8(utf8));
+        return;
+    }
+    m_buffer.append(utf8);
+    if (m_buffer.size() >= FlushAt)
+        flush();
+}
+
 void TextOutput::flush()
 {
     if (m_buffer.isEmpty())

@@ -19,6 +19,8 @@ public:
 
     void open();
     void write(const QString& text);
+    // Text that is UTF-8 already.
+    void writeUtf8(const QByteArray& utf8);
     void close();
 
 private:
