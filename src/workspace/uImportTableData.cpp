@@ -215,7 +215,8 @@ TFimportWizard::TFimportWizard(QWidget* parent) : QDialog(parent)
         edtFieldSeparator->setEnabled(format() == ImportFormat::Text);
         // Formats whose fields carry their own names have no title row to choose.
         const ImportFormat f = format();
-        chkTitleRow->setEnabled(f != ImportFormat::Xml && f != ImportFormat::Html && f != ImportFormat::Dbase);
+        chkTitleRow->setEnabled(f == ImportFormat::Text || f == ImportFormat::Clipboard || f == ImportFormat::Ods
+                                || f == ImportFormat::Xls);
         for (QLineEdit* tag : {edtXmlRootTag, edtXmlRecordTag, edtXmlRowTag})
             tag->setEnabled(format() == ImportFormat::Xml);
     };

@@ -3,7 +3,11 @@
 #include "DbfDataReader.h"
 #include "HtmlDataReader.h"
 #include "OdsDataReader.h"
+#include "ParadoxDataReader.h"
+#include "SpssDataReader.h"
 #include "TextDataReader.h"
+#include "VCalendarDataReader.h"
+#include "XlsDataReader.h"
 #include "XmlDataReader.h"
 
 QString importFormatName(ImportFormat format)
@@ -15,6 +19,10 @@ QString importFormatName(ImportFormat format)
     case ImportFormat::Html: return QStringLiteral("HTML");
     case ImportFormat::Dbase: return QStringLiteral("dBase");
     case ImportFormat::Ods: return QStringLiteral("ODS");
+    case ImportFormat::Paradox: return QStringLiteral("Paradox");
+    case ImportFormat::Spss: return QStringLiteral("SPSS");
+    case ImportFormat::VCalendar: return QStringLiteral("vCalendar");
+    case ImportFormat::Xls: return QStringLiteral("XLS");
     }
     return {};
 }
@@ -29,13 +37,18 @@ QString importFormatFilter(ImportFormat format)
     case ImportFormat::Html: own = QStringLiteral("HTML (*.html *.htm)"); break;
     case ImportFormat::Dbase: own = QStringLiteral("dBase (*.dbf)"); break;
     case ImportFormat::Ods: own = QStringLiteral("OpenDocument spreadsheet (*.ods)"); break;
+    case ImportFormat::Paradox: own = QStringLiteral("Paradox (*.db)"); break;
+    case ImportFormat::Spss: own = QStringLiteral("SPSS (*.sav)"); break;
+    case ImportFormat::VCalendar: own = QStringLiteral("vCalendar (*.vcs *.ics)"); break;
+    case ImportFormat::Xls: own = QStringLiteral("Excel 97-2003 (*.xls)"); break;
     }
     return own.isEmpty() ? QStringLiteral("All files (*)") : own + QStringLiteral(";;All files (*)");
 }
 
 QList<ImportFormat> importFormats()
 {
-    return {ImportFormat::Dbase, ImportFormat::Text, ImportFormat::Html, ImportFormat::Xml, ImportFormat::Clipboard, ImportFormat::Ods};
+    return {ImportFormat::Paradox, ImportFormat::Dbase,     ImportFormat::Text,      ImportFormat::Html, ImportFormat::Xls, ImportFormat::Xml,
+            ImportFormat::Spss,    ImportFormat::Clipboard, ImportFormat::VCalendar, ImportFormat::Ods};
 }
 
 std::unique_ptr<TableDataReader> makeTableDataReader(ImportFormat format, const QString& fileName,
@@ -48,6 +61,10 @@ std::unique_ptr<TableDataReader> makeTableDataReader(ImportFormat format, const 
     case ImportFormat::Html: return std::make_unique<HtmlDataReader>(fileName, options);
     case ImportFormat::Dbase: return std::make_unique<DbfDataReader>(fileName, options);
     case ImportFormat::Ods: return std::make_unique<OdsDataReader>(fileName, options);
+    case ImportFormat::Paradox: return std::make_unique<ParadoxDataReader>(fileName, options);
+    case ImportFormat::Spss: return std::make_unique<SpssDataReader>(fileName, options);
+    case ImportFormat::VCalendar: return std::make_unique<VCalendarDataReader>(fileName, options);
+    case ImportFormat::Xls: return std::make_unique<XlsDataReader>(fileName, options);
     }
     return nullptr;
 }

@@ -32,7 +32,7 @@ public:
 };
 
 // Stored by number in saved specifications: new formats go at the end.
-enum class ImportFormat { Text, Clipboard, Xml, Html, Dbase, Ods };
+enum class ImportFormat { Text, Clipboard, Xml, Html, Dbase, Ods, Paradox, Spss, VCalendar, Xls };
 QString importFormatName(ImportFormat format);
 // The open dialog's filter for files of format.
 QString importFormatFilter(ImportFormat format);
