@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace {
 
 // Type oids of the built-in types, stable across server versions.
@@ -18,6 +20,38 @@ enum : unsigned int {
 bool isSpecialNumber(const QString& text)
 {
     return text == QLatin1String("NaN") || text == QLatin1String("Infinity") || text == QLatin1String("-Infinity");
+}
+
+// The shape ^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$ checked by hand: it is asked of every
+// number of an import.
+bool isNumberShape(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto run = [&] {
+        const qsizetype from = i;
+        while (i < n && t.at(i).unicode() >= '0' && t.at(i).unicode() <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+        ++i;
+    const qsizetype whole = run();
+    qsizetype fraction = 0;
+    if (i < n && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        fraction = run();
+    }
+    if (whole == 0 && fraction == 0)
+        return false;
+    if (i < n && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+            ++i;
+        if (run() == 0)
+            return false;
+    }
+    return i == n;
 }
 
 QString pad(int value, int width, bool zeros)
@@ -59,6 +93,53 @@ QString formatTime(QString time, const DataFormats& f)
     return time;
 }
 
+// The shape ^\d{1,2}:\d{2}(:\d{2}(\.\d+)?)?([+-]\d{1,2}(:\d{2}){0,2}|Z)?$ checked by hand: it
+// is asked of every time and timestamp of an import.
+bool isTimeShape(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto run = [&](qsizetype min, qsizetype max) {
+        qsizetype k = 0;
+        while (k < max && i < n && t.at(i).unicode() >= '0' && t.at(i).unicode() <= '9') {
+            ++i;
+            ++k;
+        }
+        return k >= min;
+    };
+    auto at = [&](char c) { return i < n && t.at(i) == QLatin1Char(c); };
+    if (!run(1, 2) || !at(':'))
+        return false;
+    ++i;
+    if (!run(2, 2))
+        return false;
+    if (at(':')) {
+        ++i;
+        if (!run(2, 2))
+            return false;
+        if (at('.')) {
+            ++i;
+            if (!run(1, n))
+                return false;
+        }
+    }
+    if (i == n)
+        return true;
+    if (at('Z'))
+        return i + 1 == n;
+    if (!at('+') && !at('-'))
+        return false;
+    ++i;
+    if (!run(1, 2))
+        return false;
+    for (int parts = 0; parts < 2 && at(':'); ++parts) {
+        ++i;
+        if (!run(2, 2))
+            return false;
+    }
+    return i == n;
+}
+
 QString parseTime(QString time, const DataFormats& f, QString* error)
 {
     time = time.trimmed();
@@ -69,13 +150,66 @@ QString parseTime(QString time, const DataFormats& f, QString* error)
                 ++seen;
             }
     }
-    static const QRegularExpression shape(
-        QStringLiteral("^\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?([+-]\\d{1,2}(:\\d{2}){0,2}|Z)?$"));
-    if (!shape.match(time).hasMatch()) {
+    if (!isTimeShape(time)) {
         *error = QStringLiteral("\"%1\" is not a time").arg(time);
         return {};
     }
     return time;
+}
+
+// Reads the digits of text[from, to) when there are 1 to 9 of them and nothing else.
+bool digitsOf(QStringView text, qsizetype from, qsizetype to, int& value)
+{
+    if (to <= from || to - from > 9)
+        return false;
+    value = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// The date as the general reading below would take it, for text of plain digits and
+// separators only: every date of an import goes through here, so no expression is matched.
+// False for anything else, which the general reading then decides.
+bool plainDate(QStringView text, const DataFormats& f, int& year, int& month, int& day)
+{
+    const qsizetype first = text.indexOf(QLatin1Char('-'));
+    if (first >= 4) {
+        const qsizetype second = text.indexOf(QLatin1Char('-'), first + 1);
+        if (second > first + 1 && second - first <= 3 && text.size() - second - 1 <= 2 && text.size() > second + 1
+            && digitsOf(text, 0, first, year) && digitsOf(text, first + 1, second, month)
+            && digitsOf(text, second + 1, text.size(), day))
+            return true;
+    }
+    const QChar sep = f.dateSeparator;
+    const qsizetype a = text.indexOf(sep);
+    const qsizetype b = a < 0 ? -1 : text.indexOf(sep, a + 1);
+    if (b < 0 || text.indexOf(sep, b + 1) >= 0)
+        return false;
+    int x = 0, y = 0, z = 0;
+    if (!digitsOf(text, 0, a, x) || !digitsOf(text, a + 1, b, y) || !digitsOf(text, b + 1, text.size(), z))
+        return false;
+    qsizetype yearDigits = 0;
+    switch (f.dateOrder) {
+    case DataFormats::DateOrder::DMY: day = x; month = y; year = z; yearDigits = text.size() - b - 1; break;
+    case DataFormats::DateOrder::MDY: month = x; day = y; year = z; yearDigits = text.size() - b - 1; break;
+    case DataFormats::DateOrder::YMD: year = x; month = y; day = z; yearDigits = a; break;
+    }
+    if (yearDigits <= 2)
+        year += year < 50 ? 2000 : 1900;
+    return true;
+}
+
+// "yyyy-mm-dd", the year at least four digits.
+QString isoDate(int year, int month, int day)
+{
+    char buffer[32];
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+    return QString::fromLatin1(buffer, n);
 }
 
 QString parseDate(const QString& input, const DataFormats& f, QString* error)
@@ -89,6 +223,13 @@ QString parseDate(const QString& input, const DataFormats& f, QString* error)
     if (text == QLatin1String("infinity") || text == QLatin1String("-infinity"))
         return text;
     int year = 0, month = 0, day = 0;
+    if (plainDate(text, f, year, month, day)) {
+        if (year < 1 || !QDate(era.isEmpty() ? year : 2000 + (year - 1) % 4, month, day).isValid()) {
+            *error = QStringLiteral("\"%1\" is not a date").arg(input);
+            return {};
+        }
+        return isoDate(year, month, day) + era;
+    }
     static const QRegularExpression iso(QStringLiteral("^(\\d{4,})-(\\d{1,2})-(\\d{1,2})$"));
     const QRegularExpressionMatch isoMatch = iso.match(text);
     if (isoMatch.hasMatch()) {
@@ -229,15 +370,15 @@ QString parseValue(const QString& text, ValueKind kind, const DataFormats& f, QS
         QString t = text.trimmed();
         if (isSpecialNumber(t))
             return t;
-        if (!f.currency.isEmpty())
+        if (!f.currency.isEmpty() && t.contains(f.currency)) {
             t.remove(f.currency);
-        t = t.trimmed();
-        if (!f.thousandSeparator.isEmpty() && f.thousandSeparator != QString(f.decimalSeparator))
+            t = t.trimmed();
+        }
+        if (!f.thousandSeparator.isEmpty() && f.thousandSeparator != QString(f.decimalSeparator) && t.contains(f.thousandSeparator))
             t.remove(f.thousandSeparator);
-        if (f.decimalSeparator != QLatin1Char('.'))
+        if (f.decimalSeparator != QLatin1Char('.') && t.contains(f.decimalSeparator))
             t.replace(f.decimalSeparator, QLatin1Char('.'));
-        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-        if (!number.match(t).hasMatch()) {
+        if (!isNumberShape(t)) {
             *error = QStringLiteral("\"%1\" is not a number").arg(text);
             return {};
         }
@@ -337,8 +478,8 @@ void appendCopyField(QByteArray& line, const QString& value, bool isNull, bool f
         line += "\\N";
         return;
     }
-    const QByteArray utf8 = value.toUtf8();
-    for (const char c : utf8) {
+    // ASCII straight from the UTF-16; the rest, from the first other character, through UTF-8.
+    auto put = [&line](char c) {
         switch (c) {
         case '\\': line += "\\\\"; break;
         case '\t': line += "\\t"; break;
@@ -346,5 +487,17 @@ void appendCopyField(QByteArray& line, const QString& value, bool isNull, bool f
         case '\r': line += "\\r"; break;
         default: line += c; break;
         }
+    };
+    const QChar* data = value.constData();
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 0x80) {
+            const QByteArray rest = QStringView(data + i, size - i).toUtf8();
+            for (const char b : rest)
+                put(b);
+            return;
+        }
+        put(char(c));
     }
 }

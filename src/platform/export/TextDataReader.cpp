@@ -111,8 +111,14 @@ bool TextDataReader::readRecord(PgRow& record)
             }
             if (c == QLatin1Char('\n'))
                 ++m_line;
-            field += c;
-            ++m_at;
+            // The run up to the next quote or line break in one piece.
+            qsizetype end = m_at + 1;
+            const qsizetype size = m_buffer.size();
+            const QChar* data = m_buffer.constData();
+            while (end < size && data[end] != q && data[end] != QLatin1Char('\n'))
+                ++end;
+            field.append(data + m_at, end - m_at);
+            m_at = end;
             continue;
         }
         any = true;
@@ -135,8 +141,14 @@ bool TextDataReader::readRecord(PgRow& record)
             finish();
             return true;
         } else {
-            field += c;
-            ++m_at;
+            // A run of plain characters in one piece; a quote inside a field is one of them.
+            qsizetype end = m_at + 1;
+            const qsizetype size = m_buffer.size();
+            const QChar* data = m_buffer.constData();
+            while (end < size && data[end] != sep && data[end] != QLatin1Char('\r') && data[end] != QLatin1Char('\n'))
+                ++end;
+            field.append(data + m_at, end - m_at);
+            m_at = end;
         }
     }
     if (inQuotes)
