@@ -88,13 +88,8 @@ QString literal(QString text, const QList<QPair<QString, QString>>& params)
 QStringList fillTexts()
 {
     QStringList texts = {QStringLiteral("select word from pg_get_keywords() where catcode <> 'U'")};
-    for (const TCompletionSource& s : CompletionSources()) {
-        QString sql = BrowserListSql(s.kind);
-        if (s.ordered)
-            sql = QStringLiteral("select * from (%1) as completion_rows order by %2")
-                      .arg(sql, quoteIdent(BrowserPageDef(s.kind).nameField));
-        texts << literal(sql, {{QStringLiteral("asschema"), kSchema}});
-    }
+    for (const TCompletionSource& s : CompletionSources())
+        texts << literal(CompletionListSql(s), {{QStringLiteral("asschema"), kSchema}});
     return texts;
 }
 

@@ -6,6 +6,9 @@
 #include "platform/pg/PgQuote.h"
 #include "sql/uFuncoes.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 bool isNameChar(QChar c)
@@ -68,33 +71,43 @@ QString QuoteNameAsNeeded(const QString& name, const QSet<QString>& quotedWords)
     return plain ? name : quoteIdent(name);
 }
 
+QString CompletionListSql(const TCompletionSource& source)
+{
+    // Only the name is read: the server then leaves out what the list computes for the
+    // browser (sizes, row counts, definitions). The list texts carry no order of their own
+    // where a filter appends one: order by the name, whatever the aliases inside.
+    const QString field = quoteIdent(BrowserPageDef(source.kind).nameField);
+    QString sql = QStringLiteral("select %1 from (%2) as completion_rows").arg(field, BrowserListSql(source.kind));
+    if (source.ordered)
+        sql += QStringLiteral(" order by ") + field;
+    return sql;
+}
+
 QList<TCompletionItem> LoadCompletionProposals(PgConnection& connection, const QString& schema,
                                                const QSet<QString>& quotedWords)
 {
-    QList<TCompletionItem> items;
+    // Every list is read first, so that the entries are laid out once.
+    std::vector<std::pair<const TCompletionSource*, PgResult>> results;
+    qsizetype total = 0;
     for (const TCompletionSource& source : CompletionSources()) {
-        const QString field = BrowserPageDef(source.kind).nameField;
-        QString sql = BrowserListSql(source.kind);
-        // The list texts carry no order of their own where a filter appends one: order by the
-        // result's name column, whatever the aliases inside.
-        if (source.ordered)
-            sql = QStringLiteral("select * from (%1) as completion_rows order by %2").arg(sql, quoteIdent(field));
         PgParams params;
         if (BrowserListHasSchemaParameter(source.kind))
             params << PgParam{QStringLiteral("asschema"), schema};
-        PgResult r;
         try {
-            r = connection.query(sql, params);
+            results.emplace_back(&source, connection.query(CompletionListSql(source), params));
         } catch (const PgError&) {
             if (source.kind == bkSchema)
                 continue;
             throw;
         }
-        const int col = column(r, field);
-        const QString kind = QString::fromLatin1(source.kindWord);
-        items.reserve(items.size() + r.rowCount());
+        total += results.back().second.rowCount();
+    }
+    QList<TCompletionItem> items;
+    items.reserve(total);
+    for (const auto& [source, r] : results) {
+        const QString kind = QString::fromLatin1(source->kindWord);
         for (int i = 0; i < r.rowCount(); ++i) {
-            const QString name = r.value(i, col);
+            const QString name = r.value(i, 0);
             items.append({kind, name, QuoteNameAsNeeded(name, quotedWords)});
         }
     }

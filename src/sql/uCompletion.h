@@ -34,6 +34,8 @@ struct TCompletionSource
     bool ordered; // sorted by the name column (the other lists come in their own order)
 };
 const QList<TCompletionSource>& CompletionSources();
+// The text that reads the names of one source (parameter :asschema where the list has it).
+QString CompletionListSql(const TCompletionSource& source);
 
 // The words quote_ident quotes on this server (every keyword that is not unreserved).
 QSet<QString> LoadQuotedWords(PgConnection& connection);
