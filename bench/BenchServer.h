@@ -6,6 +6,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
+#include "sql/uApplyScript.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -149,4 +150,15 @@ inline double psqlRun(const QString& database, const QString& script)
                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
                         QStringLiteral("-f"), file.fileName()},
                        "psql");
+}
+
+// Applies a built script as the apply dialog does (one transaction); a refusal ends the
+// benchmark with the server's message.
+inline void applyOrDie(PgConnection& c, const QStringList& script)
+{
+    const TApplyOutcome outcome = ApplyScriptText(c, script.join(QString()));
+    if (!outcome.committed()) {
+        std::fprintf(stderr, "apply failed: %s\n", qPrintable(outcome.message()));
+        std::exit(2);
+    }
 }

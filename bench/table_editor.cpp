@@ -82,15 +82,6 @@ void makeBigTable(PgConnection& c, int rows)
            {}, PgConnection::Mode::Raw);
 }
 
-void applyOrDie(PgConnection& c, const QStringList& script)
-{
-    const TApplyOutcome outcome = ApplyScriptText(c, script.join(QString()));
-    if (!outcome.committed()) {
-        std::fprintf(stderr, "apply failed: %s\n", qPrintable(outcome.message()));
-        std::exit(2);
-    }
-}
-
 TTableModel loadTable(PgConnection& c, const QString& name)
 {
     TEditorTarget t;

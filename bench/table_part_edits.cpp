@@ -56,15 +56,6 @@ void createSchema(PgConnection& c, int rows)
            {}, PgConnection::Mode::Raw);
 }
 
-void applyOrDie(PgConnection& c, const QStringList& script)
-{
-    const TApplyOutcome outcome = ApplyScriptText(c, script.join(QString()));
-    if (!outcome.committed()) {
-        std::fprintf(stderr, "apply failed: %s\n", qPrintable(outcome.message()));
-        std::exit(2);
-    }
-}
-
 // One change of one kind: the editor's road and psql's, each followed by the way back.
 template <typename Model>
 struct Change

@@ -143,28 +143,15 @@ QStringList HtmlDataReader::open()
         m_at = 1;
     PgRow first;
     bool allHeads = false;
-    QStringList names;
     if (!readRow(first, allHeads))
-        return names;
-    if (allHeads) {
-        for (const PgValue& v : first)
-            names << v.text;
-        return names;
-    }
-    m_first = first;
-    m_pendingFirst = true;
-    for (qsizetype i = 1; i <= first.size(); ++i)
-        names << QStringLiteral("Field%1").arg(i);
-    return names;
+        return {};
+    return m_firstRecord.names(first, allHeads);
 }
 
 bool HtmlDataReader::next(PgRow& record)
 {
-    if (m_pendingFirst) {
-        m_pendingFirst = false;
-        record = m_first;
+    if (m_firstRecord.take(record))
         return true;
-    }
     bool allHeads = false;
     return readRow(record, allHeads);
 }

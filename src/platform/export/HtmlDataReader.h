@@ -37,8 +37,7 @@ private:
     bool m_eof = false;
     int m_tables = 0; // how deep inside <table> elements
     bool m_done = false;
-    bool m_pendingFirst = false;
-    PgRow m_first;
+    TFirstRecord m_firstRecord;
 };
 
 // The text of HTML markup with its character references (&amp; &#233; &#xE9; &nbsp;...) decoded.

@@ -98,28 +98,15 @@ QStringList OdsDataReader::open()
     if (!m_archive->content)
         fail(QStringLiteral("it has no content.xml"));
     PgRow first;
-    QStringList names;
     if (!next(first))
-        return names;
-    if (m_options.titleRow) {
-        for (const PgValue& v : first)
-            names << v.text;
-        return names;
-    }
-    m_first = first;
-    m_pendingFirst = true;
-    for (qsizetype i = 1; i <= first.size(); ++i)
-        names << QStringLiteral("Field%1").arg(i);
-    return names;
+        return {};
+    return m_firstRecord.names(first, m_options.titleRow);
 }
 
 bool OdsDataReader::next(PgRow& record)
 {
-    if (m_pendingFirst) {
-        m_pendingFirst = false;
-        record = m_first;
+    if (m_firstRecord.take(record))
         return true;
-    }
     while (m_queue.isEmpty()) {
         int repeat = 1;
         PgRow row;

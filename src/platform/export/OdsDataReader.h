@@ -36,6 +36,5 @@ private:
     QList<std::pair<PgRow, int>> m_queue; // rows to give, each with how many times
     int m_emptyRows = 0; // empty rows held back until a row with values follows them
     int m_width = 0;
-    bool m_pendingFirst = false;
-    PgRow m_first;
+    TFirstRecord m_firstRecord;
 };

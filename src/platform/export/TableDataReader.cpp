@@ -68,3 +68,33 @@ std::unique_ptr<TableDataReader> makeTableDataReader(ImportFormat format, const 
     }
     return nullptr;
 }
+
+QStringList TFirstRecord::names(const PgRow& first, bool titles, bool keep)
+{
+    QStringList out;
+    if (titles) {
+        for (const PgValue& v : first)
+            out << v.text;
+        return out;
+    }
+    if (keep)
+        this->keep(first);
+    for (qsizetype i = 1; i <= first.size(); ++i)
+        out << QStringLiteral("Field%1").arg(i);
+    return out;
+}
+
+void TFirstRecord::keep(const PgRow& first)
+{
+    m_record = first;
+    m_pending = true;
+}
+
+bool TFirstRecord::take(PgRow& record)
+{
+    if (!m_pending)
+        return false;
+    m_pending = false;
+    record = m_record;
+    return true;
+}

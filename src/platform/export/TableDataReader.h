@@ -31,6 +31,24 @@ public:
     virtual bool next(PgRow& record) = 0;
 };
 
+// The first record a source reads while it opens: its field names when it holds titles, else
+// data that the source's next() hands back before any other record.
+class TFirstRecord
+{
+public:
+    // The names: the record's values when titles, else "Field1"... for each of its fields; a
+    // data record is kept when keep.
+    QStringList names(const PgRow& first, bool titles, bool keep = true);
+    // Keeps a data record (for a source that names its fields otherwise).
+    void keep(const PgRow& first);
+    // The kept record, once: false when none is waiting.
+    bool take(PgRow& record);
+
+private:
+    PgRow m_record;
+    bool m_pending = false;
+};
+
 // Stored by number in saved specifications: new formats go at the end.
 enum class ImportFormat { Text, Clipboard, Xml, Html, Dbase, Ods, Paradox, Spss, VCalendar, Xls };
 QString importFormatName(ImportFormat format);

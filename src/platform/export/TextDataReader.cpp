@@ -46,28 +46,13 @@ QStringList TextDataReader::open()
         m_at = 1;
     PgRow first;
     const bool any = readRecord(first);
-    QStringList names;
-    if (m_options.titleRow) {
-        for (const PgValue& v : first)
-            names << v.text;
-        return names;
-    }
-    if (any) {
-        m_first = first;
-        m_pendingFirst = true;
-    }
-    for (qsizetype i = 1; i <= first.size(); ++i)
-        names << QStringLiteral("Field%1").arg(i);
-    return names;
+    return m_firstRecord.names(first, m_options.titleRow, any);
 }
 
 bool TextDataReader::next(PgRow& record)
 {
-    if (m_pendingFirst) {
-        m_pendingFirst = false;
-        record = m_first;
+    if (m_firstRecord.take(record))
         return true;
-    }
     return readRecord(record);
 }
 

@@ -27,7 +27,6 @@ private:
     QString m_buffer;
     qsizetype m_at = 0;
     bool m_eof = false;
-    bool m_pendingFirst = false;
-    PgRow m_first;
+    TFirstRecord m_firstRecord;
     qint64 m_line = 1;
 };

@@ -23,20 +23,15 @@ QStringList XmlDataReader::open()
     if (m_xml.name() != m_options.xmlRootTag)
         fail(QStringLiteral("the root element is <%1>, not <%2>").arg(m_xml.name().toString(), m_options.xmlRootTag));
     PgRow first;
-    if (readRecord(first)) {
-        m_first = first;
-        m_pendingFirst = true;
-    }
+    if (readRecord(first))
+        m_firstRecord.keep(first);
     return m_names;
 }
 
 bool XmlDataReader::next(PgRow& record)
 {
-    if (m_pendingFirst) {
-        m_pendingFirst = false;
-        record = m_first;
+    if (m_firstRecord.take(record))
         return true;
-    }
     return readRecord(record);
 }
 

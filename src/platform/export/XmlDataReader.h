@@ -23,6 +23,5 @@ private:
     QFile m_file;
     QXmlStreamReader m_xml;
     QStringList m_names;
-    bool m_pendingFirst = false;
-    PgRow m_first;
+    TFirstRecord m_firstRecord;
 };
