@@ -501,3 +501,14 @@ void appendCopyField(QByteArray& line, const QString& value, bool isNull, bool f
         put(char(c));
     }
 }
+
+QString timeOfDayText(qint64 ms)
+{
+    QString t = QStringLiteral("%1:%2:%3")
+                    .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+                    .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
+    if (ms % 1000)
+        t += QStringLiteral(".%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    return t;
+}

@@ -36,6 +36,8 @@ struct PgValue
 using PgRow = QList<PgValue>;
 
 // The server's text of a value in the user's formats (a file or the clipboard).
+// A time of day given in milliseconds as the server writes one: "hh:mm:ss[.fff]".
+QString timeOfDayText(qint64 ms);
 QString formatValue(const QString& pgText, ValueKind kind, const DataFormats& formats);
 // The user's spelling of a value back into text the server reads; on a value that does not
 // fit the kind, *error says why and the result is empty.

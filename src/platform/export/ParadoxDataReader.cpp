@@ -27,16 +27,6 @@ QString isoDay(long days)
     return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
 }
 
-QString timeOfDay(qint64 ms)
-{
-    QString t = QStringLiteral("%1:%2:%3")
-                    .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
-                    .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-                    .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
-    if (ms % 1000)
-        t += QStringLiteral(".%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
-    return t;
-}
 } // namespace
 
 struct ParadoxDataReader::Table
@@ -140,7 +130,7 @@ bool ParadoxDataReader::next(PgRow& record)
         case pxfTime: {
             long value = 0;
             if (PX_get_data_long(doc, at, field.px_flen, &value) > 0)
-                v = PgValue{formatValue(timeOfDay(value), ValueKind::Time, f), false};
+                v = PgValue{formatValue(timeOfDayText(value), ValueKind::Time, f), false};
             break;
         }
         case pxfTimestamp: {
@@ -149,7 +139,7 @@ bool ParadoxDataReader::next(PgRow& record)
                 // Milliseconds, counted as pxlib counts them: whole days since its first day.
                 const qint64 ms = qint64(value);
                 const long days = long(ms / 86400000);
-                v = PgValue{formatValue(isoDay(days) + QLatin1Char(' ') + timeOfDay(ms % 86400000), ValueKind::Timestamp, f), false};
+                v = PgValue{formatValue(isoDay(days) + QLatin1Char(' ') + timeOfDayText(ms % 86400000), ValueKind::Timestamp, f), false};
             }
             break;
         }

@@ -13,14 +13,7 @@ const QDate kSpssEpoch(1582, 10, 14);
 
 QString timeOfDay(double seconds)
 {
-    const qint64 ms = qint64(std::llround(seconds * 1000));
-    QString t = QStringLiteral("%1:%2:%3")
-                    .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
-                    .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-                    .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'));
-    if (ms % 1000)
-        t += QStringLiteral(".%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
-    return t;
+    return timeOfDayText(qint64(std::llround(seconds * 1000)));
 }
 
 QString isoDay(double seconds)
