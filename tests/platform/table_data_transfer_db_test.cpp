@@ -1,5 +1,7 @@
 #include "platform/export/TableDataReader.h"
 #include "platform/export/TableDataTransfer.h"
+#include "platform/export/TableDataWriter.h"
+#include "platform/export/XmlDataWriter.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "support/PgTestDatabase.h"
@@ -38,26 +40,26 @@ protected:
     }
 
     // An empty copy of the source that the ordinary role may fill.
-    static TableName emptyCopy(const QString& name)
+    static TableName emptyCopy(const QString& name, const TableName& source = kSource)
     {
-        db().execSuper(QStringLiteral("create table \"Sch\"\"ema\".%1 (like \"Sch\"\"ema\".\"Ta;ble\" including all);"
-                                      "grant all on \"Sch\"\"ema\".%1 to public;").arg(quoteIdent(name)));
+        db().execSuper(QStringLiteral("create table \"Sch\"\"ema\".%1 (like %2 including all);"
+                                      "grant all on \"Sch\"\"ema\".%1 to public;").arg(quoteIdent(name), source.qualified()));
         return {kSource.schema, name};
     }
 
-    static long long differences(PgConnection& c, const TableName& copy)
+    static long long differences(PgConnection& c, const TableName& copy, const TableName& source = kSource)
     {
         return c.query(QStringLiteral("select count(*) from ((table %1 except all table %2) union all (table %2 except all table %1)) x")
-                           .arg(kSource.qualified(), copy.qualified()))
+                           .arg(source.qualified(), copy.qualified()))
             .value(0, 0)
             .toLongLong();
     }
 
-    static QList<ImportMapping> sameOrder(PgConnection& c)
+    static QList<ImportMapping> sameOrder(PgConnection& c, const TableName& source = kSource)
     {
         QList<ImportMapping> m;
         int i = 0;
-        for (const ExportColumn& col : ReadTableColumns(c, kSource))
+        for (const ExportColumn& col : ReadTableColumns(c, source))
             m << ImportMapping{col.name, i++};
         return m;
     }
@@ -102,6 +104,39 @@ TEST_F(TableDataTransfer, TextAndClipboardRoundTripsKeepEveryValue)
     EXPECT_TRUE(ImportTableData(c, copy, sameOrder(c), *reader, DataFormats()).ok);
     EXPECT_EQ(differences(c, copy), 0);
     EXPECT_EQ(c.query(QStringLiteral("select id from public.\"Ta;ble\"")).column(0), QStringList{QStringLiteral("42")});
+}
+
+// The XML writer leaves a NULL out of its record, so the first record need not name every field:
+// a column that is NULL there must still be mapped, and its later values loaded.
+TEST_F(TableDataTransfer, XmlRoundTripKeepsTheFieldsTheFirstRecordLeavesOut)
+{
+    db().execSuper(QStringLiteral("create table \"Sch\"\"ema\".sparse (id int, t text, n numeric(12,2), \"Odd \"\"col\"\"\" text);"
+                                  "insert into \"Sch\"\"ema\".sparse values (1, null, null, null), (2, 'late', 2.5, null),"
+                                  " (3, '', null, 'last');"
+                                  "grant select on \"Sch\"\"ema\".sparse to public;"));
+    PgConnection c = db().connectUser();
+    for (const TableName& source : {kSource, TableName{kSource.schema, QStringLiteral("sparse")}}) {
+        SCOPED_TRACE(source.table.toStdString());
+        const QString file = dir.filePath(source.table + QStringLiteral(".xml"));
+        auto writer = makeTableDataWriter(ExportFormat::Xml, file, ExportOptions());
+        const long long rows = ExportTableData(c, source, *writer);
+
+        const TableName copy = emptyCopy(QStringLiteral("xml copy of ") + source.table, source);
+        auto reader = makeTableDataReader(ImportFormat::Xml, file, ImportOptions());
+        const QStringList fields = reader->open();
+        const QList<ExportColumn> columns = ReadTableColumns(c, source);
+        const QStringList elements = xmlElementNames(columns); // "Odd \"col\"" is no element name
+        QList<ImportMapping> mapping;
+        for (int i = 0; i < columns.size(); ++i) {
+            EXPECT_TRUE(fields.contains(elements.at(i))) << elements.at(i).toStdString();
+            mapping << ImportMapping{columns.at(i).name, int(fields.indexOf(elements.at(i)))};
+        }
+        auto again = makeTableDataReader(ImportFormat::Xml, file, ImportOptions());
+        const ImportOutcome outcome = ImportTableData(c, copy, mapping, *again, ImportOptions().formats);
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message, QStringLiteral("%1 row(s) imported.").arg(rows));
+        EXPECT_EQ(differences(c, copy, source), 0);
+    }
 }
 
 TEST_F(TableDataTransfer, SqlExportReplaysToTheSameRows)

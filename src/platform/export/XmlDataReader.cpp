@@ -10,11 +10,9 @@ void XmlDataReader::fail(const QString& why)
                             .arg(why));
 }
 
-QStringList XmlDataReader::open()
+void XmlDataReader::openRoot()
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("The file %1 could not be opened: %2").arg(m_file.fileName(), m_file.errorString()));
-    m_xml.setDevice(&m_file);
+    m_xml.setDevice(&m_file); // from the top again
     if (!m_xml.readNextStartElement()) {
         if (m_xml.hasError())
             fail(m_xml.errorString());
@@ -22,24 +20,51 @@ QStringList XmlDataReader::open()
     }
     if (m_xml.name() != m_options.xmlRootTag)
         fail(QStringLiteral("the root element is <%1>, not <%2>").arg(m_xml.name().toString(), m_options.xmlRootTag));
-    PgRow first;
-    if (readRecord(first))
-        m_firstRecord.keep(first);
+}
+
+QStringList XmlDataReader::open()
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw TransferError(QStringLiteral("The file %1 could not be opened: %2").arg(m_file.fileName(), m_file.errorString()));
+    openRoot();
+    // A record leaves out the fields that are null, so no single record names them all: the
+    // whole file is read once for its names before the mapping is made from them.
+    scanNames();
+    if (!m_file.seek(0))
+        throw TransferError(QStringLiteral("The file %1 could not be read: %2").arg(m_file.fileName(), m_file.errorString()));
+    openRoot();
     return m_names;
+}
+
+void XmlDataReader::scanNames()
+{
+    // A fault stops the scan quietly: reading the records meets it again and tells which one.
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == m_options.xmlRowTag) {
+            for (const QXmlStreamAttribute& a : m_xml.attributes())
+                learn(a.qualifiedName().toString());
+            m_xml.skipCurrentElement();
+        } else if (m_xml.name() == m_options.xmlRecordTag) {
+            while (m_xml.readNextStartElement()) {
+                learn(m_xml.name().toString());
+                m_xml.skipCurrentElement();
+            }
+        } else {
+            m_xml.skipCurrentElement();
+        }
+    }
+}
+
+void XmlDataReader::learn(const QString& name)
+{
+    if (!m_fields.contains(name)) {
+        m_fields.insert(name, int(m_names.size()));
+        m_names << name;
+    }
 }
 
 bool XmlDataReader::next(PgRow& record)
 {
-    if (m_firstRecord.take(record))
-        return true;
-    return readRecord(record);
-}
-
-bool XmlDataReader::readRecord(PgRow& record)
-{
-    // The first record names the fields; later ones are read into that order, and a field the
-    // first did not have cannot be mapped, so it is passed over.
-    const bool naming = m_names.isEmpty();
     for (;;) {
         if (!m_xml.readNextStartElement()) {
             if (m_xml.hasError())
@@ -55,14 +80,9 @@ bool XmlDataReader::readRecord(PgRow& record)
         record.clear();
         record.resize(m_names.size(), PgValue{QString(), true});
         auto put = [&](const QString& name, const QString& value) {
-            qsizetype at = m_names.indexOf(name);
-            if (at < 0 && naming) {
-                m_names << name;
-                record.append(PgValue{QString(), true});
-                at = m_names.size() - 1;
-            }
-            if (at >= 0)
-                record[at] = PgValue{value, false};
+            const auto at = m_fields.constFind(name);
+            if (at != m_fields.cend())
+                record[*at] = PgValue{value, false};
         };
         if (asAttributes) {
             for (const QXmlStreamAttribute& a : m_xml.attributes())
