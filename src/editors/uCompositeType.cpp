@@ -119,20 +119,7 @@ TFcompositeType::TFcompositeType() : TFobjectEditorOf(bkCompType, compTypeDef())
     propertiesLayout->addWidget(columns, 1);
     AddPage(properties, QStringLiteral("Properties"));
 
-    auto* dependences = new QWidget;
-    dependences->setObjectName(QStringLiteral("tsDependences"));
-    gbDepend = new QGroupBox;
-    gbDepend->setObjectName(QStringLiteral("gbDepend"));
-    tvDepend = new TDependencyTree(QStringLiteral("tvDepend"));
-    (new QVBoxLayout(gbDepend))->addWidget(tvDepend);
-    gbDependOn = new QGroupBox;
-    gbDependOn->setObjectName(QStringLiteral("gbDependOn"));
-    tvDependOn = new TDependencyTree(QStringLiteral("tvDependOn"));
-    (new QVBoxLayout(gbDependOn))->addWidget(tvDependOn);
-    auto* dependencesLayout = new QVBoxLayout(dependences);
-    dependencesLayout->addWidget(gbDepend, 1);
-    dependencesLayout->addWidget(gbDependOn, 1);
-    AddPage(dependences, QStringLiteral("Dependences"), true, TPageLoad::FirstVisit, [this] { FillDependencies(); });
+    AddDependencyPage({"tsDependences", "Dependences", "", "", Qt::Vertical}, [this] { FillDependencies(); });
 
     AddDescriptionPage();
     AddDDLPage();
@@ -163,8 +150,7 @@ void TFcompositeType::LoadObject()
 {
     TFobjectEditorOf::LoadObject();
     edtName->setEnabled(false);
-    gbDepend->setTitle(QStringLiteral("Objects that depend on ") + LoadedName);
-    gbDependOn->setTitle(QStringLiteral("Objects that ") + LoadedName + QStringLiteral(" depends on"));
+    TitleDependencyBoxes();
 }
 
 void TFcompositeType::PrepareNew()

@@ -21,10 +21,6 @@ public:
     QPushButton* spAddColumnBelow = nullptr;
     QPushButton* spAddColumnAbove = nullptr;
     QPushButton* spRemoveColumn = nullptr;
-    QGroupBox* gbDepend = nullptr;
-    QGroupBox* gbDependOn = nullptr;
-    TDependencyTree* tvDepend = nullptr;
-    TDependencyTree* tvDependOn = nullptr;
     // The types the grid's type cells offer: the fixed names, then the schema's domains.
     QStringList TypeItems;
 

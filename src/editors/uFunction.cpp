@@ -279,20 +279,8 @@ TFfunction::TFfunction()
     argumentsLayout->addLayout(buttons);
     BuildProperties(arguments);
 
-    auto* dependences = new QWidget;
-    dependences->setObjectName(QStringLiteral("tsDependences"));
-    gbDepend = new QGroupBox(QStringLiteral("Objects that depend on this"));
-    gbDepend->setObjectName(QStringLiteral("gbDepend"));
-    tvDepend = new TDependencyTree(QStringLiteral("tvDepend"));
-    (new QVBoxLayout(gbDepend))->addWidget(tvDepend);
-    gbDependOn = new QGroupBox(QStringLiteral("Objects that this is dependent on"));
-    gbDependOn->setObjectName(QStringLiteral("gbDependOn"));
-    tvDependOn = new TDependencyTree(QStringLiteral("tvDependOn"));
-    (new QVBoxLayout(gbDependOn))->addWidget(tvDependOn);
-    auto* dependencesLayout = new QHBoxLayout(dependences);
-    dependencesLayout->addWidget(gbDepend);
-    dependencesLayout->addWidget(gbDependOn);
-    AddPage(dependences, QStringLiteral("Dependences"), true, TPageLoad::FirstVisit, [this] { FillDependencies(); });
+    AddDependencyPage({"tsDependences", "Dependences", "Objects that depend on this", "Objects that this is dependent on"},
+                      [this] { FillDependencies(); });
     AddDescriptionPage();
     AddDDLPage();
     AddPermissionsPage(TPermissionObject::Function);

@@ -49,10 +49,6 @@ public:
     QTableWidget* dbArgument = nullptr;
     QToolButton* spAddArgument = nullptr;
     QToolButton* spRemoveArgument = nullptr;
-    QGroupBox* gbDepend = nullptr;
-    QGroupBox* gbDependOn = nullptr;
-    TDependencyTree* tvDepend = nullptr;
-    TDependencyTree* tvDependOn = nullptr;
 
     void spAddArgumentClick();
     void spRemoveArgumentClick();

@@ -10,7 +10,9 @@
 #include "workspace/uCommandDispatch.h"
 
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -159,6 +161,34 @@ int TFobjectEditor::AddDescriptionPage()
     const int page = AddPage(sheet, QStringLiteral("Description"));
     SetPageMemo(page, smDescription);
     return page;
+}
+
+int TFobjectEditor::AddDependencyPage(const TDependencyPageDef& def, std::function<void()> fill)
+{
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QLatin1String(def.sheetName));
+    auto* layout = new QBoxLayout(def.orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, sheet);
+    auto box = [layout](const char* title, const char* boxName, const char* treeName, QGroupBox*& group,
+                        TDependencyTree*& tree) {
+        if (!title)
+            return;
+        group = new QGroupBox(QString::fromUtf8(title));
+        group->setObjectName(QLatin1String(boxName));
+        tree = new TDependencyTree(QLatin1String(treeName));
+        (new QVBoxLayout(group))->addWidget(tree);
+        layout->addWidget(group, 1);
+    };
+    box(def.dependTitle, "gbDepend", "tvDepend", gbDepend, tvDepend);
+    box(def.dependOnTitle, "gbDependOn", "tvDependOn", gbDependOn, tvDependOn);
+    return AddPage(sheet, QString::fromUtf8(def.caption), true, TPageLoad::FirstVisit, std::move(fill));
+}
+
+void TFobjectEditor::TitleDependencyBoxes()
+{
+    if (gbDepend)
+        gbDepend->setTitle(QStringLiteral("Objects that depend on ") + LoadedName);
+    if (gbDependOn)
+        gbDependOn->setTitle(QStringLiteral("Objects that ") + LoadedName + QStringLiteral(" depends on"));
 }
 
 int TFobjectEditor::AddDDLPage()

@@ -85,6 +85,7 @@
 
 #include <functional>
 
+class QGroupBox;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -121,6 +122,11 @@ public:
     QsciScintilla* smDescription = nullptr; // AddDescriptionPage
     QsciScintilla* smDDL = nullptr;         // AddDDLPage
     TPermissionGrid* dbPermission = nullptr; // AddPermissionsPage
+    // AddDependencyPage: the objects that depend on this one, and those it depends on
+    QGroupBox* gbDepend = nullptr;
+    TDependencyTree* tvDepend = nullptr;
+    QGroupBox* gbDependOn = nullptr;
+    TDependencyTree* tvDependOn = nullptr;
     SqlHighlighter* sSqlSyn = nullptr;
     QMenu* pmApi = nullptr;
     QAction* Copy1 = nullptr;
@@ -200,6 +206,19 @@ protected:
     int AddDescriptionPage();
     int AddDDLPage();
     int AddPermissionsPage(TPermissionObject object);
+    // The page of the dependency trees, filled on its first visit. A box whose title is nullptr
+    // is left out; an empty title waits for TitleDependencyBoxes.
+    struct TDependencyPageDef
+    {
+        const char* sheetName; // the page's object name
+        const char* caption;
+        const char* dependTitle;
+        const char* dependOnTitle;
+        Qt::Orientation orientation = Qt::Horizontal;
+    };
+    int AddDependencyPage(const TDependencyPageDef& def, std::function<void()> fill);
+    // The boxes named after the loaded object.
+    void TitleDependencyBoxes();
     // A memo styled with the editor settings (plain: the Description memo's style), with line
     // numbers and the pmApi popup.
     QsciScintilla* NewMemo(const QString& objectName, bool plain, bool readOnly = false);

@@ -45,20 +45,7 @@ TFprimaryKey::TFprimaryKey()
     layout->addLayout(fill);
     AddPage(properties, QStringLiteral("Properties"));
 
-    auto* dependencies = new QWidget;
-    dependencies->setObjectName(QStringLiteral("tsDependencies"));
-    gbDepend = new QGroupBox;
-    gbDepend->setObjectName(QStringLiteral("gbDepend"));
-    tvDepend = new TDependencyTree(QStringLiteral("tvDepend"));
-    (new QVBoxLayout(gbDepend))->addWidget(tvDepend);
-    gbDependOn = new QGroupBox;
-    gbDependOn->setObjectName(QStringLiteral("gbDependOn"));
-    tvDependOn = new TDependencyTree(QStringLiteral("tvDependOn"));
-    (new QVBoxLayout(gbDependOn))->addWidget(tvDependOn);
-    auto* trees = new QHBoxLayout(dependencies);
-    trees->addWidget(gbDepend);
-    trees->addWidget(gbDependOn);
-    AddPage(dependencies, QStringLiteral("Dependencies"), true, TPageLoad::FirstVisit, [this] { FillDependencies(); });
+    AddDependencyPage({"tsDependencies", "Dependencies", "", ""}, [this] { FillDependencies(); });
     AddDescriptionPage();
     AddDDLPage();
 
@@ -80,8 +67,7 @@ void TFprimaryKey::cbTableChange()
 
 void TFprimaryKey::FillDependencies()
 {
-    gbDepend->setTitle(QStringLiteral("Objects that depend on ") + LoadedName);
-    gbDependOn->setTitle(QStringLiteral("Objects that ") + LoadedName + QStringLiteral(" depends on"));
+    TitleDependencyBoxes();
     // The referencing tables, each with its keys under it.
     tvDepend->clear();
     auto* tables = new QTreeWidgetItem(tvDepend, {QStringLiteral("Tables")});

@@ -18,10 +18,6 @@ public:
 
     QCheckBox* cbxDefFillFactor = nullptr;
     QSpinBox* edtFillFactor = nullptr;
-    QGroupBox* gbDepend = nullptr;
-    QGroupBox* gbDependOn = nullptr;
-    TDependencyTree* tvDepend = nullptr;
-    TDependencyTree* tvDependOn = nullptr;
 
     void FillDependencies();
 

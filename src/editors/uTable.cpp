@@ -411,20 +411,8 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
     }
 
     // ---- Dependencies ----
-    auto* dependencies = new QWidget;
-    dependencies->setObjectName(QStringLiteral("tsDependencies"));
-    gbDepend = new QGroupBox(QStringLiteral("Objects that depend on"));
-    gbDepend->setObjectName(QStringLiteral("gbDepend"));
-    tvDepend = new TDependencyTree(QStringLiteral("tvDepend"));
-    (new QVBoxLayout(gbDepend))->addWidget(tvDepend);
-    gbDependOn = new QGroupBox(QStringLiteral("Objects that depends on"));
-    gbDependOn->setObjectName(QStringLiteral("gbDependOn"));
-    tvDependOn = new TDependencyTree(QStringLiteral("tvDependOn"));
-    (new QVBoxLayout(gbDependOn))->addWidget(tvDependOn);
-    auto* dependenciesLayout = new QHBoxLayout(dependencies);
-    dependenciesLayout->addWidget(gbDepend);
-    dependenciesLayout->addWidget(gbDependOn);
-    AddPage(dependencies, QStringLiteral("Dependencies"), true, TPageLoad::FirstVisit, [this] { FillDependencies(); });
+    AddDependencyPage({"tsDependencies", "Dependencies", "Objects that depend on", "Objects that depends on"},
+                      [this] { FillDependencies(); });
 
     AddDescriptionPage();
 
@@ -602,8 +590,7 @@ void TFtable::LoadObject()
         w->setEnabled(false);
     dbTableFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbTableFields->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gbDepend->setTitle(QStringLiteral("Objects that depend on ") + LoadedName);
-    gbDependOn->setTitle(QStringLiteral("Objects that ") + LoadedName + QStringLiteral(" depends on"));
+    TitleDependencyBoxes();
     // A partition's parent is its partitioned table: shown, not changed here.
     inheritLists->setEnabled(Loaded.partitionOf.isEmpty());
 }

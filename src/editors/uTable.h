@@ -69,10 +69,6 @@ public:
     QTableWidget* dbRule = nullptr;
     QToolButton* spEnableTrigger = nullptr;
     QToolButton* spDisableTrigger = nullptr;
-    QGroupBox* gbDepend = nullptr;
-    QGroupBox* gbDependOn = nullptr;
-    TDependencyTree* tvDepend = nullptr;
-    TDependencyTree* tvDependOn = nullptr;
     // Inherits from
     TListPair* inheritLists = nullptr;
     QListWidget* lbInherits = nullptr;

@@ -119,14 +119,7 @@ TFtrigger::TFtrigger() : TFobjectEditorOf(bkTrigger, {LoadTrigger, BuildTriggerS
     (new QVBoxLayout(details))->addWidget(smFunctionDetail);
     SetPageMemo(AddPage(details, QStringLiteral("Function Details")), smFunctionDetail);
 
-    auto* dependences = new QWidget;
-    dependences->setObjectName(QStringLiteral("tsDependences"));
-    gbDependOn = new QGroupBox(QStringLiteral("Objects that this depends on"));
-    gbDependOn->setObjectName(QStringLiteral("gbDependOn"));
-    tvDependOn = new TDependencyTree(QStringLiteral("tvDependOn"));
-    (new QVBoxLayout(gbDependOn))->addWidget(tvDependOn);
-    (new QVBoxLayout(dependences))->addWidget(gbDependOn);
-    AddPage(dependences, QStringLiteral("Dependences"), true, TPageLoad::FirstVisit, [this] { FillDependencies(); });
+    AddDependencyPage({"tsDependences", "Dependences", nullptr, "Objects that this depends on"}, [this] { FillDependencies(); });
     AddDescriptionPage();
     AddDDLPage();
 

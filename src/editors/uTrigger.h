@@ -30,8 +30,6 @@ public:
     QComboBox* cbFunctionSchema = nullptr;
     QComboBox* cbFunctionName = nullptr;
     QsciScintilla* smFunctionDetail = nullptr;
-    QGroupBox* gbDependOn = nullptr;
-    TDependencyTree* tvDependOn = nullptr;
 
     void SetDefaultName();
     void LoadFunctionNames();

@@ -32,14 +32,7 @@ TFtriggerFunction::TFtriggerFunction()
     cbReturnType->addItem(QStringLiteral("Trigger"));
     cbReturnType->setEditText(QStringLiteral("trigger"));
 
-    auto* dependences = new QWidget;
-    dependences->setObjectName(QStringLiteral("tsDependences"));
-    gbDepend = new QGroupBox(QStringLiteral("Objects that depend on this"));
-    gbDepend->setObjectName(QStringLiteral("gbDepend"));
-    tvDepend = new TDependencyTree(QStringLiteral("tvDepend"));
-    (new QVBoxLayout(gbDepend))->addWidget(tvDepend);
-    (new QVBoxLayout(dependences))->addWidget(gbDepend);
-    AddPage(dependences, QStringLiteral("Dependences"), true, TPageLoad::FirstVisit, [this] { FillDependencies(); });
+    AddDependencyPage({"tsDependences", "Dependences", "Objects that depend on this", nullptr}, [this] { FillDependencies(); });
     AddDescriptionPage();
     AddDDLPage();
     AddPermissionsPage(TPermissionObject::TriggerFunction);

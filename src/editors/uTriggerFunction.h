@@ -10,8 +10,6 @@ class TFtriggerFunction : public TFroutineEditor
 public:
     TFtriggerFunction();
 
-    QGroupBox* gbDepend = nullptr;
-    TDependencyTree* tvDepend = nullptr;
 
     void FillDependencies();
 

@@ -112,20 +112,8 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
     rulesLayout->addWidget(dbRule);
     AddPage(rules, QStringLiteral("Rules"), true, TPageLoad::FirstVisit, [this] { LoadRules(); });
 
-    auto* dependencies = new QWidget;
-    dependencies->setObjectName(QStringLiteral("tsDependencies"));
-    gbDepend = new QGroupBox(QStringLiteral("Objects that depend on"));
-    gbDepend->setObjectName(QStringLiteral("gbDepend"));
-    tvDepend = new TDependencyTree(QStringLiteral("tvDepend"));
-    (new QVBoxLayout(gbDepend))->addWidget(tvDepend);
-    gbDependOn = new QGroupBox(QStringLiteral("Objects that depends on"));
-    gbDependOn->setObjectName(QStringLiteral("gbDependOn"));
-    tvDependOn = new TDependencyTree(QStringLiteral("tvDependOn"));
-    (new QVBoxLayout(gbDependOn))->addWidget(tvDependOn);
-    auto* dependenciesLayout = new QHBoxLayout(dependencies);
-    dependenciesLayout->addWidget(gbDepend);
-    dependenciesLayout->addWidget(gbDependOn);
-    AddPage(dependencies, QStringLiteral("Dependencies"), true, TPageLoad::FirstVisit, [this] { FillDependencies(); });
+    AddDependencyPage({"tsDependencies", "Dependencies", "Objects that depend on", "Objects that depends on"},
+                      [this] { FillDependencies(); });
 
     AddDescriptionPage();
 
@@ -297,8 +285,7 @@ void TFview::LoadData()
 
 void TFview::FillDependencies()
 {
-    gbDepend->setTitle(QStringLiteral("Objects that depend on ") + LoadedName);
-    gbDependOn->setTitle(QStringLiteral("Objects that ") + LoadedName + QStringLiteral(" depends on"));
+    TitleDependencyBoxes();
     const PgParams params = {{QStringLiteral("asschema"), SchemaName}, {QStringLiteral("asview"), LoadedName}};
     tvDepend->Fill({{QStringLiteral("view"), QStringLiteral("Views"), 1}, {QStringLiteral("rule"), QStringLiteral("Rules"), 2}},
                    Connection().query(ViewDependentsSql(), params), QStringLiteral("object_type"),

@@ -34,10 +34,6 @@ public:
     QToolButton* spNewRule = nullptr;
     QToolButton* spEditRule = nullptr;
     QToolButton* spDropRule = nullptr;
-    QGroupBox* gbDepend = nullptr;
-    QGroupBox* gbDependOn = nullptr;
-    TDependencyTree* tvDepend = nullptr;
-    TDependencyTree* tvDependOn = nullptr;
     QTableView* dbData = nullptr;
     QLabel* lblInfoRows = nullptr;
 
