@@ -4,35 +4,16 @@
 #include "platform/pg/PgQuote.h"
 #include "sql/uApplyScript.h"
 #include "sql/uFunctionEditor.h"
-#include "support/PgTestDatabase.h"
+#include "support/RoleSchemaTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-PgTestDatabase& db() { return PgTestDatabase::instance(); }
-
-class FunctionEditorDb : public testing::TestWithParam<bool>
+class FunctionEditorDb : public RoleSchemaTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        db().execSuper(QStringLiteral("grant create on database %1 to %2")
-                           .arg(quoteIdent(db().name()), quoteIdent(db().userParams().user)));
-    }
-    void SetUp() override
-    {
-        static int counter = 0;
-        schema = QStringLiteral("Fn %1").arg(++counter);
-        const QString owner = GetParam() ? db().superParams().user : db().userParams().user;
-        db().execSuper(QStringLiteral("create schema %1 authorization %2").arg(quoteIdent(schema), quoteIdent(owner)));
-        connection = std::make_unique<PgConnection>(GetParam() ? db().connectSuper() : db().connectUser());
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        db().execSuper(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(schema)));
-    }
+    FunctionEditorDb() : RoleSchemaTest(QStringLiteral("Fn ")) {}
     void run(const QString& sql) { connection->exec(QString(sql).replace(QStringLiteral("%s"), quoteIdent(schema))); }
     QString scalar(const QString& sql)
     {
@@ -66,9 +47,6 @@ protected:
         const TApplyOutcome outcome = ApplyScriptText(*connection, script.join(QString()));
         ASSERT_TRUE(outcome.committed()) << outcome.message().toStdString() << "\n" << script.join(QString()).toStdString();
     }
-
-    QString schema;
-    std::unique_ptr<PgConnection> connection;
 };
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include "platform/pg/PgQuote.h"
 #include "sql/ddl_fixture.h"
-#include "support/PgTestDatabase.h"
+#include "support/RoleSchemaTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +15,15 @@
 
 namespace {
 
-PgTestDatabase& db() { return PgTestDatabase::instance(); }
-
-class TableEditorDb : public testing::TestWithParam<bool>
+class TableEditorDb : public RoleSchemaTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        db().execSuper(QStringLiteral("grant create on database %1 to %2")
-                           .arg(quoteIdent(db().name()), quoteIdent(db().userParams().user)));
-    }
+    TableEditorDb() : RoleSchemaTest(QStringLiteral("Tab \"%1\"")) {}
     void SetUp() override
     {
-        static int counter = 0;
-        ++counter;
-        schema = QStringLiteral("Tab \"%1\"").arg(counter);
-        other = QStringLiteral("Other %1").arg(counter);
-        const bool super = GetParam();
-        const QString owner = quoteIdent(super ? db().superParams().user : db().userParams().user);
-        db().execSuper(QStringLiteral("create schema %1 authorization %3; create schema %2 authorization %3")
-                           .arg(quoteIdent(schema), quoteIdent(other), owner));
-        connection = std::make_unique<PgConnection>(super ? db().connectSuper() : db().connectUser());
+        RoleSchemaTest::SetUp();
+        other = QStringLiteral("Other ") + schema;
+        db().execSuper(QStringLiteral("create schema %1 authorization %2").arg(quoteIdent(other), quoteIdent(owner())));
         connection->exec(QStringLiteral(
                              "create domain %2.email as text not null check (value like '%@%');"
                              "create type %1.mood as enum ('calm', 'busy');"
@@ -69,8 +57,8 @@ protected:
     }
     void TearDown() override
     {
-        connection.reset();
-        db().execSuper(QStringLiteral("drop schema %1, %2 cascade").arg(quoteIdent(schema), quoteIdent(other)));
+        RoleSchemaTest::TearDown();
+        db().execSuper(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(other)));
     }
 
     TEditorTarget target(const QString& name, bool temporary = false) const
@@ -116,9 +104,7 @@ protected:
         return rows;
     }
 
-    QString schema;
     QString other;
-    std::unique_ptr<PgConnection> connection;
 };
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "sql/uPrimaryKeyEditor.h"
 
 #include "platform/pg/PgQuote.h"
-#include "support/PgTestDatabase.h"
+#include "support/RoleSchemaTest.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,24 +19,13 @@
 
 namespace {
 
-PgTestDatabase& db() { return PgTestDatabase::instance(); }
-
-class TablePartEditorsDb : public testing::TestWithParam<bool>
+class TablePartEditorsDb : public RoleSchemaTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        db().execSuper(QStringLiteral("grant create on database %1 to %2")
-                           .arg(quoteIdent(db().name()), quoteIdent(db().userParams().user)));
-    }
+    TablePartEditorsDb() : RoleSchemaTest(QStringLiteral("Hard \"%1\"")) {}
     void SetUp() override
     {
-        static int counter = 0;
-        schema = QStringLiteral("Hard \"%1\"").arg(++counter);
-        const bool super = GetParam();
-        db().execSuper(QStringLiteral("create schema %1 authorization %2")
-                           .arg(quoteIdent(schema), quoteIdent(super ? db().superParams().user : db().userParams().user)));
-        connection = std::make_unique<PgConnection>(super ? db().connectSuper() : db().connectUser());
+        RoleSchemaTest::SetUp();
         connection->exec(QStringLiteral(
                              "create table %1.customers (id int, code int, name text,"
                              " constraint pk_customers primary key (id) include (code));"
@@ -54,11 +43,6 @@ protected:
                              "create index idx_parted on %1.parted (k);"
                              "create table %1.part1 partition of %1.parted for values from (0) to (10);")
                              .arg(quoteIdent(schema)));
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        db().execSuper(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(schema)));
     }
 
     TEditorTarget target(const char* name, const char* table = "") const
@@ -136,9 +120,6 @@ protected:
         const TApplyOutcome outcome = ApplyScriptText(*connection, script.join(QString()));
         ASSERT_TRUE(outcome.committed()) << outcome.message().toStdString();
     }
-
-    QString schema;
-    std::unique_ptr<PgConnection> connection;
 };
 
 } // namespace

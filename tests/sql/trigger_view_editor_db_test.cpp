@@ -5,29 +5,19 @@
 #include "sql/uFunctionEditor.h"
 #include "sql/uTriggerEditor.h"
 #include "sql/uViewEditor.h"
-#include "support/PgTestDatabase.h"
+#include "support/RoleSchemaTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-PgTestDatabase& db() { return PgTestDatabase::instance(); }
-
-class TriggerViewEditorDb : public testing::TestWithParam<bool>
+class TriggerViewEditorDb : public RoleSchemaTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        db().execSuper(QStringLiteral("grant create on database %1 to %2")
-                           .arg(quoteIdent(db().name()), quoteIdent(db().userParams().user)));
-    }
+    TriggerViewEditorDb() : RoleSchemaTest(QStringLiteral("Tv ")) {}
     void SetUp() override
     {
-        static int counter = 0;
-        schema = QStringLiteral("Tv %1").arg(++counter);
-        const QString owner = GetParam() ? db().superParams().user : db().userParams().user;
-        db().execSuper(QStringLiteral("create schema %1 authorization %2").arg(quoteIdent(schema), quoteIdent(owner)));
-        connection = std::make_unique<PgConnection>(GetParam() ? db().connectSuper() : db().connectUser());
+        RoleSchemaTest::SetUp();
         run(QStringLiteral(
             "create table %s.t(a int, b int); create table %s.u(a int);"
             "create function %s.tf() returns trigger language plpgsql as 'begin return new; end';"
@@ -35,11 +25,6 @@ protected:
             "create trigger audit after delete on %s.u for each statement execute procedure %s.tf();"
             "create trigger w before update on %s.t for each row when (new.a > 0) execute procedure %s.tf();"
             "alter table %s.t disable trigger audit"));
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        db().execSuper(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(schema)));
     }
     void run(const QString& sql) { connection->exec(QString(sql).replace(QStringLiteral("%s"), quoteIdent(schema))); }
     TEditorTarget target(const QString& name, const QString& table = {}) const
@@ -64,9 +49,6 @@ protected:
         const TApplyOutcome outcome = ApplyScriptText(*connection, script.join(QString()));
         ASSERT_TRUE(outcome.committed()) << outcome.message().toStdString();
     }
-
-    QString schema;
-    std::unique_ptr<PgConnection> connection;
 };
 
 } // namespace
