@@ -9,6 +9,7 @@
 #include "platform/pg/PgQuote.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
+#include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QCoreApplication>
@@ -31,22 +32,6 @@ void commitNextDialog()
 {
     whenModal([](QWidget* modal) { modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click(); });
 }
-
-class FakeHost : public TEditorHost
-{
-public:
-    FakeHost() : connection(db().connectSuper()) {}
-    PgConnection& HostConnection() override { return connection; }
-    QString HostSchema() const override { return QStringLiteral("public"); }
-    QString HostDatabase() const override { return db().name(); }
-    QStringList HostTableNames() const override { return {}; }
-    void ReloadBrowserPage(TBrowserKind kind) override { reloads << kind; }
-    QWidget* HostWindow() override { return &window; }
-
-    PgConnection connection;
-    QWidget window;
-    QList<TBrowserKind> reloads;
-};
 
 class DomainEditor : public testing::Test
 {
@@ -89,7 +74,7 @@ protected:
         return names;
     }
 
-    FakeHost host;
+    TestEditorHost host{QStringLiteral("public"), true};
     ScriptedPrompts prompts;
     QString schema;
     QPointer<TFdomain> editor;
@@ -210,7 +195,7 @@ protected:
         editor->dbColumns->item(row, 1)->setText(type);
     }
 
-    FakeHost host;
+    TestEditorHost host{QStringLiteral("public"), true};
     ScriptedPrompts prompts;
     QString schema;
     QPointer<TFcompositeType> editor;
@@ -265,7 +250,7 @@ protected:
         db().execSuper(QStringLiteral("drop role if exists %1").arg(quoteIdent(name)));
     }
 
-    FakeHost host;
+    TestEditorHost host{QStringLiteral("public"), true};
     ScriptedPrompts prompts;
     QString name = db().name() + QStringLiteral(" gui user");
     QPointer<TFroleForm> editor;

@@ -8,6 +8,7 @@
 #include "support/ExampleEditor.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
+#include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QLineEdit>
@@ -23,22 +24,6 @@ namespace {
 PgTestDatabase& db() { return PgTestDatabase::instance(); }
 
 // The workspace's side, with a real connection.
-class FakeHost : public TEditorHost
-{
-public:
-    FakeHost() : connection(db().connectSuper()) { connection.setAutoCommit(false); }
-    PgConnection& HostConnection() override { return connection; }
-    QString HostSchema() const override { return QStringLiteral("public"); }
-    QString HostDatabase() const override { return db().name(); }
-    QStringList HostTableNames() const override { return {}; }
-    void ReloadBrowserPage(TBrowserKind kind) override { reloads << kind; }
-    QWidget* HostWindow() override { return &window; }
-
-    PgConnection connection;
-    QWidget window;
-    QList<TBrowserKind> reloads;
-};
-
 class ObjectEditor : public testing::Test
 {
 protected:
@@ -89,7 +74,7 @@ protected:
     }
 
     TScopedWindowFactory factory{bkSchema, TWindowRole::Editor, ExampleSchemaFactory()};
-    FakeHost host;
+    TestEditorHost host;
     ScriptedPrompts prompts;
     QString name;
     QList<QPointer<TFexampleSchema>> windows;

@@ -10,6 +10,7 @@
 #include "sql/uSourceControl.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
+#include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
 #include "support/WaitUntil.h"
 
@@ -27,26 +28,6 @@ namespace {
 
 PgTestDatabase& db() { return PgTestDatabase::instance(); }
 
-class FakeHost : public TEditorHost
-{
-public:
-    explicit FakeHost(QString schema) : connection(db().connectSuper()), schema(std::move(schema))
-    {
-        connection.setAutoCommit(false);
-    }
-    PgConnection& HostConnection() override { return connection; }
-    QString HostSchema() const override { return schema; }
-    QString HostDatabase() const override { return db().name(); }
-    QStringList HostTableNames() const override { return {}; }
-    void ReloadBrowserPage(TBrowserKind kind) override { reloads << kind; }
-    QWidget* HostWindow() override { return &window; }
-
-    PgConnection connection;
-    QString schema;
-    QWidget window;
-    QList<TBrowserKind> reloads;
-};
-
 class RoutineEditors : public testing::Test
 {
 protected:
@@ -55,7 +36,7 @@ protected:
         static int counter = 0;
         schema = QStringLiteral("Ed %1").arg(++counter);
         db().execSuper(QStringLiteral("create schema %1").arg(quoteIdent(schema)));
-        host = std::make_unique<FakeHost>(schema);
+        host = std::make_unique<TestEditorHost>(schema);
     }
     void TearDown() override
     {
@@ -100,7 +81,7 @@ protected:
     QString q(const QString& name) const { return quoteQualified(schema, name); }
 
     QString schema;
-    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<TestEditorHost> host;
     ScriptedPrompts prompts;
     QList<QPointer<TFobjectEditor>> windows;
 };

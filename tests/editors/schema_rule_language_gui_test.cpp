@@ -9,6 +9,7 @@
 #include "shell/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
+#include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QCheckBox>
@@ -25,22 +26,6 @@ namespace {
 PgTestDatabase& db() { return PgTestDatabase::instance(); }
 
 const QString S = QStringLiteral("Gui \"Rules\"");
-
-class FakeHost : public TEditorHost
-{
-public:
-    FakeHost() : connection(db().connectSuper()) {}
-    PgConnection& HostConnection() override { return connection; }
-    QString HostSchema() const override { return S; }
-    QString HostDatabase() const override { return db().name(); }
-    QStringList HostTableNames() const override { return {}; }
-    void ReloadBrowserPage(TBrowserKind kind) override { reloads << kind; }
-    QWidget* HostWindow() override { return &window; }
-
-    PgConnection connection;
-    QWidget window;
-    QList<TBrowserKind> reloads;
-};
 
 class EditorsGui : public testing::Test
 {
@@ -78,7 +63,7 @@ protected:
         });
     }
 
-    FakeHost host;
+    TestEditorHost host{S, true};
     ScriptedPrompts prompts;
 };
 

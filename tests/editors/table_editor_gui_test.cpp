@@ -8,6 +8,7 @@
 #include "shell/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
+#include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAbstractItemModel>
@@ -33,26 +34,6 @@ namespace {
 
 PgTestDatabase& db() { return PgTestDatabase::instance(); }
 
-class FakeHost : public TEditorHost
-{
-public:
-    explicit FakeHost(const QString& schema) : connection(db().connectSuper()), schema(schema)
-    {
-        connection.setAutoCommit(false);
-    }
-    PgConnection& HostConnection() override { return connection; }
-    QString HostSchema() const override { return schema; }
-    QString HostDatabase() const override { return db().name(); }
-    QStringList HostTableNames() const override { return {}; }
-    void ReloadBrowserPage(TBrowserKind kind) override { reloads << kind; }
-    QWidget* HostWindow() override { return &window; }
-
-    PgConnection connection;
-    QString schema;
-    QWidget window;
-    QList<TBrowserKind> reloads;
-};
-
 class TableEditor : public testing::Test
 {
 protected:
@@ -65,7 +46,7 @@ protected:
                                       "comment on table %1.orders is 'Orders';"
                                       "insert into %1.orders values (1, 'a', 1)")
                            .arg(quoteIdent(schema)));
-        host = std::make_unique<FakeHost>(schema);
+        host = std::make_unique<TestEditorHost>(schema);
         NamePrefixes.TablePrefix = QStringLiteral("tb_");
         NamePrefixes.PKPrefix = QStringLiteral("pk_");
         NamePrefixes.PrefixIndex = QStringLiteral("idx_");
@@ -112,7 +93,7 @@ protected:
     }
 
     QString schema;
-    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<TestEditorHost> host;
     ScriptedPrompts prompts;
     QList<QPointer<QWidget>> windows;
     QStringList shown;

@@ -9,6 +9,7 @@
 #include "shell/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
+#include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
 #include "support/WaitUntil.h"
 
@@ -26,26 +27,6 @@ namespace {
 
 PgTestDatabase& db() { return PgTestDatabase::instance(); }
 
-class FakeHost : public TEditorHost
-{
-public:
-    explicit FakeHost(const QString& schema) : connection(db().connectSuper()), schema(schema)
-    {
-        connection.setAutoCommit(false);
-    }
-    PgConnection& HostConnection() override { return connection; }
-    QString HostSchema() const override { return schema; }
-    QString HostDatabase() const override { return db().name(); }
-    QStringList HostTableNames() const override { return {}; }
-    void ReloadBrowserPage(TBrowserKind kind) override { reloads << kind; }
-    QWidget* HostWindow() override { return &window; }
-
-    PgConnection connection;
-    QString schema;
-    QWidget window;
-    QList<TBrowserKind> reloads;
-};
-
 class TablePartEditors : public testing::Test
 {
 protected:
@@ -58,7 +39,7 @@ protected:
                                       "create table %1.orders (id int, line int, cust_id int, qty int,"
                                       " constraint chk_orders_1 check (qty > 0))")
                            .arg(quoteIdent(schema)));
-        host = std::make_unique<FakeHost>(schema);
+        host = std::make_unique<TestEditorHost>(schema);
         NamePrefixes.PrefixCheck = QStringLiteral("chk_");
         NamePrefixes.PKPrefix = QStringLiteral("pk_");
         NamePrefixes.FKPrefix = QStringLiteral("fk_");
@@ -102,7 +83,7 @@ protected:
     }
 
     QString schema;
-    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<TestEditorHost> host;
     ScriptedPrompts prompts;
     QList<QPointer<QWidget>> windows;
     QStringList shown;
