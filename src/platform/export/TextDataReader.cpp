@@ -1,5 +1,8 @@
 #include "TextDataReader.h"
 
+#include <cstring>
+#include <utility>
+
 namespace {
 constexpr qint64 ChunkBytes = 1 << 20;
 }
@@ -19,17 +22,24 @@ bool TextDataReader::fill()
 {
     if (m_eof)
         return false;
-    const QByteArray bytes = m_file.read(ChunkBytes);
-    if (bytes.isEmpty()) {
-        if (m_file.error() != QFileDevice::NoError)
+    // One chunk read and decoded into buffers that keep their room: a file of any size goes
+    // through the same two allocations.
+    m_bytes.resize(ChunkBytes);
+    const qint64 read = m_file.read(m_bytes.data(), ChunkBytes);
+    if (read <= 0) {
+        if (read < 0 || m_file.error() != QFileDevice::NoError)
             throw TransferError(QStringLiteral("The file %1 could not be read: %2").arg(m_file.fileName(), m_file.errorString()));
         m_eof = true;
         m_buffer += QString(m_decoder.decode(QByteArray()));
         return false;
     }
-    m_buffer.remove(0, m_at);
+    const qsizetype kept = m_buffer.size() - m_at;
+    QChar* data = m_buffer.data();
+    std::memmove(data, data + m_at, size_t(kept) * sizeof(QChar));
     m_at = 0;
-    m_buffer += QString(m_decoder.decode(bytes));
+    m_buffer.resize(kept + m_decoder.requiredSpace(read));
+    const QChar* end = m_decoder.appendToBuffer(m_buffer.data() + kept, QByteArrayView(m_bytes.constData(), read));
+    m_buffer.resize(end - m_buffer.constData());
     if (m_decoder.hasError())
         throw TransferError(QStringLiteral("The file %1 is not UTF-8 text").arg(m_file.fileName()));
     return true;
@@ -38,7 +48,7 @@ bool TextDataReader::fill()
 QStringList TextDataReader::open()
 {
     if (!m_fromText) {
-        if (!m_file.open(QIODevice::ReadOnly))
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw TransferError(QStringLiteral("The file %1 could not be opened: %2").arg(m_file.fileName(), m_file.errorString()));
         fill();
     }
@@ -58,17 +68,28 @@ bool TextDataReader::next(PgRow& record)
 
 bool TextDataReader::readRecord(PgRow& record)
 {
-    record.clear();
+    // The values of the last record are filled again in place, so that their strings keep
+    // their room: m_field is swapped into each in turn.
+    qsizetype count = 0;
     const QChar sep = m_options.fieldSeparator;
     const QChar q = m_options.quote;
-    QString field;
+    QString& field = m_field;
+    field.resize(0);
     bool quoted = false;   // the field began with a quote
     bool inQuotes = false;
     bool any = false;
     const qint64 startLine = m_line;
     auto finish = [&] {
-        record.append(PgValue{field, !quoted && field.isEmpty()});
-        field.clear();
+        const bool isNull = !quoted && field.isEmpty();
+        if (count < record.size()) {
+            PgValue& value = record[count];
+            value.text.swap(field);
+            value.isNull = isNull;
+            field.resize(0);
+        } else {
+            record.append(PgValue{std::exchange(field, QString()), isNull});
+        }
+        ++count;
         quoted = false;
     };
     for (;;) {
@@ -124,6 +145,7 @@ bool TextDataReader::readRecord(PgRow& record)
             }
             ++m_line;
             finish();
+            record.resize(count);
             return true;
         } else {
             // A run of plain characters in one piece; a quote inside a field is one of them.
@@ -138,8 +160,11 @@ bool TextDataReader::readRecord(PgRow& record)
     }
     if (inQuotes)
         throw TransferError(QStringLiteral("A quoted field that begins on line %1 is never closed").arg(startLine));
-    if (!any && field.isEmpty() && !quoted)
+    if (!any && field.isEmpty() && !quoted) {
+        record.clear();
         return false;
+    }
     finish();
+    record.resize(count);
     return true;
 }

@@ -24,8 +24,10 @@ private:
     QFile m_file;
     bool m_fromText = false;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QByteArray m_bytes;  // the chunk read last, before it is decoded
     QString m_buffer;
     qsizetype m_at = 0;
+    QString m_field;
     bool m_eof = false;
     TFirstRecord m_firstRecord;
     qint64 m_line = 1;

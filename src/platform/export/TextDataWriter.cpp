@@ -163,7 +163,7 @@ void TextDataWriter::timeInto(const char* v, qsizetype n)
 
 void TextDataWriter::spellInto(const char* v, qsizetype n, ValueKind kind)
 {
-    m_spelt.clear();
+    m_spelt.resize(0);
     switch (kind) {
     case ValueKind::Boolean:
         if (n == 1 && *v == 't')
@@ -257,8 +257,9 @@ void TextDataWriter::quoteInto(const QByteArray& value)
 void TextDataWriter::copyLine(const char* data, int size)
 {
     // COPY's text form: fields between tabs (a tab in a value is escaped), "\N" for NULL,
-    // backslash escapes only where a value has a backslash, a tab or a line break.
-    m_bytes.clear();
+    // backslash escapes only where a value has a backslash, a tab or a line break. The work
+    // buffers keep their room from row to row (clear() would free it).
+    m_bytes.resize(0);
     qsizetype at = 0;
     for (qsizetype c = 0; c < m_columns.size() && at <= size; ++c) {
         const char* start = data + at;
@@ -273,7 +274,7 @@ void TextDataWriter::copyLine(const char* data, int size)
             continue;
         const char* value = start;
         if (std::memchr(start, '\\', size_t(length))) {
-            m_value.clear();
+            m_value.resize(0);
             for (qsizetype i = 0; i < length; ++i) {
                 char ch = start[i];
                 if (ch == '\\' && i + 1 < length) {

@@ -22,8 +22,12 @@ void TextOutput::open()
         m_text->clear();
         return;
     }
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Our own buffer already gathers large writes: a second one in QFile would copy each again.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw TransferError(QStringLiteral("The file %1 could not be created: %2").arg(m_file.fileName(), m_file.errorString()));
+    // Kept for the whole file: a buffer freed and grown again at every flush costs more than
+    // the text that goes through it.
+    m_buffer.reserve(FlushAt + (FlushAt >> 2));
     if (m_byteOrderMark)
         m_buffer.append("\xEF\xBB\xBF");
 }
@@ -45,7 +49,7 @@ void TextOutput::writeUtf8(const QByteArray& utf8)
         m_text->append(QString::fromUtf8(utf8));
         return;
     }
-    m_buffer.append(utf8);
+    m_buffer.append(utf8.constData(), utf8.size());
     if (m_buffer.size() >= FlushAt)
         flush();
 }
@@ -56,7 +60,7 @@ void TextOutput::flush()
         return;
     if (m_file.write(m_buffer) != m_buffer.size())
         throw TransferError(QStringLiteral("The file %1 could not be written: %2").arg(m_file.fileName(), m_file.errorString()));
-    m_buffer.clear();
+    m_buffer.resize(0);
 }
 
 void TextOutput::close()

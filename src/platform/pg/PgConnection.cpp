@@ -12,8 +12,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
+
+#include <poll.h>
 
 namespace {
 
@@ -509,18 +512,17 @@ struct PgConnection::Private
             QCoreApplication::processEvents(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
             return true;
         }
-        // Until the socket has something to read: the copy has nothing to do meanwhile.
+        // Until the socket has something to read or the next turn is due: the copy has nothing
+        // to do meanwhile. libpq's buffer runs dry every few kilobytes, so this is a plain
+        // poll(); the events (the progress window, its Cancel) are served at the turns.
         void waitReadable()
         {
-            if (!QCoreApplication::instance() || PQsocket(p->conn) < 0)
+            const int socket = PQsocket(p->conn);
+            if (socket < 0)
                 return;
-            QEventLoop loop;
-            QSocketNotifier notifier(PQsocket(p->conn), QSocketNotifier::Read);
-            QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-            QTimer tick;
-            QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
-            tick.start(50);
-            loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            const qint64 due = std::clamp<qint64>(50 - (clock.elapsed() - lastTurn), 0, 50);
+            pollfd fd{socket, POLLIN, 0};
+            ::poll(&fd, 1, int(due)); // interrupted or not: the caller reads what there is
             turn();
         }
         // Until the server has answered what was sent last.
@@ -600,7 +602,7 @@ struct PgConnection::Private
             QByteArray chunk;
             bool more = source != nullptr;
             while (more && !cancelRequested) {
-                chunk.clear();
+                chunk.resize(0); // keeps its room for the next chunk
                 try {
                     more = (*source)(chunk);
                 } catch (...) {
