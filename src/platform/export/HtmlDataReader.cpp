@@ -3,8 +3,6 @@
 #include <QHash>
 
 namespace {
-constexpr qint64 ChunkBytes = 1 << 20;
-
 bool isSpace(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\f');
@@ -55,23 +53,11 @@ QString decodeHtmlEntities(QStringView text)
     return out;
 }
 
-HtmlDataReader::HtmlDataReader(const QString& fileName, const ImportOptions& options) : m_options(options), m_file(fileName) {}
+HtmlDataReader::HtmlDataReader(const QString& fileName, const ImportOptions& options) : m_options(options), m_chunks(fileName) {}
 
 bool HtmlDataReader::fill()
 {
-    if (m_eof)
-        return false;
-    const QByteArray bytes = m_file.read(ChunkBytes);
-    if (bytes.isEmpty()) {
-        if (m_file.error() != QFileDevice::NoError)
-            throw TransferError(QStringLiteral("The file %1 could not be read: %2").arg(m_file.fileName(), m_file.errorString()));
-        m_eof = true;
-        return false;
-    }
-    m_buffer.remove(0, m_at);
-    m_at = 0;
-    m_buffer += QString(m_decoder.decode(bytes));
-    return true;
+    return m_chunks.fill(m_buffer, m_at);
 }
 
 bool HtmlDataReader::reach(QLatin1StringView until, qsizetype& found)
@@ -136,8 +122,7 @@ bool HtmlDataReader::readTag(Tag& tag)
 
 QStringList HtmlDataReader::open()
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("The file %1 could not be opened: %2").arg(m_file.fileName(), m_file.errorString()));
+    m_chunks.open();
     fill();
     if (m_buffer.startsWith(QChar(0xFEFF)))
         m_at = 1;

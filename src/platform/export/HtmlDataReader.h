@@ -1,9 +1,7 @@
 #pragma once
 
 #include "TableDataReader.h"
-
-#include <QFile>
-#include <QStringDecoder>
+#include "Utf8ChunkReader.h"
 
 // The rows of the first table of an HTML page, read tag by tag as the file streams in: each
 // <tr> a record, each <td> or <th> a field. A first row of <th> cells only names the fields.
@@ -30,11 +28,9 @@ private:
     bool readRow(PgRow& record, bool& allHeads);
     bool readOneRow(PgRow& record, bool& allHeads);
     ImportOptions m_options;
-    QFile m_file;
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    Utf8ChunkReader m_chunks;
     QString m_buffer;
     qsizetype m_at = 0;
-    bool m_eof = false;
     int m_tables = 0; // how deep inside <table> elements
     bool m_done = false;
     TFirstRecord m_firstRecord;

@@ -1,55 +1,31 @@
 #include "TextDataReader.h"
 
-#include <cstring>
 #include <utility>
 
-namespace {
-constexpr qint64 ChunkBytes = 1 << 20;
-}
-
 TextDataReader::TextDataReader(const QString& fileName, const ImportOptions& options)
-    : m_options(options), m_file(fileName)
+    : m_options(options), m_chunks(fileName)
 {
 }
 
 TextDataReader::TextDataReader(const QString& text, const ImportOptions& options, bool)
-    : m_options(options), m_fromText(true), m_buffer(text), m_eof(true)
+    : m_options(options), m_chunks(QString()), m_fromText(true), m_buffer(text)
 {
     m_options.fieldSeparator = QLatin1Char('\t');
 }
 
 bool TextDataReader::fill()
 {
-    if (m_eof)
+    if (m_fromText || !m_chunks.fill(m_buffer, m_at))
         return false;
-    // One chunk read and decoded into buffers that keep their room: a file of any size goes
-    // through the same two allocations.
-    m_bytes.resize(ChunkBytes);
-    const qint64 read = m_file.read(m_bytes.data(), ChunkBytes);
-    if (read <= 0) {
-        if (read < 0 || m_file.error() != QFileDevice::NoError)
-            throw TransferError(QStringLiteral("The file %1 could not be read: %2").arg(m_file.fileName(), m_file.errorString()));
-        m_eof = true;
-        m_buffer += QString(m_decoder.decode(QByteArray()));
-        return false;
-    }
-    const qsizetype kept = m_buffer.size() - m_at;
-    QChar* data = m_buffer.data();
-    std::memmove(data, data + m_at, size_t(kept) * sizeof(QChar));
-    m_at = 0;
-    m_buffer.resize(kept + m_decoder.requiredSpace(read));
-    const QChar* end = m_decoder.appendToBuffer(m_buffer.data() + kept, QByteArrayView(m_bytes.constData(), read));
-    m_buffer.resize(end - m_buffer.constData());
-    if (m_decoder.hasError())
-        throw TransferError(QStringLiteral("The file %1 is not UTF-8 text").arg(m_file.fileName()));
+    if (m_chunks.hasError())
+        throw TransferError(QStringLiteral("The file %1 is not UTF-8 text").arg(m_chunks.fileName()));
     return true;
 }
 
 QStringList TextDataReader::open()
 {
     if (!m_fromText) {
-        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw TransferError(QStringLiteral("The file %1 could not be opened: %2").arg(m_file.fileName(), m_file.errorString()));
+        m_chunks.open();
         fill();
     }
     if (m_buffer.startsWith(QChar(0xFEFF)))

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "TableDataReader.h"
-
-#include <QFile>
-#include <QStringDecoder>
+#include "Utf8ChunkReader.h"
 
 // Delimited text as TextDataWriter writes it: quoted fields may hold separators, quotes
 // (doubled) and line breaks; an empty unquoted field is null, "" an empty text; records end
@@ -21,14 +19,11 @@ private:
     bool fill();
     bool readRecord(PgRow& record);
     ImportOptions m_options;
-    QFile m_file;
+    Utf8ChunkReader m_chunks;
     bool m_fromText = false;
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
-    QByteArray m_bytes;  // the chunk read last, before it is decoded
     QString m_buffer;
     qsizetype m_at = 0;
     QString m_field;
-    bool m_eof = false;
     TFirstRecord m_firstRecord;
     qint64 m_line = 1;
 };
