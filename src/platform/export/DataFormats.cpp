@@ -59,17 +59,27 @@ QString pad(int value, int width, bool zeros)
     return zeros ? QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')) : QString::number(value);
 }
 
-// "2024-02-29" (with " BC" after it for dates before Christ) in the user's order.
+bool isDigits(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    return true;
+}
+
+// "2024-02-29" (with " BC" after it for dates before Christ) in the user's order. Every date
+// of an export comes here: its shape (4 or more digits, 2, 2) is checked without an expression.
 QString formatDate(const QString& iso, const DataFormats& f)
 {
-    static const QRegularExpression shape(QStringLiteral("^(\\d{4,})-(\\d{2})-(\\d{2})$"));
-    const QRegularExpressionMatch m = shape.match(iso);
-    if (!m.hasMatch())
+    const QStringView text(iso);
+    const qsizetype n = text.size();
+    if (n < 10 || text.at(n - 6) != QLatin1Char('-') || text.at(n - 3) != QLatin1Char('-') || !isDigits(text.first(n - 6))
+        || !isDigits(text.sliced(n - 5, 2)) || !isDigits(text.last(2)))
         return iso; // infinity
-    const int year = m.captured(1).toInt();
+    const int year = text.first(n - 6).toInt();
     const QString y = f.fourDigitYear ? pad(year, 4, true) : pad(year % 100, 2, true);
-    const QString mo = pad(m.captured(2).toInt(), 2, f.leadingZeros);
-    const QString d = pad(m.captured(3).toInt(), 2, f.leadingZeros);
+    const QString mo = pad(text.sliced(n - 5, 2).toInt(), 2, f.leadingZeros);
+    const QString d = pad(text.last(2).toInt(), 2, f.leadingZeros);
     const QChar s = f.dateSeparator;
     switch (f.dateOrder) {
     case DataFormats::DateOrder::DMY: return d + s + mo + s + y;

@@ -1,6 +1,5 @@
 #include "SpooledDataWriter.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -62,11 +61,11 @@ bool parsePgTimestamp(const QString& text, PgDateTime* value)
         return false;
     if (!parsePgDate(text.left(10), &value->date))
         return false;
-    QString time = text.mid(11);
-    const qsizetype zone = time.indexOf(QRegularExpression(QStringLiteral("[+-]")));
-    if (zone >= 0)
-        time.truncate(zone);
-    return parsePgTime(time, &value->microsOfDay);
+    // The zone starts at the first sign after the date.
+    qsizetype zone = 11;
+    while (zone < text.size() && text.at(zone) != QLatin1Char('+') && text.at(zone) != QLatin1Char('-'))
+        ++zone;
+    return parsePgTime(text.mid(11, zone - 11), &value->microsOfDay);
 }
 
 QStringList fieldNames(const QList<SpooledColumn>& columns, int maxLength)
