@@ -128,6 +128,13 @@ void OdsDataWriter::begin(const QList<ExportColumn>& columns)
     };
     auto separator = [&](const QString& text) { m_xml.writeTextElement(kNumber, QStringLiteral("text"), text); };
     const QString dateSep(m_options.formats.dateSeparator), timeSep(m_options.formats.timeSeparator);
+    auto clock = [&] {
+        part(QStringLiteral("hours"));
+        separator(timeSep);
+        part(QStringLiteral("minutes"));
+        separator(timeSep);
+        part(QStringLiteral("seconds"));
+    };
     for (const bool withTime : {false, true}) {
         m_xml.writeStartElement(kNumber, QStringLiteral("date-style"));
         m_xml.writeAttribute(kStyle, QStringLiteral("name"), withTime ? QStringLiteral("N2") : QStringLiteral("N1"));
@@ -144,21 +151,13 @@ void OdsDataWriter::begin(const QList<ExportColumn>& columns)
         }
         if (withTime) {
             separator(QStringLiteral(" "));
-            part(QStringLiteral("hours"));
-            separator(timeSep);
-            part(QStringLiteral("minutes"));
-            separator(timeSep);
-            part(QStringLiteral("seconds"));
+            clock();
         }
         m_xml.writeEndElement();
     }
     m_xml.writeStartElement(kNumber, QStringLiteral("time-style"));
     m_xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("N3"));
-    part(QStringLiteral("hours"));
-    separator(timeSep);
-    part(QStringLiteral("minutes"));
-    separator(timeSep);
-    part(QStringLiteral("seconds"));
+    clock();
     m_xml.writeEndElement();
     for (int n = 1; n <= 3; ++n) {
         m_xml.writeEmptyElement(kStyle, QStringLiteral("style"));
