@@ -6,6 +6,8 @@
 #include "platform/pg/PgQuote.h"
 #include "sql/uFuncoes.h"
 
+#include <QHash>
+
 #include <utility>
 #include <vector>
 
@@ -319,15 +321,26 @@ THintCall FindHintCall(const QString& text, const QString& schema,
 QString FunctionHintSql()
 {
     // Of the overloads, the one with the fewest arguments, then the oldest: the same one every
-    // time, whatever order the server reads them in.
+    // time, whatever order the server reads them in. Its arguments come one row each with
+    // their types' names (as MakeTypeNameLookup reads them), so that the hint costs one round
+    // trip; a function without arguments is one row with none.
     return QStringLiteral(
-        "select array_to_string(coalesce(pr.proallargtypes, cast(pr.proargtypes as oid[])), ',') as arguments, "
-        "cast(pr.proargnames as text) as proargnames "
+        "select cast(f.proargnames as text) as proargnames, cast(a.type_oid as text) as type_oid, "
+        "n.nspname as schema_name, "
+        "case when n.nspname = 'pg_catalog' then format_type(b.oid, null) else cast(b.typname as text) end "
+        "as type_name, (b.oid <> t.oid) as is_array "
+        "from (select pr.proargnames, coalesce(pr.proallargtypes, cast(pr.proargtypes as oid[])) as types "
         "from pg_proc pr join pg_type tp on tp.oid = pr.prorettype "
-        "join pg_namespace n on n.oid = pr.pronamespace "
+        "join pg_namespace pn on pn.oid = pr.pronamespace "
         "where pr.prokind in ('f', 'p') and tp.typname <> 'trigger' "
-        "and n.nspname = :asschema and pr.proname = :asname "
-        "order by pr.pronargs, pr.oid limit 1");
+        "and pn.nspname = :asschema and pr.proname = :asname "
+        "order by pr.pronargs, pr.oid limit 1) as f "
+        "left join lateral unnest(f.types) with ordinality as a(type_oid, position) on true "
+        "left join pg_type t on t.oid = a.type_oid "
+        "left join pg_type e on e.oid = t.typelem and e.typarray = t.oid "
+        "left join pg_type b on b.oid = coalesce(e.oid, t.oid) "
+        "left join pg_namespace n on n.oid = b.typnamespace "
+        "order by a.position");
 }
 
 QString BuildFunctionHint(PgConnection& connection, const QString& schema, const QString& name)
@@ -336,7 +349,23 @@ QString BuildFunctionHint(PgConnection& connection, const QString& schema, const
         FunctionHintSql(), {PgParam{QStringLiteral("asschema"), schema}, PgParam{QStringLiteral("asname"), name}});
     if (r.rowCount() == 0)
         return {};
+    const int oidColumn = column(r, QStringLiteral("type_oid"));
+    const int schemaColumn = column(r, QStringLiteral("schema_name"));
+    const int typeColumn = column(r, QStringLiteral("type_name"));
+    const int arrayColumn = column(r, QStringLiteral("is_array"));
+    QStringList types;
+    QHash<quint32, QString> typeNames;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        if (r.isNullValue(i, oidColumn))
+            continue; // no arguments
+        const QString oid = r.value(i, oidColumn);
+        types.append(oid);
+        // An oid no type has stays unnamed, as the lookup leaves it.
+        if (!r.isNullValue(i, schemaColumn))
+            typeNames.insert(oid.toUInt(), TypeNameToWrite(r.value(i, schemaColumn), r.value(i, typeColumn),
+                                                            r.value(i, arrayColumn) == QLatin1String("t")));
+    }
     const QStringList names = GetArgNameList(r.value(0, column(r, QStringLiteral("proargnames"))));
-    const QStringList types = GetArgTypeList(r.value(0, column(r, QStringLiteral("arguments"))));
-    return BuildParamHint(schema, types, names, connection);
+    return BuildParamHint(schema, types, names,
+                          [&typeNames](quint32 oid) { return typeNames.value(oid); });
 }

@@ -43,6 +43,9 @@ QStringList GetArgTypeList(const QString& typeOids);
 // unnamed argument ("") is an empty entry and a name holding a comma stays whole.
 QStringList GetArgNameList(const QString& names);
 
+// The type name to write for a type the catalog describes by its schema, its name (catalog types
+// as format_type spells them) and whether the oid was the array of it.
+QString TypeNameToWrite(const QString& typeSchema, const QString& typeName, bool isArray);
 // Gives the type name to write for a type oid: catalog types by their display name, the others
 // qualified with their schema, arrays with "[]". Empty when the oid is unknown.
 using TypeNameLookup = std::function<QString(quint32 typeOid)>;

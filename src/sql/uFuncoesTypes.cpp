@@ -244,6 +244,15 @@ QStringList GetArgNameList(const QString& names)
     return cutAt(withoutBraces(names), QStringLiteral(","));
 }
 
+QString TypeNameToWrite(const QString& typeSchema, const QString& typeName, bool isArray)
+{
+    QString name = typeSchema == QLatin1String("pg_catalog") ? GetDisplayTypeName(QString(), typeName)
+                                                             : quoteQualified(typeSchema, typeName);
+    if (isArray)
+        name += GetArraySuffix(1);
+    return name;
+}
+
 TypeNameLookup MakeTypeNameLookup(PgConnection& connection)
 {
     auto cache = std::make_shared<QHash<quint32, QString>>();
@@ -255,25 +264,22 @@ TypeNameLookup MakeTypeNameLookup(PgConnection& connection)
         // An array type is the typarray of its element; the element is named, then "[]" added.
         // Catalog types take the server's SQL spelling (format_type quotes "char" and "any");
         // every other type is qualified with its own schema.
+        // The element is found through the array's typelem (indexed), and confirmed by its
+        // typarray: on a schema of thousands of tables a search by typarray reads all of pg_type.
         const PgResult r = c->query(QStringLiteral(
             "select n.nspname as schema_name, "
             "case when n.nspname = 'pg_catalog' then format_type(b.oid, null) else b.typname::text end as type_name, "
             "(b.oid <> t.oid) as is_array "
             "from pg_type t "
-            "left join pg_type e on e.typarray = t.oid "
+            "left join pg_type e on e.oid = t.typelem and e.typarray = t.oid "
             "join pg_type b on b.oid = coalesce(e.oid, t.oid) "
             "join pg_namespace n on n.oid = b.typnamespace "
             "where t.oid = :aloid::oid"),
             {{QStringLiteral("aloid"), QString::number(oid)}});
         QString name;
-        if (r.rowCount() > 0) {
-            const QString schema = r.value(0, QStringLiteral("schema_name"));
-            const QString type = r.value(0, QStringLiteral("type_name"));
-            name = schema == QLatin1String("pg_catalog") ? GetDisplayTypeName(QString(), type)
-                                                         : quoteQualified(schema, type);
-            if (r.value(0, QStringLiteral("is_array")) == QLatin1String("t"))
-                name += GetArraySuffix(1);
-        }
+        if (r.rowCount() > 0)
+            name = TypeNameToWrite(r.value(0, QStringLiteral("schema_name")), r.value(0, QStringLiteral("type_name")),
+                                   r.value(0, QStringLiteral("is_array")) == QLatin1String("t"));
         cache->insert(oid, name);
         return name;
     };

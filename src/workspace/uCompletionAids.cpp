@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QChildEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
@@ -29,9 +30,19 @@ constexpr int kHintDelayMs = 1200;
 constexpr int kHintWindow = 4000;
 
 // What the list shows of an entry: the name, its kind beside it.
+void appendDisplayText(QString& to, const TCompletionItem& item)
+{
+    to.append(item.name);
+    to.append(QLatin1String("  ("));
+    to.append(item.kind);
+    to.append(QLatin1Char(')'));
+}
+
 QString displayText(const TCompletionItem& item)
 {
-    return item.name + QStringLiteral("  (") + item.kind + QLatin1Char(')');
+    QString text;
+    appendDisplayText(text, item);
+    return text;
 }
 
 bool isWordChar(QChar c)
@@ -42,16 +53,27 @@ bool isWordChar(QChar c)
 // Sizes the editor's list rows from the font alone. The list window asks every row for its
 // size to set its width and layout, and the plain delegate lays out each row's text to answer:
 // for tens of thousands of entries most of the time the list takes to show.
+// The font's measures are taken once: the list asks for every row.
 class TListRowSizes : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QFontMetrics metrics(option.font);
+        if (option.font != m_font) {
+            const QFontMetrics metrics(option.font);
+            m_font = option.font;
+            m_charWidth = metrics.averageCharWidth();
+            m_rowHeight = metrics.height() + 2;
+        }
         const int length = int(index.data(Qt::DisplayRole).toString().size());
-        return {metrics.averageCharWidth() * (length + 2) + 8, metrics.height() + 2};
+        return {m_charWidth * (length + 2) + 8, m_rowHeight};
     }
+
+private:
+    mutable QFont m_font;
+    mutable int m_charWidth = 0;
+    mutable int m_rowHeight = 0;
 };
 
 } // namespace
@@ -151,6 +173,19 @@ void TCompletionAids::LoadFunctionNames()
     }
 }
 
+void TCompletionAids::WarmUp()
+{
+    if (!canQuery())
+        return;
+    try {
+        ensureQuotedWords();
+        LoadColumnNames(m_connection, m_schema, QString());
+        BuildFunctionHint(m_connection, m_schema, QString());
+    } catch (const PgError& e) {
+        fail(e.text());
+    }
+}
+
 QString TCompletionAids::textBeforeCaret(int maxChars) const
 {
     int line = 0;
@@ -193,17 +228,19 @@ void TCompletionAids::narrow()
     const bool quoted = typed.startsWith(QLatin1Char('"'));
     const QString prefix = quoted ? typed.mid(1) : typed;
     m_active->shown.clear();
-    QByteArray text;
-    text.reserve(m_active->items.size() * 24);
+    // The entries are joined as text and converted once, not entry by entry.
+    QString entries;
+    entries.reserve(m_active->items.size() * 24);
     for (const TCompletionItem& item : std::as_const(m_active->items)) {
         if (!prefix.isEmpty() && item.name != QStringLiteral("*")
             && !item.name.startsWith(prefix, quoted ? Qt::CaseSensitive : Qt::CaseInsensitive))
             continue;
         m_active->shown.append(item);
-        if (!text.isEmpty())
-            text.append(kSeparator);
-        text.append(displayText(item).toUtf8());
+        if (!entries.isEmpty())
+            entries.append(QLatin1Char(kSeparator));
+        appendDisplayText(entries, item);
     }
+    const QByteArray text = entries.toUtf8();
     if (m_active->shown.isEmpty()) {
         m_editor->SendScintilla(B::SCI_AUTOCCANCEL);
         m_active = nullptr;

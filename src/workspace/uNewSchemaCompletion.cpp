@@ -22,6 +22,7 @@ void TFnewSchema::buildCompletion()
     // The object list is read at its first use: opening the window costs nothing, and a failed
     // read never fails the connect.
     CompletionAids->LoadFunctionNames();
+    CompletionAids->WarmUp();
     if (TSqlTab* tab = SqlTabs->CurrentTab())
         CompletionAids->Attach(tab->editor);
 }

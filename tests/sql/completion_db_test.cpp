@@ -52,6 +52,8 @@ create procedure cmp.tidy(keep int) language sql as 'select 1';
 create aggregate cmp.total_sum(int) (sfunc = int4pl, stype = int);
 create function cmp.touch() returns trigger language plpgsql as 'begin return new; end';
 create function cmp."Mixed"(x text) returns text language sql as 'select x';
+create function cmp.spread(tags text[], cmp.pair, out "Total" int) language sql as 'select 1';
+create function cmp.nothing_in() returns int language sql as 'select 1';
 )SQL"));
         db().grantUsage(QStringLiteral("cmp"));
     }
@@ -136,6 +138,11 @@ TEST_P(Completion, HintOfTheOverloadWithTheFewestArguments)
               QStringLiteral("\"keep: integer\""));
     EXPECT_EQ(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("Mixed")),
               QStringLiteral("\"x: text\""));
+    // Arrays, types of the schema, unnamed and output arguments, in the function's order.
+    EXPECT_EQ(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("spread")),
+              QStringLiteral("\"tags: text[]\", \": %1\", \"Total: integer\"")
+                  .arg(quoteQualified(QStringLiteral("cmp"), QStringLiteral("pair"))));
+    EXPECT_TRUE(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("nothing_in")).isEmpty());
     EXPECT_TRUE(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("total_sum")).isEmpty());
     EXPECT_TRUE(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("touch")).isEmpty());
     EXPECT_TRUE(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("x' or '1'='1")).isEmpty());
