@@ -125,11 +125,22 @@ Workspace openWorkspace(const QString& database, const QString& schema)
     return w;
 }
 
+// In the program, the event loop deletes a closed list window as soon as it is closed. This
+// bench runs no loop of its own: a window closed from here waits for the first loop that
+// runs, which is the one a catalog read waits in, inside the next timed step (the object list's
+// window, of tens of thousands of rows, takes milliseconds to delete). It is deleted here.
+void settle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void closeList(QsciScintilla* editor)
 {
     editor->SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
     editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
     editor->clear();
+    settle();
 }
 
 void line(const char* what, double ours, double psql, double bound)
@@ -177,6 +188,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < repeat; ++r) {
             Workspace w = openWorkspace(database, kSchema);
             typeText(w.editor, QStringLiteral("select * from t"));
+            settle();
             QElapsedTimer clock;
             clock.start();
             press(w.editor, Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
@@ -204,6 +216,7 @@ int main(int argc, char** argv)
 
             Workspace wide = openWorkspace(database, kWideSchema);
             typeText(wide.editor, QStringLiteral("select wide"));
+            settle();
             clock.restart();
             typeText(wide.editor, QStringLiteral("."));
             QApplication::processEvents();
@@ -216,6 +229,7 @@ int main(int argc, char** argv)
 
             typeText(w.editor, QStringLiteral("select f1("));
             w.aids->sacParam->stop();
+            settle();
             clock.restart();
             w.aids->ShowParamHint();
             QApplication::processEvents();

@@ -180,7 +180,8 @@ void TCompletionAids::WarmUp()
     try {
         ensureQuotedWords();
         LoadColumnNames(m_connection, m_schema, QString());
-        BuildFunctionHint(m_connection, m_schema, QString());
+        // A function that is there, so that the read of its arguments' types runs too.
+        BuildFunctionHint(m_connection, m_schema, m_functionNames.isEmpty() ? QString() : *m_functionNames.cbegin());
     } catch (const PgError& e) {
         fail(e.text());
     }

@@ -62,10 +62,11 @@ public:
     void LoadFunctionNames();
     const QSet<QString>& functionNames() const { return m_functionNames; }
 
-    // Once connected: reads the words that need quotes, and runs the column list's and the
-    // hint's catalog reads once for a name nothing has. A new session answers the first read of
-    // a kind several times slower than the next (the server first loads what it needs to plan
-    // it): the user's first list or hint need not wait for that.
+    // Once connected (after LoadFunctionNames): reads the words that need quotes, and runs the
+    // column list's read once for a name nothing has and the hint's for one of the functions. A
+    // new session answers the first read of a kind several times slower than the next (the
+    // server first loads what it needs to plan and run it): the user's first list or hint need
+    // not wait for that.
     void WarmUp();
 
     // Ctrl+Space: the object list narrowed to the word at the caret.
