@@ -7,6 +7,7 @@
 #include "shell/uCommands.h"
 #include "support/ExampleEditor.h"
 #include "support/ModalHelper.h"
+#include "support/PermissionRows.h"
 #include "support/PgTestDatabase.h"
 #include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
@@ -369,11 +370,8 @@ TEST_F(ObjectEditor, APermissionCellsDoubleClickGrantsAndTheGridReloads)
     ASSERT_TRUE(w);
     w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsPermissions")));
     TPermissionModel* grid = w->dbPermission->cdsPermission();
-    int row = -1;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->value(r, QStringLiteral("username")) == role)
-            row = r;
-    ASSERT_GE(row, 0);
+    auto roleRow = [&] { return PermissionRowOf(*grid, role); };
+    ASSERT_GE(roleRow(), 0);
     const int usage = grid->columnOf(QStringLiteral("privilege_usage"));
     QStringList shown;
     for (const char* expected : {"S", "X", "N"}) {
@@ -381,8 +379,9 @@ TEST_F(ObjectEditor, APermissionCellsDoubleClickGrantsAndTheGridReloads)
             shown << *static_cast<TFchangingMetadata*>(modal)->Statements;
             modal->findChild<QPushButton*>(QStringLiteral("btnCommit"))->click();
         });
-        emit w->dbPermission->doubleClicked(grid->index(row, usage));
-        EXPECT_EQ(grid->value(row, QStringLiteral("privilege_usage")), QString::fromLatin1(expected));
+        emit w->dbPermission->doubleClicked(grid->index(roleRow(), usage));
+        ASSERT_GE(roleRow(), 0);
+        EXPECT_EQ(grid->value(roleRow(), QStringLiteral("privilege_usage")), QString::fromLatin1(expected));
     }
     EXPECT_EQ(shown.first(), QStringLiteral("grant usage\r on schema %1 to %2;\r").arg(quoteIdent(name), quoteIdent(role)));
     // The owner's own owner cell does nothing.

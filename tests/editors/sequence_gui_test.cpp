@@ -6,6 +6,7 @@
 #include "platform/pg/PgQuote.h"
 #include "shell/uParametros.h"
 #include "support/ModalHelper.h"
+#include "support/PermissionRows.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
@@ -170,18 +171,16 @@ TEST_F(SequenceGui, APermissionCellStepsThroughGrantGrantOptionRevoke)
     ASSERT_TRUE(w);
     w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsPermissions")));
     TPermissionModel* grid = w->dbPermission->cdsPermission();
-    int row = -1;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->value(r, QStringLiteral("username")) == role)
-            row = r;
-    ASSERT_GE(row, 0);
+    auto roleRow = [&] { return PermissionRowOf(*grid, role); };
+    ASSERT_GE(roleRow(), 0);
     const int usage = grid->columnOf(QStringLiteral("privilege_usage"));
-    EXPECT_EQ(grid->value(row, QStringLiteral("privilege_usage")), QStringLiteral("N"));
+    EXPECT_EQ(grid->value(roleRow(), QStringLiteral("privilege_usage")), QStringLiteral("N"));
     QStringList shown;
     for (const char* expected : {"S", "X", "N"}) {
         commitNextDialog(&shown);
-        emit w->dbPermission->doubleClicked(grid->index(row, usage));
-        EXPECT_EQ(grid->value(row, QStringLiteral("privilege_usage")), QString::fromLatin1(expected));
+        emit w->dbPermission->doubleClicked(grid->index(roleRow(), usage));
+        ASSERT_GE(roleRow(), 0);
+        EXPECT_EQ(grid->value(roleRow(), QStringLiteral("privilege_usage")), QString::fromLatin1(expected));
     }
     EXPECT_EQ(shown.first(), QStringLiteral("grant usage\r on %1.\"Old\" to %2;\r").arg(quoteIdent(S), quoteIdent(role)));
     db().execSuper(QStringLiteral("drop owned by %1; drop role %1").arg(quoteIdent(role)));
