@@ -89,9 +89,9 @@ bool prepare(const QString& database, bool rebuild)
     }
 }
 
-// psql's own timing of each text, in a session of its own: each text once to warm the
-// session's catalog caches, then once measured.
-std::vector<double> psqlTimes(const QString& database, const QStringList& texts)
+// psql's own timing of each of texts, run once in a session of its own after the texts of
+// before (not timed).
+std::vector<double> psqlTimesAfter(const QString& database, const QStringList& before, const QStringList& texts)
 {
     QString psql = QStringLiteral("psql");
     if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
@@ -101,9 +101,8 @@ std::vector<double> psqlTimes(const QString& database, const QStringList& texts)
                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
                         QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-c"),
                         QStringLiteral("\\timing on")};
-    for (int pass = 0; pass < 2; ++pass)
-        for (const QString& text : texts)
-            args << QStringLiteral("-c") << text;
+    for (const QString& text : before + texts)
+        args << QStringLiteral("-c") << text;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PGPASSWORD"), p.password);
@@ -115,12 +114,19 @@ std::vector<double> psqlTimes(const QString& database, const QStringList& texts)
     const QRegularExpression line(QStringLiteral("Time: ([0-9.]+) ms"));
     for (auto it = line.globalMatch(out); it.hasNext();)
         times << it.next().captured(1).toDouble();
-    if (times.size() != 2 * texts.size()) {
-        std::fprintf(stderr, "psql gave %d timings, expected %d: %s\n", int(times.size()), int(2 * texts.size()),
-                     qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    if (times.size() != before.size() + texts.size()) {
+        std::fprintf(stderr, "psql gave %d timings, expected %d: %s\n", int(times.size()),
+                     int(before.size() + texts.size()), qPrintable(QString::fromUtf8(process.readAllStandardError())));
         std::exit(2);
     }
-    return std::vector<double>(times.begin() + texts.size(), times.end());
+    return std::vector<double>(times.begin() + before.size(), times.end());
+}
+
+// psql's own timing of each text, in a session of its own: each text once to warm the
+// session's catalog caches, then once measured.
+std::vector<double> psqlTimes(const QString& database, const QStringList& texts)
+{
+    return psqlTimesAfter(database, texts, texts);
 }
 
 } // namespace

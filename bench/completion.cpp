@@ -11,9 +11,13 @@
 //           the first Ctrl+Space) until that list is on screen;
 //   again   a later Ctrl+Space, and one typed character that narrows the list;
 //   columns "." after the 1,000-column table until its column list is on screen;
-//   hint    the parameter hint of a function until it is on screen;
+//   hint    the parameter hint of a function until it is on screen (the hints are read with
+//           the function names, when the window connects: that read is timed too);
 //   psql    psql -X runs the same texts (parameters as literals) with \timing on, in a session
-//           that has run them once before.
+//           that has run them once before; and, as "psql once", in a new session that runs
+//           them once (after the words and column reads the window runs when it connects).
+//           The window's session has read more than that (the browser's lists) and less than
+//           the warm one: the two figures bound a fair comparison.
 
 #include "BenchServer.h"
 #include "BrowserBenchSchema.h"
@@ -125,10 +129,8 @@ Workspace openWorkspace(const QString& database, const QString& schema)
     return w;
 }
 
-// In the program, the event loop deletes a closed list window as soon as it is closed. This
-// bench runs no loop of its own: a window closed from here waits for the first loop that
-// runs, which is the one a catalog read waits in, inside the next timed step (the object list's
-// window, of tens of thousands of rows, takes milliseconds to delete). It is deleted here.
+// What the program's event loop does between two keystrokes (repaints, deletions of closed
+// windows) is done here, not inside the next timed step.
 void settle()
 {
     QApplication::processEvents();
@@ -137,16 +139,18 @@ void settle()
 
 void closeList(QsciScintilla* editor)
 {
-    editor->SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
+    press(editor, Qt::Key_Escape);
     editor->SendScintilla(QsciScintillaBase::SCI_CALLTIPCANCEL);
     editor->clear();
     settle();
 }
 
-void line(const char* what, double ours, double psql, double bound)
+void line(const char* what, double ours, double psql, double psqlOnce, double bound)
 {
     const double limit = psql * bound;
-    std::printf("%-34s %10.2f %10.2f %10.2f  %s\n", what, ours, psql, limit, ours <= limit ? "within" : "OVER");
+    const double limitOnce = psqlOnce * bound;
+    std::printf("%-34s %8.2f %8.2f %8.2f  %-6s %9.2f %8.2f  %s\n", what, ours, psql, limit,
+                ours <= limit ? "within" : "OVER", psqlOnce, limitOnce, ours <= limitOnce ? "within" : "OVER");
     std::fflush(stdout);
 }
 
@@ -179,10 +183,14 @@ int main(int argc, char** argv)
     const QStringList fill = fillTexts();
     const QString columnsText = literal(ColumnListSql(), {{QStringLiteral("asschema"), kWideSchema},
                                                           {QStringLiteral("astable"), QStringLiteral("wide")}});
-    const QString hintText = literal(FunctionHintSql(), {{QStringLiteral("asschema"), kSchema},
-                                                         {QStringLiteral("asname"), QStringLiteral("f1")}});
+    const QString hintsText = literal(FunctionHintsSql(), {{QStringLiteral("asschema"), kSchema}});
+    // What the window reads when it connects, before any list.
+    const QStringList connectTexts = {
+        QStringLiteral("select word from pg_get_keywords() where catcode <> 'U'"),
+        literal(ColumnListSql(), {{QStringLiteral("asschema"), kWideSchema}, {QStringLiteral("astable"), QString()}})};
 
-    std::vector<double> fillOurs, fillPsql, again, typed, columns, columnsPsql, hint, hintPsql;
+    std::vector<double> fillOurs, fillPsql, fillPsqlOnce, again, typed, columns, columnsPsql, columnsPsqlOnce, hint,
+        hintPsql, hintsRead, hintsReadPsql;
     int entries = 0;
     try {
         for (int r = 0; r < repeat; ++r) {
@@ -213,6 +221,7 @@ int main(int argc, char** argv)
             closeList(w.editor);
 
             fillPsql.push_back(sum(psqlTimes(database, fill)));
+            fillPsqlOnce.push_back(sum(psqlTimesAfter(database, {}, fill)));
 
             Workspace wide = openWorkspace(database, kWideSchema);
             typeText(wide.editor, QStringLiteral("select wide"));
@@ -226,6 +235,7 @@ int main(int argc, char** argv)
                 return 3;
             }
             columnsPsql.push_back(sum(psqlTimes(database, {columnsText})));
+            columnsPsqlOnce.push_back(sum(psqlTimesAfter(database, connectTexts, {columnsText})));
 
             typeText(w.editor, QStringLiteral("select f1("));
             w.aids->sacParam->stop();
@@ -238,7 +248,15 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "no hint\n");
                 return 3;
             }
-            hintPsql.push_back(sum(psqlTimes(database, {hintText})));
+            {
+                PgConnection c;
+                c.open(serverParams(database));
+                clock.restart();
+                LoadFunctionHints(c, kSchema);
+                hintsRead.push_back(clock.nsecsElapsed() / 1e6);
+            }
+            hintsReadPsql.push_back(sum(psqlTimesAfter(database, {}, {hintsText})));
+            hintPsql.push_back(sum(psqlTimes(database, {hintsText})));
         }
     } catch (const PgError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
@@ -246,12 +264,13 @@ int main(int argc, char** argv)
     }
 
     std::printf("object list: %d entries; medians of %d runs, in ms\n", entries, repeat);
-    std::printf("%-34s %10s %10s %10s\n", "", "ours", "psql", "limit");
-    const double psqlFill = median(fillPsql);
-    line("fill to list on screen (1.5x)", median(fillOurs), psqlFill, 1.5);
-    line("later Ctrl+Space (fill/10)", median(again), median(fillOurs), 0.1);
-    line("typed character (fill/10)", median(typed), median(fillOurs), 0.1);
-    line("1,000-column list (2x)", median(columns), median(columnsPsql), 2);
-    line("hint (2x)", median(hint), median(hintPsql), 2);
+    std::printf("%-34s %8s %8s %8s  %-6s %9s %8s\n", "", "ours", "psql", "limit", "", "psql once", "limit");
+    line("fill to list on screen (1.5x)", median(fillOurs), median(fillPsql), median(fillPsqlOnce), 1.5);
+    line("later Ctrl+Space (fill/10)", median(again), median(fillOurs), median(fillOurs), 0.1);
+    line("typed character (fill/10)", median(typed), median(fillOurs), median(fillOurs), 0.1);
+    line("1,000-column list (2x)", median(columns), median(columnsPsql), median(columnsPsqlOnce), 2);
+    line("hint (2x its read)", median(hint), median(hintPsql), median(hintsReadPsql), 2);
+    std::printf("the hints' read when the window connects: ours %.2f ms, psql once %.2f ms\n", median(hintsRead),
+                median(hintsReadPsql));
     return 0;
 }

@@ -7,74 +7,26 @@
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qsciscintillabase.h>
 
-#include <QChildEvent>
-#include <QFont>
-#include <QFontMetrics>
-#include <QHash>
+#include "workspace/uCompletionPopup.h"
+
 #include <QKeyEvent>
-#include <QListWidget>
-#include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
 using B = QsciScintillaBase;
 
-// Entries are cut by a control character, so that a name holding blanks or "?" comes back
-// whole; no entry carries an image ("?" would mark one).
-constexpr char kSeparator = '\x1f';
-constexpr char kTypeSeparator = '\x1e';
 const char* const kFillUps = "()[]. ";
 constexpr int kHintDelayMs = 1200;
 // The hint scanner reads this much text before the caret (whole lines).
 constexpr int kHintWindow = 4000;
 
-// What the list shows of an entry: the name, its kind beside it.
-void appendDisplayText(QString& to, const TCompletionItem& item)
-{
-    to.append(item.name);
-    to.append(QLatin1String("  ("));
-    to.append(item.kind);
-    to.append(QLatin1Char(')'));
-}
-
-QString displayText(const TCompletionItem& item)
-{
-    QString text;
-    appendDisplayText(text, item);
-    return text;
-}
-
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
-
-// Sizes the editor's list rows from the font alone. The list window asks every row for its
-// size to set its width and layout, and the plain delegate lays out each row's text to answer:
-// for tens of thousands of entries most of the time the list takes to show.
-// The font's measures are taken once: the list asks for every row.
-class TListRowSizes : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (option.font != m_font) {
-            const QFontMetrics metrics(option.font);
-            m_font = option.font;
-            m_charWidth = metrics.averageCharWidth();
-            m_rowHeight = metrics.height() + 2;
-        }
-        const int length = int(index.data(Qt::DisplayRole).toString().size());
-        return {m_charWidth * (length + 2) + 8, m_rowHeight};
-    }
-
-private:
-    mutable QFont m_font;
-    mutable int m_charWidth = 0;
-    mutable int m_rowHeight = 0;
-};
 
 } // namespace
 
@@ -96,7 +48,12 @@ TCompletionAids::TCompletionAids(PgConnection& connection, const QString& schema
     connect(sacParam, &QTimer::timeout, this, &TCompletionAids::ShowParamHint);
 }
 
-TCompletionAids::~TCompletionAids() = default;
+TCompletionAids::~TCompletionAids()
+{
+    // The list's window belongs to the editor's top-level window, which may outlive the aids
+    // (a workspace inside the main window).
+    delete m_popup;
+}
 
 QsciScintilla* TCompletionAids::editor() const
 {
@@ -110,19 +67,28 @@ void TCompletionAids::Attach(QsciScintilla* editor)
     for (const QMetaObject::Connection& c : std::as_const(m_watches))
         disconnect(c);
     m_watches.clear();
-    if (m_editor)
+    if (m_editor) {
         m_editor->removeEventFilter(this);
+        m_editor->viewport()->removeEventFilter(this);
+    }
     sacParam->stop();
-    m_active = nullptr;
+    closeList();
     hintText.clear();
     hintName.clear();
     m_editor = editor;
     if (!editor)
         return;
+    if (!m_popup) {
+        // One window for every list of the workspace window, made before the first list and
+        // kept between lists: making and filling a new one costs more than the catalog read
+        // behind a short list.
+        m_popup = new TCompletionPopup(editor->window());
+        m_popup->winId();
+        connect(m_popup, &TCompletionPopup::chosen, this, &TCompletionAids::complete);
+    }
     editor->installEventFilter(this);
+    editor->viewport()->installEventFilter(this);
     m_watches << connect(editor, &QsciScintillaBase::SCN_CHARADDED, this, &TCompletionAids::charAdded);
-    m_watches << connect(editor, &QsciScintilla::userListActivated, this, &TCompletionAids::userListActivated);
-    m_watches << connect(editor, &QsciScintillaBase::SCN_AUTOCCANCELLED, this, &TCompletionAids::listClosed);
 }
 
 bool TCompletionAids::canQuery()
@@ -168,6 +134,8 @@ void TCompletionAids::LoadFunctionNames()
     try {
         const QStringList names = ::LoadFunctionNames(m_connection, m_schema);
         m_functionNames = QSet<QString>(names.begin(), names.end());
+        // The hints are read with the names, so that showing one reads nothing.
+        m_functionHints = LoadFunctionHints(m_connection, m_schema);
     } catch (const PgError& e) {
         fail(e.text());
     }
@@ -180,8 +148,6 @@ void TCompletionAids::WarmUp()
     try {
         ensureQuotedWords();
         LoadColumnNames(m_connection, m_schema, QString());
-        // A function that is there, so that the read of its arguments' types runs too.
-        BuildFunctionHint(m_connection, m_schema, m_functionNames.isEmpty() ? QString() : *m_functionNames.cbegin());
     } catch (const PgError& e) {
         fail(e.text());
     }
@@ -200,16 +166,34 @@ QString TCompletionAids::textBeforeCaret(int maxChars) const
 
 int TCompletionAids::activeList() const
 {
-    if (!m_editor || !m_active || !m_editor->SendScintilla(B::SCI_AUTOCACTIVE))
+    if (!m_editor || !m_active || !m_popup || !m_popup->isVisible())
         return 0;
     return m_active->listId;
 }
 
+QListView* TCompletionAids::listView() const
+{
+    return m_popup;
+}
+
 void TCompletionAids::showList(TCompletionList* list, int wordStart)
 {
+    if (!m_popup)
+        return;
     m_active = list;
     m_wordStart = wordStart;
+    if (m_popup->font() != m_editor->font())
+        m_popup->setFont(m_editor->font());
     narrow();
+}
+
+void TCompletionAids::closeList()
+{
+    m_active = nullptr;
+    if (m_popup) {
+        m_popup->hide();
+        m_popup->setEntries(nullptr, 0);
+    }
 }
 
 void TCompletionAids::narrow()
@@ -218,8 +202,7 @@ void TCompletionAids::narrow()
         return;
     const long caret = m_editor->SendScintilla(B::SCI_GETCURRENTPOS);
     if (caret < m_wordStart) {
-        m_editor->SendScintilla(B::SCI_AUTOCCANCEL);
-        m_active = nullptr;
+        closeList();
         return;
     }
     QString typed;
@@ -229,35 +212,46 @@ void TCompletionAids::narrow()
     const bool quoted = typed.startsWith(QLatin1Char('"'));
     const QString prefix = quoted ? typed.mid(1) : typed;
     m_active->shown.clear();
-    // The entries are joined as text and converted once, not entry by entry.
-    QString entries;
-    entries.reserve(m_active->items.size() * 24);
+    // The first entry that matches the typed text is the one chosen unless the user moves: "*"
+    // only when nothing is typed.
+    int current = -1;
     for (const TCompletionItem& item : std::as_const(m_active->items)) {
-        if (!prefix.isEmpty() && item.name != QStringLiteral("*")
+        const bool star = item.name == QStringLiteral("*");
+        if (!prefix.isEmpty() && !star
             && !item.name.startsWith(prefix, quoted ? Qt::CaseSensitive : Qt::CaseInsensitive))
             continue;
+        if (current < 0 && (prefix.isEmpty() || !star))
+            current = int(m_active->shown.size());
         m_active->shown.append(item);
-        if (!entries.isEmpty())
-            entries.append(QLatin1Char(kSeparator));
-        appendDisplayText(entries, item);
     }
-    const QByteArray text = entries.toUtf8();
     if (m_active->shown.isEmpty()) {
-        m_editor->SendScintilla(B::SCI_AUTOCCANCEL);
-        m_active = nullptr;
+        closeList();
         return;
     }
-    m_editor->SendScintilla(B::SCI_AUTOCSETSEPARATOR, long(kSeparator));
-    m_editor->SendScintilla(B::SCI_AUTOCSETTYPESEPARATOR, long(kTypeSeparator));
-    // The entries show in the order given, and every one matches what was typed (narrowed
-    // above): the editor need not sort them, which for tens of thousands of entries costs it
-    // most of a second (its sort copies its index table at every step).
-    m_editor->SendScintilla(B::SCI_AUTOCSETORDER, long(B::SC_ORDER_PRESORTED));
-    m_editor->SendScintilla(B::SCI_AUTOCSETIGNORECASE, 1L);
-    m_editor->SendScintilla(B::SCI_AUTOCSETFILLUPS, 0UL, kFillUps);
-    m_editor->SendScintilla(B::SCI_AUTOCSETCANCELATSTART, 0L);
-    m_editor->SendScintilla(B::SCI_AUTOCSETAUTOHIDE, 0L);
-    m_editor->SendScintilla(B::SCI_USERLISTSHOW, static_cast<unsigned long>(m_active->listId), text.constData());
+    m_popup->setEntries(&m_active->shown, current);
+    if (!m_popup->isVisible()) {
+        const int line = int(m_editor->SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(m_wordStart)));
+        const QPoint at(int(m_editor->SendScintilla(B::SCI_POINTXFROMPOSITION, 0UL, long(m_wordStart))),
+                        int(m_editor->SendScintilla(B::SCI_POINTYFROMPOSITION, 0UL, long(m_wordStart))));
+        m_popup->placeAt(m_editor->viewport()->mapToGlobal(at),
+                         int(m_editor->SendScintilla(B::SCI_TEXTHEIGHT, static_cast<unsigned long>(line))));
+        m_popup->show();
+    }
+}
+
+void TCompletionAids::complete()
+{
+    TCompletionList* list = m_active;
+    const int row = m_popup ? m_popup->currentRow() : -1;
+    closeList();
+    if (!list || !m_editor || row < 0 || row >= list->shown.size())
+        return;
+    const QString insert = list->shown.at(row).insert;
+    const long caret = m_editor->SendScintilla(B::SCI_GETCURRENTPOS);
+    m_inserting = true;
+    m_editor->SendScintilla(B::SCI_SETSEL, static_cast<unsigned long>(std::min<long>(m_wordStart, caret)), caret);
+    m_editor->SendScintilla(B::SCI_REPLACESEL, 0UL, insert.toUtf8().constData());
+    m_inserting = false;
 }
 
 void TCompletionAids::ShowObjectList()
@@ -318,17 +312,8 @@ void TCompletionAids::ShowParamHint()
         hintArgument = -1;
         return;
     }
-    if (call.name != hintName || hintText.isEmpty()) {
-        if (!canQuery())
-            return;
-        try {
-            hintText = BuildFunctionHint(m_connection, m_schema, call.name);
-        } catch (const PgError& e) {
-            fail(e.text());
-            return;
-        }
-        hintName = call.name;
-    }
+    hintText = m_functionHints.value(call.name);
+    hintName = call.name;
     hintArgument = call.argument;
     if (hintText.isEmpty()) {
         m_editor->SendScintilla(B::SCI_CALLTIPCANCEL);
@@ -367,8 +352,7 @@ void TCompletionAids::charAdded(int ch)
 {
     if (m_inserting)
         return;
-    // The editor finishes its own handling of the character after this notice (a "." typed
-    // into an open list completes it): the lists open or narrow once it is done.
+    // The lists read the catalog: not from inside the editor's handling of the key.
     if (ch == '.') {
         QTimer::singleShot(0, this, [this] {
             if (m_editor && textBeforeCaret(1).endsWith(QLatin1Char('.')))
@@ -385,53 +369,73 @@ void TCompletionAids::charAdded(int ch)
         return;
     }
     if (activeList())
-        QTimer::singleShot(0, this, [this] {
-            if (activeList())
+        narrow();
+}
+
+bool TCompletionAids::listKey(QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        // Closes the list and inserts nothing.
+        closeList();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        m_popup->moveBy(key->key() == Qt::Key_Up ? -1 : 1);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        m_popup->moveBy(key->key() == Qt::Key_PageUp ? -m_popup->pageRows() : m_popup->pageRows());
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        complete();
+        return true;
+    case Qt::Key_Backspace: {
+        // The list narrows again for the shorter word, and closes when the word is gone.
+        TCompletionList* list = m_active;
+        QTimer::singleShot(0, this, [this, list] {
+            if (m_active == list)
                 narrow();
         });
-}
-
-void TCompletionAids::userListActivated(int id, const QString& text)
-{
-    TCompletionList* list = id == sacCode->listId ? sacCode : id == sacFieldsTable->listId ? sacFieldsTable : nullptr;
-    if (!list || !m_editor)
-        return;
-    QString insert;
-    bool found = false;
-    for (const TCompletionItem& item : std::as_const(list->shown))
-        if (displayText(item) == text) {
-            insert = item.insert;
-            found = true;
-            break;
-        }
-    m_active = nullptr;
-    if (!found)
-        return;
-    const long caret = m_editor->SendScintilla(B::SCI_GETCURRENTPOS);
-    m_inserting = true;
-    m_editor->SendScintilla(B::SCI_SETSEL, static_cast<unsigned long>(std::min<long>(m_wordStart, caret)), caret);
-    m_editor->SendScintilla(B::SCI_REPLACESEL, 0UL, insert.toUtf8().constData());
-    m_inserting = false;
-}
-
-void TCompletionAids::listClosed()
-{
-    // Esc (or a click elsewhere) closes the list and inserts nothing.
-    m_active = nullptr;
+        return false;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        closeList();
+        return false;
+    default:
+        break;
+    }
+    // One of "()[]. " chooses the entry, and is then typed after it.
+    if (key->text().size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && std::strchr(kFillUps, key->text().at(0).toLatin1()) && key->text().at(0).unicode() < 128)
+        complete();
+    return false;
 }
 
 bool TCompletionAids::eventFilter(QObject* watched, QEvent* event)
 {
-    // The editor makes its list window anew for every list, and sizes its rows before showing
-    // it; the window is polished first, when it is whole: the rows' sizes are set then.
-    if (watched == m_editor && event->type() == QEvent::ChildAdded) {
-        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
-            child->installEventFilter(this);
-    } else if (watched != m_editor && event->type() == QEvent::Polish) {
-        watched->removeEventFilter(this);
-        if (auto* list = qobject_cast<QListWidget*>(watched)) {
-            list->setUniformItemSizes(true);
-            list->setItemDelegate(new TListRowSizes(list));
+    if (!m_editor)
+        return QObject::eventFilter(watched, event);
+    if (watched == m_editor && event->type() == QEvent::ShortcutOverride && activeList()) {
+        // The keys of the list are the list's while it shows, whatever shortcut has them.
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Tab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            return true;
+        default:
+            break;
         }
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
@@ -440,17 +444,12 @@ bool TCompletionAids::eventFilter(QObject* watched, QEvent* event)
             ShowObjectList();
             return true;
         }
-        if (key->key() == Qt::Key_Backspace && activeList()) {
-            // The editor closes a list when the caret goes back past where it was shown: the
-            // list shows again for the shorter word, until the word is gone.
-            TCompletionList* list = m_active;
-            QTimer::singleShot(0, this, [this, list] {
-                if (!m_editor || m_editor->SendScintilla(B::SCI_GETCURRENTPOS) < m_wordStart)
-                    return;
-                m_active = list;
-                narrow();
-            });
-        }
+        if (activeList() && listKey(key))
+            return true;
+    } else if (activeList()
+               && ((watched == m_editor && event->type() == QEvent::FocusOut)
+                   || (watched == m_editor->viewport() && event->type() == QEvent::MouseButtonPress))) {
+        closeList();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -5,16 +5,20 @@
 // names no table or view), the column list sacFieldsTable ("Fields Table", "." after a table or
 // view of the schema) and the parameter hint sacParam ("Params", 1200 ms after "(").
 //
-// The lists are the editor component's user lists: each entry shows its name, its kind beside,
-// the list narrows to what is typed, and Tab, Enter or one of "()[]. " completes. Choosing an
-// entry replaces the typed word with the entry's name as SQL must write it; Esc inserts nothing.
+// The lists show in one window of the workspace window, while the editor keeps the keyboard:
+// each entry shows its name, its kind beside, the list narrows to what is typed, Up, Down and
+// the page keys move in it, and Tab, Enter, a double click or one of "()[]. " completes.
+// Choosing an entry replaces the typed word with the entry's name as SQL must write it; Esc
+// inserts nothing.
 //
 // The aids read the catalog through the window's connection as catalog reads (under a
 // savepoint inside the user's transaction) and never while it runs a statement; a failure is
-// said on status panel 0 and the aid does not show.
+// said on status panel 0 and the aid does not show. The hints are read with the function
+// names, so that showing one reads nothing.
 
 #include "sql/uCompletion.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -22,8 +26,11 @@
 #include <QStringList>
 
 class PgConnection;
+class QKeyEvent;
+class QListView;
 class QTimer;
 class QsciScintilla;
+class TCompletionPopup;
 
 // One of the two lists: its title and its entries.
 class TCompletionList : public QObject
@@ -58,15 +65,14 @@ public:
     // The object list, read once (at its first use): false when the read failed.
     bool LoadCompletionProposals();
     bool proposalsLoaded() const { return m_proposalsLoaded; }
-    // The function names; called again after every reload of the Functions list.
+    // The function names and their hints; called again after every reload of the Functions list.
     void LoadFunctionNames();
     const QSet<QString>& functionNames() const { return m_functionNames; }
 
-    // Once connected (after LoadFunctionNames): reads the words that need quotes, and runs the
-    // column list's read once for a name nothing has and the hint's for one of the functions. A
-    // new session answers the first read of a kind several times slower than the next (the
-    // server first loads what it needs to plan and run it): the user's first list or hint need
-    // not wait for that.
+    // Once connected: reads the words that need quotes, and runs the column list's read once for
+    // a name nothing has. A new session answers the first read of a kind several times slower
+    // than the next (the server first loads what it needs to plan and run it): the user's first
+    // list need not wait for that.
     void WarmUp();
 
     // Ctrl+Space: the object list narrowed to the word at the caret.
@@ -76,8 +82,9 @@ public:
     void DotTyped();
     // The hint for the call the caret is in (the timer runs it after "(").
     void ShowParamHint();
-    // The list on screen, 0 when none.
+    // The list on screen, 0 when none, and the window that shows the lists.
     int activeList() const;
+    QListView* listView() const;
 
 signals:
     // Status bar text of the window (panel 0: what went wrong).
@@ -91,10 +98,12 @@ private:
     void fail(const QString& message);
     bool ensureQuotedWords();
     void showList(TCompletionList* list, int wordStart);
+    void closeList();
     void narrow();
+    void complete();
     void charAdded(int ch);
-    void userListActivated(int id, const QString& text);
-    void listClosed();
+    // A key pressed while a list shows: true when the list took it.
+    bool listKey(QKeyEvent* key);
     QString textBeforeCaret(int maxChars) const;
 
     PgConnection& m_connection;
@@ -104,7 +113,9 @@ private:
     QSet<QString> m_quotedWords;
     bool m_quotedWordsLoaded = false;
     QSet<QString> m_functionNames;
+    QHash<QString, QString> m_functionHints;
     bool m_proposalsLoaded = false;
+    QPointer<TCompletionPopup> m_popup;
     TCompletionList* m_active = nullptr; // the list on screen
     int m_wordStart = -1;                // where the word the list replaces begins
     bool m_inserting = false;

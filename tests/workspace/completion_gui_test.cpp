@@ -11,7 +11,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 
@@ -130,18 +130,19 @@ TEST_F(CompletionTyping, CtrlSpaceListsTheObjectsNarrowedToTheWord)
     ASSERT_EQ(aids->activeList(), aids->sacCode->listId);
     EXPECT_EQ(aids->sacCode->title, QStringLiteral("Completion Proposal"));
     EXPECT_EQ(shownNames(aids->sacCode), (QStringList{QStringLiteral("customer"), QStringLiteral("customs")}));
-    // The rows are sized from the font alone (a list of thousands shows at once): each still
-    // shows its whole text.
+    // The list shows every entry's whole text, its kind beside it.
     {
-        const auto lists = editor->findChildren<QListWidget*>();
-        ASSERT_FALSE(lists.isEmpty());
-        QListWidget* list = lists.last();
-        EXPECT_TRUE(list->uniformItemSizes());
-        ASSERT_EQ(list->count(), 2);
-        for (int i = 0; i < list->count(); ++i)
-            EXPECT_GE(list->visualItemRect(list->item(i)).width(),
-                      list->fontMetrics().horizontalAdvance(list->item(i)->text()))
-                << qPrintable(list->item(i)->text());
+        QListView* list = aids->listView();
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->isVisible());
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QModelIndex index = list->model()->index(i, 0);
+            const QString text = index.data().toString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("(table)"))) << qPrintable(text);
+            EXPECT_GE(list->visualRect(index).width(), list->fontMetrics().horizontalAdvance(text))
+                << qPrintable(text);
+        }
     }
     type("tomer");
     EXPECT_EQ(shownNames(aids->sacCode), QStringList{QStringLiteral("customer")});
@@ -156,6 +157,59 @@ TEST_F(CompletionTyping, CtrlSpaceListsTheObjectsNarrowedToTheWord)
     ASSERT_EQ(shownNames(aids->sacCode), QStringList{QStringLiteral("Orders")});
     key(Qt::Key_Tab);
     EXPECT_EQ(editor->text(), QStringLiteral("select * from \"Orders\""));
+}
+
+TEST_F(CompletionTyping, TheListKeepsTheKeyboardInTheEditor)
+{
+    // One of "()[]. " chooses the entry and is typed after it.
+    type("select cus");
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_EQ(shownNames(aids->sacCode), (QStringList{QStringLiteral("customer"), QStringLiteral("customs")}));
+    type("(");
+    EXPECT_EQ(editor->text(), QStringLiteral("select customer("));
+    EXPECT_EQ(aids->activeList(), 0);
+
+    // Up and Down stay inside the list; the list's window never takes the focus.
+    editor->clear();
+    type("select cus");
+    key(Qt::Key_Space, Qt::ControlModifier);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_PageDown);
+    EXPECT_TRUE(editor->hasFocus());
+    key(Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("select customs"));
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Space, Qt::ControlModifier);
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    key(Qt::Key_PageUp);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editor->text(), QStringLiteral("select customer"));
+
+    // A double click chooses; a click in the text or moving the caret closes the list.
+    editor->clear();
+    type("select * from cus");
+    key(Qt::Key_Space, Qt::ControlModifier);
+    QListView* list = aids->listView();
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    // A double click is a click, then the second press.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(editor->text(), QStringLiteral("select * from cus"));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->text(), QStringLiteral("select * from customs"));
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_NE(aids->activeList(), 0);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(aids->activeList(), 0);
+    key(Qt::Key_End);
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_NE(aids->activeList(), 0);
+    key(Qt::Key_Left);
+    EXPECT_EQ(aids->activeList(), 0);
+    EXPECT_EQ(editor->text(), QStringLiteral("select * from customs"));
 }
 
 TEST_F(CompletionTyping, TheHintShowsTheShortestOverloadWithTheCurrentArgument)
@@ -187,4 +241,8 @@ TEST_F(CompletionTyping, TheAidsFollowTheCurrentTabAndFunctionReloads)
     db().execSuper(QStringLiteral("create function cmpg.fresh(a int) returns int language sql as 'select a'"));
     w->LoadFunctions();
     EXPECT_TRUE(aids->functionNames().contains(QStringLiteral("fresh")));
+    // Its hint came with it.
+    QTest::keyClicks(second, QStringLiteral("select fresh("));
+    aids->ShowParamHint();
+    EXPECT_EQ(aids->hintText, QStringLiteral("\"a: integer\""));
 }
