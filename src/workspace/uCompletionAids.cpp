@@ -446,10 +446,13 @@ bool TCompletionAids::eventFilter(QObject* watched, QEvent* event)
         }
         if (activeList() && listKey(key))
             return true;
-    } else if (activeList()
-               && ((watched == m_editor && event->type() == QEvent::FocusOut)
-                   || (watched == m_editor->viewport() && event->type() == QEvent::MouseButtonPress))) {
-        closeList();
+    } else if (activeList()) {
+        // The list belongs to the word under it: it closes when the text moves or the editor
+        // is left.
+        const QEvent::Type type = event->type();
+        if ((watched == m_editor && (type == QEvent::FocusOut || type == QEvent::Hide || type == QEvent::Resize))
+            || (watched == m_editor->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::Wheel)))
+            closeList();
     }
     return QObject::eventFilter(watched, event);
 }
