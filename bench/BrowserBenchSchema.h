@@ -90,8 +90,9 @@ bool prepare(const QString& database, bool rebuild)
 }
 
 // psql's own timing of each of texts, run once in a session of its own after the texts of
-// before (not timed).
-std::vector<double> psqlTimesAfter(const QString& database, const QStringList& before, const QStringList& texts)
+// before (not timed) and, when idleMs is given, after the session has been idle that long.
+std::vector<double> psqlTimesAfter(const QString& database, const QStringList& before, const QStringList& texts,
+                                   int idleMs = 0)
 {
     QString psql = QStringLiteral("psql");
     if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
@@ -101,7 +102,11 @@ std::vector<double> psqlTimesAfter(const QString& database, const QStringList& b
                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,
                         QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-c"),
                         QStringLiteral("\\timing on")};
-    for (const QString& text : before + texts)
+    for (const QString& text : before)
+        args << QStringLiteral("-c") << text;
+    if (idleMs > 0)
+        args << QStringLiteral("-c") << QStringLiteral("\\! sleep %1").arg(idleMs / 1000.0);
+    for (const QString& text : texts)
         args << QStringLiteral("-c") << text;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

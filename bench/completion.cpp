@@ -11,13 +11,15 @@
 //           the first Ctrl+Space) until that list is on screen;
 //   again   a later Ctrl+Space, and one typed character that narrows the list;
 //   columns "." after the 1,000-column table until its column list is on screen;
-//   hint    the parameter hint of a function until it is on screen (the hints are read with
-//           the function names, when the window connects: that read is timed too);
+//   hint    the parameter hint of a function until it is on screen. It comes 1200 ms after
+//           "(": the window's session has been idle that long, and a session that wakes from
+//           idle answers its first read about twice as slowly as one kept busy. Both psql
+//           sessions idle as long before the hint's text;
 //   psql    psql -X runs the same texts (parameters as literals) with \timing on, in a session
 //           that has run them once before; and, as "psql once", in a new session that runs
-//           them once (after the words and column reads the window runs when it connects).
-//           The window's session has read more than that (the browser's lists) and less than
-//           the warm one: the two figures bound a fair comparison.
+//           them once (after the reads the window runs when it connects). The window's
+//           session has read more than that (the browser's lists) and less than the warm one:
+//           the two figures bound a fair comparison.
 
 #include "BenchServer.h"
 #include "BrowserBenchSchema.h"
@@ -39,8 +41,10 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -183,14 +187,19 @@ int main(int argc, char** argv)
     const QStringList fill = fillTexts();
     const QString columnsText = literal(ColumnListSql(), {{QStringLiteral("asschema"), kWideSchema},
                                                           {QStringLiteral("astable"), QStringLiteral("wide")}});
-    const QString hintsText = literal(FunctionHintsSql(), {{QStringLiteral("asschema"), kSchema}});
-    // What the window reads when it connects, before any list.
+    const auto hintText = [](const QString& function) {
+        return literal(FunctionHintSql(), {{QStringLiteral("asschema"), kSchema}, {QStringLiteral("asname"), function}});
+    };
+    // What the window reads when it connects, before any list (its hint read is for one of the
+    // schema's functions).
     const QStringList connectTexts = {
         QStringLiteral("select word from pg_get_keywords() where catcode <> 'U'"),
-        literal(ColumnListSql(), {{QStringLiteral("asschema"), kWideSchema}, {QStringLiteral("astable"), QString()}})};
+        literal(ColumnListSql(), {{QStringLiteral("asschema"), kWideSchema}, {QStringLiteral("astable"), QString()}}),
+        hintText(QStringLiteral("f2"))};
+    constexpr int kHintIdleMs = 1200;
 
     std::vector<double> fillOurs, fillPsql, fillPsqlOnce, again, typed, columns, columnsPsql, columnsPsqlOnce, hint,
-        hintPsql, hintsRead, hintsReadPsql;
+        hintPsql, hintPsqlOnce;
     int entries = 0;
     try {
         for (int r = 0; r < repeat; ++r) {
@@ -240,6 +249,7 @@ int main(int argc, char** argv)
             typeText(w.editor, QStringLiteral("select f1("));
             w.aids->sacParam->stop();
             settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHintIdleMs));
             clock.restart();
             w.aids->ShowParamHint();
             QApplication::processEvents();
@@ -248,15 +258,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "no hint\n");
                 return 3;
             }
-            {
-                PgConnection c;
-                c.open(serverParams(database));
-                clock.restart();
-                LoadFunctionHints(c, kSchema);
-                hintsRead.push_back(clock.nsecsElapsed() / 1e6);
-            }
-            hintsReadPsql.push_back(sum(psqlTimesAfter(database, {}, {hintsText})));
-            hintPsql.push_back(sum(psqlTimes(database, {hintsText})));
+            const QString f1 = hintText(QStringLiteral("f1"));
+            hintPsql.push_back(sum(psqlTimesAfter(database, {f1}, {f1}, kHintIdleMs)));
+            hintPsqlOnce.push_back(sum(psqlTimesAfter(database, connectTexts, {f1}, kHintIdleMs)));
         }
     } catch (const PgError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
@@ -269,8 +273,6 @@ int main(int argc, char** argv)
     line("later Ctrl+Space (fill/10)", median(again), median(fillOurs), median(fillOurs), 0.1);
     line("typed character (fill/10)", median(typed), median(fillOurs), median(fillOurs), 0.1);
     line("1,000-column list (2x)", median(columns), median(columnsPsql), median(columnsPsqlOnce), 2);
-    line("hint (2x its read)", median(hint), median(hintPsql), median(hintsReadPsql), 2);
-    std::printf("the hints' read when the window connects: ours %.2f ms, psql once %.2f ms\n", median(hintsRead),
-                median(hintsReadPsql));
+    line("hint (2x)", median(hint), median(hintPsql), median(hintPsqlOnce), 2);
     return 0;
 }

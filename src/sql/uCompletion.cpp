@@ -318,63 +318,54 @@ THintCall FindHintCall(const QString& text, const QString& schema,
     return {};
 }
 
-QString FunctionHintsSql()
+QString FunctionHintSql()
 {
-    // Of a name's overloads, the one with the fewest arguments, then the oldest: the same one
-    // every time, whatever order the server reads them in. Its arguments come one row each with
-    // their types' names (as MakeTypeNameLookup reads them); a function without arguments is one
-    // row with none.
+    // Of the overloads, the one with the fewest arguments, then the oldest: the same one every
+    // time, whatever order the server reads them in. Its arguments come one row each with
+    // their types' names (as MakeTypeNameLookup reads them), so that the hint costs one round
+    // trip; a function without arguments is one row with none.
     return QStringLiteral(
-        "select f.proname, cast(f.proargnames as text) as proargnames, cast(a.type_oid as text) as type_oid, "
+        "select cast(f.proargnames as text) as proargnames, cast(a.type_oid as text) as type_oid, "
         "n.nspname as schema_name, "
         "case when n.nspname = 'pg_catalog' then format_type(b.oid, null) else cast(b.typname as text) end "
         "as type_name, (b.oid <> t.oid) as is_array "
-        "from (select distinct on (pr.proname) pr.oid, cast(pr.proname as text) as proname, pr.proargnames, "
-        "coalesce(pr.proallargtypes, cast(pr.proargtypes as oid[])) as types "
+        "from (select pr.proargnames, coalesce(pr.proallargtypes, cast(pr.proargtypes as oid[])) as types "
         "from pg_proc pr join pg_type tp on tp.oid = pr.prorettype "
         "join pg_namespace pn on pn.oid = pr.pronamespace "
-        "where pr.prokind in ('f', 'p') and tp.typname <> 'trigger' and pn.nspname = :asschema "
-        "order by pr.proname, pr.pronargs, pr.oid) as f "
+        "where pr.prokind in ('f', 'p') and tp.typname <> 'trigger' "
+        "and pn.nspname = :asschema and pr.proname = :asname "
+        "order by pr.pronargs, pr.oid limit 1) as f "
         "left join lateral unnest(f.types) with ordinality as a(type_oid, position) on true "
         "left join pg_type t on t.oid = a.type_oid "
         "left join pg_type e on e.oid = t.typelem and e.typarray = t.oid "
         "left join pg_type b on b.oid = coalesce(e.oid, t.oid) "
         "left join pg_namespace n on n.oid = b.typnamespace "
-        "order by f.oid, a.position");
+        "order by a.position");
 }
 
-QHash<QString, QString> LoadFunctionHints(PgConnection& connection, const QString& schema)
+QString BuildFunctionHint(PgConnection& connection, const QString& schema, const QString& name)
 {
-    const PgResult r = connection.query(FunctionHintsSql(), {PgParam{QStringLiteral("asschema"), schema}});
-    const int nameColumn = column(r, QStringLiteral("proname"));
-    const int argNamesColumn = column(r, QStringLiteral("proargnames"));
+    const PgResult r = connection.query(
+        FunctionHintSql(), {PgParam{QStringLiteral("asschema"), schema}, PgParam{QStringLiteral("asname"), name}});
+    if (r.rowCount() == 0)
+        return {};
     const int oidColumn = column(r, QStringLiteral("type_oid"));
     const int schemaColumn = column(r, QStringLiteral("schema_name"));
     const int typeColumn = column(r, QStringLiteral("type_name"));
     const int arrayColumn = column(r, QStringLiteral("is_array"));
-    QHash<QString, QString> hints;
-    // One function's rows follow each other (in no order of names: sorting them by collation
-    // would cost more than the rest of the read).
-    for (int first = 0; first < r.rowCount();) {
-        const QString name = r.value(first, nameColumn);
-        QStringList types;
-        QHash<quint32, QString> typeNames;
-        int i = first;
-        for (; i < r.rowCount() && r.value(i, nameColumn) == name; ++i) {
-            if (r.isNullValue(i, oidColumn))
-                continue; // no arguments
-            const QString oid = r.value(i, oidColumn);
-            types.append(oid);
-            // An oid no type has stays unnamed, as the lookup leaves it.
-            if (!r.isNullValue(i, schemaColumn))
-                typeNames.insert(oid.toUInt(), TypeNameToWrite(r.value(i, schemaColumn), r.value(i, typeColumn),
-                                                                r.value(i, arrayColumn) == QLatin1String("t")));
-        }
-        const QString hint = BuildParamHint(schema, types, GetArgNameList(r.value(first, argNamesColumn)),
-                                            [&typeNames](quint32 oid) { return typeNames.value(oid); });
-        if (!hint.isEmpty())
-            hints.insert(name, hint);
-        first = i;
+    QStringList types;
+    QHash<quint32, QString> typeNames;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        if (r.isNullValue(i, oidColumn))
+            continue; // no arguments
+        const QString oid = r.value(i, oidColumn);
+        types.append(oid);
+        // An oid no type has stays unnamed, as the lookup leaves it.
+        if (!r.isNullValue(i, schemaColumn))
+            typeNames.insert(oid.toUInt(), TypeNameToWrite(r.value(i, schemaColumn), r.value(i, typeColumn),
+                                                            r.value(i, arrayColumn) == QLatin1String("t")));
     }
-    return hints;
+    const QStringList names = GetArgNameList(r.value(0, column(r, QStringLiteral("proargnames"))));
+    return BuildParamHint(schema, types, names,
+                          [&typeNames](quint32 oid) { return typeNames.value(oid); });
 }

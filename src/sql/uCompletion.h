@@ -10,7 +10,6 @@
 
 #include "sql/uBrowserLists.h"
 
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -82,8 +81,7 @@ struct THintCall
 THintCall FindHintCall(const QString& textBeforeCaret, const QString& schema,
                        const std::function<bool(const QString&)>& isFunction);
 
-// The hint texts of the schema's functions and procedures by name: of a name's overloads the
-// one with the fewest arguments (then the lowest oid); a name whose hint would be empty (no
-// arguments) has none.
-QString FunctionHintsSql();
-QHash<QString, QString> LoadFunctionHints(PgConnection& connection, const QString& schema);
+// The hint text of a function of the schema: of its overloads the one with the fewest
+// arguments (then the lowest oid); empty when there is none.
+QString FunctionHintSql();
+QString BuildFunctionHint(PgConnection& connection, const QString& schema, const QString& name);

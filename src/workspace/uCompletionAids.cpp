@@ -134,8 +134,6 @@ void TCompletionAids::LoadFunctionNames()
     try {
         const QStringList names = ::LoadFunctionNames(m_connection, m_schema);
         m_functionNames = QSet<QString>(names.begin(), names.end());
-        // The hints are read with the names, so that showing one reads nothing.
-        m_functionHints = LoadFunctionHints(m_connection, m_schema);
     } catch (const PgError& e) {
         fail(e.text());
     }
@@ -148,6 +146,8 @@ void TCompletionAids::WarmUp()
     try {
         ensureQuotedWords();
         LoadColumnNames(m_connection, m_schema, QString());
+        // A function that is there, so that the read of its arguments' types runs too.
+        BuildFunctionHint(m_connection, m_schema, m_functionNames.isEmpty() ? QString() : *m_functionNames.cbegin());
     } catch (const PgError& e) {
         fail(e.text());
     }
@@ -312,8 +312,17 @@ void TCompletionAids::ShowParamHint()
         hintArgument = -1;
         return;
     }
-    hintText = m_functionHints.value(call.name);
-    hintName = call.name;
+    if (call.name != hintName || hintText.isEmpty()) {
+        if (!canQuery())
+            return;
+        try {
+            hintText = BuildFunctionHint(m_connection, m_schema, call.name);
+        } catch (const PgError& e) {
+            fail(e.text());
+            return;
+        }
+        hintName = call.name;
+    }
     hintArgument = call.argument;
     if (hintText.isEmpty()) {
         m_editor->SendScintilla(B::SCI_CALLTIPCANCEL);

@@ -13,12 +13,10 @@
 //
 // The aids read the catalog through the window's connection as catalog reads (under a
 // savepoint inside the user's transaction) and never while it runs a statement; a failure is
-// said on status panel 0 and the aid does not show. The hints are read with the function
-// names, so that showing one reads nothing.
+// said on status panel 0 and the aid does not show.
 
 #include "sql/uCompletion.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -65,14 +63,15 @@ public:
     // The object list, read once (at its first use): false when the read failed.
     bool LoadCompletionProposals();
     bool proposalsLoaded() const { return m_proposalsLoaded; }
-    // The function names and their hints; called again after every reload of the Functions list.
+    // The function names; called again after every reload of the Functions list.
     void LoadFunctionNames();
     const QSet<QString>& functionNames() const { return m_functionNames; }
 
-    // Once connected: reads the words that need quotes, and runs the column list's read once for
-    // a name nothing has. A new session answers the first read of a kind several times slower
-    // than the next (the server first loads what it needs to plan and run it): the user's first
-    // list need not wait for that.
+    // Once connected (after LoadFunctionNames): reads the words that need quotes, and runs the
+    // column list's read once for a name nothing has and the hint's for one of the functions. A
+    // new session answers the first read of a kind several times slower than the next (the
+    // server first loads what it needs to plan and run it): the user's first list or hint need
+    // not wait for that.
     void WarmUp();
 
     // Ctrl+Space: the object list narrowed to the word at the caret.
@@ -113,7 +112,6 @@ private:
     QSet<QString> m_quotedWords;
     bool m_quotedWordsLoaded = false;
     QSet<QString> m_functionNames;
-    QHash<QString, QString> m_functionHints;
     bool m_proposalsLoaded = false;
     QPointer<TCompletionPopup> m_popup;
     TCompletionList* m_active = nullptr; // the list on screen

@@ -132,17 +132,20 @@ TEST_P(Completion, ColumnsOfEveryKindOfRelation)
 
 TEST_P(Completion, HintOfTheOverloadWithTheFewestArguments)
 {
-    const QHash<QString, QString> hints = LoadFunctionHints(m_c, QStringLiteral("cmp"));
-    EXPECT_EQ(hints.value(QStringLiteral("area")), QStringLiteral("\"side: integer\""));
-    EXPECT_EQ(hints.value(QStringLiteral("tidy")), QStringLiteral("\"keep: integer\""));
-    EXPECT_EQ(hints.value(QStringLiteral("Mixed")), QStringLiteral("\"x: text\""));
+    EXPECT_EQ(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("area")),
+              QStringLiteral("\"side: integer\""));
+    EXPECT_EQ(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("tidy")),
+              QStringLiteral("\"keep: integer\""));
+    EXPECT_EQ(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("Mixed")),
+              QStringLiteral("\"x: text\""));
     // Arrays, types of the schema, unnamed and output arguments, in the function's order.
-    EXPECT_EQ(hints.value(QStringLiteral("spread")),
+    EXPECT_EQ(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("spread")),
               QStringLiteral("\"tags: text[]\", \": %1\", \"Total: integer\"")
                   .arg(quoteQualified(QStringLiteral("cmp"), QStringLiteral("pair"))));
-    // No arguments, an aggregate, a trigger function: no hint.
-    for (const char* none : {"nothing_in", "total_sum", "touch"})
-        EXPECT_FALSE(hints.contains(QString::fromLatin1(none))) << none;
+    EXPECT_TRUE(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("nothing_in")).isEmpty());
+    EXPECT_TRUE(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("total_sum")).isEmpty());
+    EXPECT_TRUE(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("touch")).isEmpty());
+    EXPECT_TRUE(BuildFunctionHint(m_c, QStringLiteral("cmp"), QStringLiteral("x' or '1'='1")).isEmpty());
 
     const QStringList names = LoadFunctionNames(m_c, QStringLiteral("cmp"));
     EXPECT_TRUE(names.contains(QStringLiteral("area")));
