@@ -75,6 +75,8 @@ TCompletionPopup::TCompletionPopup(QWidget* parent)
 void TCompletionPopup::setEntries(const QList<TCompletionItem>* entries, int current)
 {
     m_rows->setEntries(entries);
+    if (m_rows->rowCount() == 0)
+        return;
     const QFontMetrics metrics(font());
     const int rowHeight = std::max(sizeHintForRow(0), metrics.height());
     const int rows = std::min(m_rows->rowCount(), kVisibleRows);

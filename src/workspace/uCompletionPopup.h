@@ -16,8 +16,9 @@ class TCompletionPopup : public QListView
 public:
     explicit TCompletionPopup(QWidget* parent);
 
-    // Shows entries (each its name, its kind beside it) with row `current` selected. The
-    // entries are read while the list shows: they must outlive it or be set again.
+    // Shows entries (each its name, its kind beside it) with row `current` selected, sized to
+    // them. The entries are read while the list shows: they must outlive it or be set again
+    // (none: nothing is read).
     void setEntries(const QList<TCompletionItem>* entries, int current);
     int currentRow() const;
     // Up, Down, Page Up or Page Down: by rows, kept inside the list.
