@@ -78,14 +78,7 @@ void TCompletionAids::Attach(QsciScintilla* editor)
     m_editor = editor;
     if (!editor)
         return;
-    if (!m_popup) {
-        // One window for every list of the workspace window, made before the first list and
-        // kept between lists: making and filling a new one costs more than the catalog read
-        // behind a short list.
-        m_popup = new TCompletionPopup(editor->window());
-        m_popup->winId();
-        connect(m_popup, &TCompletionPopup::chosen, this, &TCompletionAids::complete);
-    }
+    ensurePopup();
     editor->installEventFilter(this);
     editor->viewport()->installEventFilter(this);
     m_watches << connect(editor, &QsciScintillaBase::SCN_CHARADDED, this, &TCompletionAids::charAdded);
@@ -176,10 +169,21 @@ QListView* TCompletionAids::listView() const
     return m_popup;
 }
 
+void TCompletionAids::ensurePopup()
+{
+    // One window for every list of the workspace window, made before the first list and kept
+    // between lists: making and filling a new one costs more than the catalog read behind a
+    // short list. It is made again if the window it belonged to has gone.
+    if (m_popup)
+        return;
+    m_popup = new TCompletionPopup(m_editor->window());
+    m_popup->winId();
+    connect(m_popup, &TCompletionPopup::chosen, this, &TCompletionAids::complete);
+}
+
 void TCompletionAids::showList(TCompletionList* list, int wordStart)
 {
-    if (!m_popup)
-        return;
+    ensurePopup();
     m_active = list;
     m_wordStart = wordStart;
     if (m_popup->font() != m_editor->font())
@@ -420,8 +424,8 @@ bool TCompletionAids::listKey(QKeyEvent* key)
         break;
     }
     // One of "()[]. " chooses the entry, and is then typed after it.
-    if (key->text().size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        && std::strchr(kFillUps, key->text().at(0).toLatin1()) && key->text().at(0).unicode() < 128)
+    const char c = key->text().size() == 1 && key->text().at(0).unicode() < 128 ? char(key->text().at(0).unicode()) : 0;
+    if (c != 0 && std::strchr(kFillUps, c) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         complete();
     return false;
 }

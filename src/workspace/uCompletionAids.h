@@ -96,6 +96,7 @@ private:
     bool canQuery();
     void fail(const QString& message);
     bool ensureQuotedWords();
+    void ensurePopup();
     void showList(TCompletionList* list, int wordStart);
     void closeList();
     void narrow();
