@@ -272,19 +272,20 @@ TEST_F(TableEditor, DataReadsLimitRowStatementRowsAtATime)
     EditorOptions.LimitRowStatement = 2;
     TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
     ASSERT_TRUE(w);
-    // Hidden, the grid asks for no rows of its own: the test asks.
-    w->dbData->hide();
     w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsData")));
     QAbstractItemModel* rows = w->dbData->model();
     EXPECT_EQ(rows->rowCount(), 2);
-    ASSERT_TRUE(rows->canFetchMore({}));
-    rows->fetchMore({});
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(rows->rowCount(), 4);
-    rows->fetchMore({});
-    QCoreApplication::sendPostedEvents();
+    // The grid may ask for rows of its own while a read waits: whoever asks, each read brings
+    // two rows at most.
+    QList<int> reads;
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows,
+                     [&reads](const QModelIndex&, int first, int last) { reads << last - first + 1; });
+    while (rows->canFetchMore({})) {
+        rows->fetchMore({});
+        QCoreApplication::sendPostedEvents();
+    }
     EXPECT_EQ(rows->rowCount(), 5);
-    EXPECT_FALSE(rows->canFetchMore({}));
+    EXPECT_EQ(reads, (QList<int>{2, 1}));
     EditorOptions.LimitRowStatement = limit;
 }
 
