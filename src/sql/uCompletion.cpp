@@ -88,29 +88,35 @@ QString CompletionListSql(const TCompletionSource& source)
 QList<TCompletionItem> LoadCompletionProposals(PgConnection& connection, const QString& schema,
                                                const QSet<QString>& quotedWords)
 {
-    // Every list is read first, so that the entries are laid out once.
-    std::vector<std::pair<const TCompletionSource*, PgResult>> results;
-    qsizetype total = 0;
+    // The lists are sent together, and each is laid out while the server reads the next. The
+    // schemas' list goes last and on its own: its failure only leaves the schemas out.
+    QList<std::pair<QString, PgParams>> texts;
+    QList<const TCompletionSource*> sources;
+    const TCompletionSource* schemas = nullptr;
     for (const TCompletionSource& source : CompletionSources()) {
+        if (source.kind == bkSchema) {
+            schemas = &source;
+            continue;
+        }
         PgParams params;
         if (BrowserListHasSchemaParameter(source.kind))
             params << PgParam{QStringLiteral("asschema"), schema};
-        try {
-            results.emplace_back(&source, connection.query(CompletionListSql(source), params));
-        } catch (const PgError&) {
-            if (source.kind == bkSchema)
-                continue;
-            throw;
-        }
-        total += results.back().second.rowCount();
+        texts.append({CompletionListSql(source), params});
+        sources.append(&source);
     }
     QList<TCompletionItem> items;
-    items.reserve(total);
-    for (const auto& [source, r] : results) {
-        const QString kind = QString::fromLatin1(source->kindWord);
+    const auto add = [&](const TCompletionSource& source, const PgResult& r) {
+        const QString kind = QString::fromLatin1(source.kindWord);
         for (int i = 0; i < r.rowCount(); ++i) {
             const QString name = r.value(i, 0);
             items.append({kind, name, QuoteNameAsNeeded(name, quotedWords)});
+        }
+    };
+    connection.queryEach(texts, [&](int index, const PgResult& r) { add(*sources.at(index), r); });
+    if (schemas) {
+        try {
+            add(*schemas, connection.query(CompletionListSql(*schemas)));
+        } catch (const PgError&) {
         }
     }
     return items;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 PgTestDatabase& db() { return PgTestDatabase::instance(); }
 
@@ -132,6 +134,60 @@ TEST(PgConnection, FailureInsideTransactionKeepsEarlierWork)
     c.exec(QStringLiteral("insert into guard_t values (2)"));
     c.commit();
     EXPECT_EQ(committedCount(QStringLiteral("guard_t")), 2);
+}
+
+TEST(PgConnection, ReadsSentTogetherAnswerInTurn)
+{
+    db().execSuper(QStringLiteral("create table each_t(i int); grant all on each_t to public;"));
+    PgConnection c = db().connectUser();
+    c.setAutoCommit(false);
+    c.exec(QStringLiteral("insert into each_t values (7)"));
+    const auto read = [&c](const QList<std::pair<QString, PgParams>>& texts) {
+        QStringList answers;
+        c.queryEach(texts, [&answers](int index, const PgResult& r) {
+            answers << QStringLiteral("%1:%2").arg(index).arg(r.rowCount() ? r.value(0, 0) : QStringLiteral("-"));
+        });
+        return answers;
+    };
+    // Named and positional parameters, none, and no rows; the pending insert is seen.
+    EXPECT_EQ(read({{QStringLiteral("select :a || 'x'"), {PgParam{QStringLiteral("a"), QStringLiteral("it's")}}},
+                    {QStringLiteral("select $1::int + 1"), {PgParam{QString(), 41}}},
+                    {QStringLiteral("select i from each_t"), {}},
+                    {QStringLiteral("select 1 where false"), {}}}),
+              (QStringList{"0:it'sx", "1:42", "2:7", "3:-"}));
+
+    // A failing read: the ones before it answered, its error is thrown, the ones after are not
+    // run, and the user's transaction is as it was.
+    QStringList answers;
+    try {
+        c.queryEach({{QStringLiteral("select 1"), {}},
+                     {QStringLiteral("select * from no_such_table"), {}},
+                     {QStringLiteral("select 3"), {}}},
+                    [&answers](int index, const PgResult&) { answers << QString::number(index); });
+        ADD_FAILURE() << "no error";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState, QStringLiteral("42P01"));
+        EXPECT_EQ(e.statement, QStringLiteral("select * from no_such_table"));
+    }
+    EXPECT_EQ(answers, QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(c.inTransaction());
+    EXPECT_FALSE(c.transactionFailed());
+
+    // What the caller throws goes on to it; the connection reads on.
+    EXPECT_THROW(c.queryEach({{QStringLiteral("select 1"), {}}, {QStringLiteral("select 2"), {}}},
+                             [](int, const PgResult&) { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(c.isBusy());
+    EXPECT_EQ(c.query(QStringLiteral("select count(*) from each_t")).value(0, 0), QStringLiteral("1"));
+    c.commit();
+    EXPECT_EQ(committedCount(QStringLiteral("each_t")), 1);
+
+    // Outside a transaction a failed read leaves none open.
+    PgConnection idle = db().connectUser();
+    EXPECT_THROW(idle.queryEach({{QStringLiteral("select 1/0"), {}}}, [](int, const PgResult&) {}), PgError);
+    EXPECT_FALSE(idle.inTransaction());
+    EXPECT_EQ(idle.query(QStringLiteral("select 2")).value(0, 0), QStringLiteral("2"));
+    db().execSuper(QStringLiteral("drop table each_t"));
 }
 
 TEST(PgConnection, OutsideTransactionIsRefusedWhileWorkIsPending)

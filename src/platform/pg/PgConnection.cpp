@@ -413,6 +413,120 @@ struct PgConnection::Private
         emit events->transactionStarted();
     }
 
+    // Sends every text in one pipeline and hands each answer on as it comes. Parameters go
+    // positionally ($n), as the pipeline takes no simple-protocol text.
+    PgResult pipeline(const QList<std::pair<QString, PgParams>>& texts, const EachResult& each)
+    {
+        if (!conn || PQstatus(conn) != CONNECTION_OK)
+            throw PgError(QStringLiteral("The connection to the database is not open."));
+        if (busy)
+            throw PgError(QStringLiteral("The connection is busy with another statement; wait for it to finish or cancel it."));
+        txWhenSent = inTransaction();
+        lastFatal.clear();
+        QStringList sent;
+        const auto failSend = [&](const QString& sql) {
+            PgError e = errorFromResult(nullptr, conn, sql);
+            traceEvent(SqlTraceEvent::Error, label(), e.message);
+            markLost(e);
+            return e;
+        };
+        if (!PQenterPipelineMode(conn))
+            throw failSend(QString());
+        for (const auto& [sql, params] : texts) {
+            QStringList names;
+            bool positional = false;
+            const QString text = prepared(sql, params, &names, &positional);
+            std::vector<QByteArray> values;
+            std::vector<const char*> pointers;
+            const int count = positional ? int(params.size()) : int(names.size());
+            values.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                const PgParam* p = positional ? &params.at(i) : nullptr;
+                for (int k = 0; !p && k < params.size(); ++k)
+                    if (sameParameterName(params.at(k).name, names.at(i)))
+                        p = &params.at(k);
+                if (!p) {
+                    PQexitPipelineMode(conn);
+                    throw PgError(QStringLiteral("No value was given for the parameter :%1.").arg(names.at(i)));
+                }
+                const bool null = p->value.isNull() || !p->value.isValid();
+                values.push_back(null ? QByteArray() : paramText(p->value));
+                pointers.push_back(null ? nullptr : values.back().constData());
+            }
+            if (!PQsendQueryParams(conn, text.toUtf8().constData(), count, nullptr, pointers.data(), nullptr,
+                                   nullptr, 0))
+                throw failSend(text);
+            sent << text;
+        }
+        if (!PQpipelineSync(conn))
+            throw failSend(sent.value(0));
+        busy = true;
+        std::optional<PgError> failed;
+        QElapsedTimer clock;
+        clock.start();
+        for (int index = 0;; ++index) {
+            // Each text's answer, then the end of the pipeline.
+            const QString sql = sent.value(index);
+            waitForResult(sql);
+            PGresult* r = PQgetResult(conn);
+            if (!r) {
+                busy = false;
+                PgError e = errorFromResult(nullptr, conn, sql);
+                markLost(e);
+                throw e;
+            }
+            const auto status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            PgResult result(r);
+            // The end of this text's answer.
+            while (PGresult* rest = PQgetResult(conn))
+                PQclear(rest);
+            if (failed || status == PGRES_PIPELINE_ABORTED)
+                continue;
+            traceEvent(SqlTraceEvent::Statement, label(), sql, clock.restart());
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+                failed = errorFromResult(r, conn, sql);
+                traceEvent(SqlTraceEvent::Error, label(), failed->message);
+                continue;
+            }
+            try {
+                each(index, result);
+            } catch (...) {
+                // The rest of the answers are read, so that the connection can go on.
+                drainPipeline();
+                throw;
+            }
+        }
+        PQexitPipelineMode(conn);
+        busy = false;
+        if (failed)
+            throw *failed;
+        return {};
+    }
+
+    // Reads and drops what is left of a pipeline up to its end, and leaves pipeline mode.
+    void drainPipeline()
+    {
+        for (;;) {
+            waitForResult(QString());
+            PGresult* r = PQgetResult(conn);
+            if (!r) {
+                if (PQstatus(conn) != CONNECTION_OK)
+                    break;
+                continue;
+            }
+            const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (end)
+                break;
+        }
+        PQexitPipelineMode(conn);
+        busy = false;
+    }
+
     // Runs text inside a savepoint of the open transaction: on failure the transaction is
     // put back as it was before the text.
     PgResult guarded(const QString& sql, const PgParams& params)
@@ -898,6 +1012,13 @@ QString PgConnection::encryptPassword(const QString& password, const QString& us
     const QString out = QString::fromUtf8(verifier);
     PQfreemem(verifier);
     return out;
+}
+
+void PgConnection::queryEach(const QList<std::pair<QString, PgParams>>& texts, const EachResult& each)
+{
+    if (texts.isEmpty())
+        return;
+    d->inMode(Mode::Catalog, [&] { return d->pipeline(texts, each); });
 }
 
 long long PgConnection::copyOut(const QString& sql, const CopySink& sink, Mode mode)

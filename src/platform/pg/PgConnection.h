@@ -117,6 +117,12 @@ public:
     // where it was before the call.
     PgResult exec(const QString& sql, const PgParams& params = {}, Mode mode = Mode::User);
     PgResult query(const QString& sql, const PgParams& params = {}) { return exec(sql, params, Mode::Catalog); }
+    // Catalog reads sent together, each a single statement: the server runs them one after the
+    // other while each answer is handed to each (its index, its rows) as it comes, so that the
+    // caller's work on one overlaps the server's on the next. Guarded as query(); throws the
+    // first error (the reads after it are not run).
+    using EachResult = std::function<void(int index, const PgResult& result)>;
+    void queryEach(const QList<std::pair<QString, PgParams>>& texts, const EachResult& each);
 
     // Sends sql and returns at once; done runs from the event loop when the server has answered
     // (error null) or failed (error set), unless context is gone by then or the connection was
