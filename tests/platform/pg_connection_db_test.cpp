@@ -182,6 +182,12 @@ TEST(PgConnection, ReadsSentTogetherAnswerInTurn)
     c.commit();
     EXPECT_EQ(committedCount(QStringLiteral("each_t")), 1);
 
+    // A missing value is refused before anything is sent.
+    EXPECT_THROW(c.queryEach({{QStringLiteral("select 1"), {}}, {QStringLiteral("select :b"), {PgParam{QStringLiteral("a"), 1}}}},
+                             [](int, const PgResult&) { ADD_FAILURE() << "read"; }),
+                 PgError);
+    EXPECT_EQ(c.query(QStringLiteral("select 3")).value(0, 0), QStringLiteral("3"));
+
     // Outside a transaction a failed read leaves none open.
     PgConnection idle = db().connectUser();
     EXPECT_THROW(idle.queryEach({{QStringLiteral("select 1/0"), {}}}, [](int, const PgResult&) {}), PgError);

@@ -430,33 +430,42 @@ struct PgConnection::Private
             markLost(e);
             return e;
         };
-        if (!PQenterPipelineMode(conn))
-            throw failSend(QString());
+        // Every text and its values are made before anything is sent: a pipeline cannot be left
+        // halfway.
+        struct Text
+        {
+            QString sql;
+            std::vector<QByteArray> values;
+            std::vector<const char*> pointers;
+        };
+        std::vector<Text> prepared_;
+        prepared_.reserve(texts.size());
         for (const auto& [sql, params] : texts) {
             QStringList names;
             bool positional = false;
-            const QString text = prepared(sql, params, &names, &positional);
-            std::vector<QByteArray> values;
-            std::vector<const char*> pointers;
+            Text& t = prepared_.emplace_back();
+            t.sql = prepared(sql, params, &names, &positional);
             const int count = positional ? int(params.size()) : int(names.size());
-            values.reserve(count);
+            t.values.reserve(count);
             for (int i = 0; i < count; ++i) {
                 const PgParam* p = positional ? &params.at(i) : nullptr;
                 for (int k = 0; !p && k < params.size(); ++k)
                     if (sameParameterName(params.at(k).name, names.at(i)))
                         p = &params.at(k);
-                if (!p) {
-                    PQexitPipelineMode(conn);
+                if (!p)
                     throw PgError(QStringLiteral("No value was given for the parameter :%1.").arg(names.at(i)));
-                }
                 const bool null = p->value.isNull() || !p->value.isValid();
-                values.push_back(null ? QByteArray() : paramText(p->value));
-                pointers.push_back(null ? nullptr : values.back().constData());
+                t.values.push_back(null ? QByteArray() : paramText(p->value));
+                t.pointers.push_back(null ? nullptr : t.values.back().constData());
             }
-            if (!PQsendQueryParams(conn, text.toUtf8().constData(), count, nullptr, pointers.data(), nullptr,
-                                   nullptr, 0))
-                throw failSend(text);
-            sent << text;
+        }
+        if (!PQenterPipelineMode(conn))
+            throw failSend(QString());
+        for (const Text& t : prepared_) {
+            if (!PQsendQueryParams(conn, t.sql.toUtf8().constData(), int(t.pointers.size()), nullptr,
+                                   t.pointers.data(), nullptr, nullptr, 0))
+                throw failSend(t.sql);
+            sent << t.sql;
         }
         if (!PQpipelineSync(conn))
             throw failSend(sent.value(0));
