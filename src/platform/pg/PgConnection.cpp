@@ -180,6 +180,31 @@ struct PgConnection::Private
         emit events->reconnected();
     }
 
+    // The parameters' values as the server takes them, in the order of the text's $n: by
+    // position, or by the names the text uses. Throws when a name has no value.
+    struct Values
+    {
+        std::vector<QByteArray> values;
+        std::vector<const char*> pointers;
+
+        Values(const PgParams& params, const QStringList& names, bool positional)
+        {
+            const int count = positional ? int(params.size()) : int(names.size());
+            values.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                const PgParam* p = positional ? &params.at(i) : nullptr;
+                for (int k = 0; !p && k < params.size(); ++k)
+                    if (sameParameterName(params.at(k).name, names.at(i)))
+                        p = &params.at(k);
+                if (!p)
+                    throw PgError(QStringLiteral("No value was given for the parameter :%1.").arg(names.at(i)));
+                const bool null = p->value.isNull() || !p->value.isValid();
+                values.push_back(null ? QByteArray() : paramText(p->value));
+                pointers.push_back(null ? nullptr : values.back().constData());
+            }
+        }
+    };
+
     // Sends one text (with or without parameters); throws when it cannot be sent.
     void send(const QString& sql, const QStringList& paramNames, const PgParams& params,
               bool positional, bool trace)
@@ -193,37 +218,10 @@ struct PgConnection::Private
 
         const QByteArray text = sql.toUtf8();
         int sent = 0;
-        std::vector<QByteArray> values;
-        std::vector<const char*> pointers;
         if (!paramNames.isEmpty() || positional) {
-            const int count = positional ? params.size() : paramNames.size();
-            values.reserve(count);
-            pointers.reserve(count);
-            for (int i = 0; i < count; ++i) {
-                QVariant v;
-                bool found = positional;
-                if (positional) {
-                    v = params.at(i).value;
-                } else {
-                    for (const PgParam& p : params)
-                        if (sameParameterName(p.name, paramNames.at(i))) {
-                            v = p.value;
-                            found = true;
-                            break;
-                        }
-                }
-                if (!found)
-                    throw PgError(QStringLiteral("No value was given for the parameter :%1.").arg(paramNames.at(i)));
-                if (v.isNull() || !v.isValid()) {
-                    values.emplace_back();
-                    pointers.push_back(nullptr);
-                } else {
-                    values.push_back(paramText(v));
-                    pointers.push_back(values.back().constData());
-                }
-            }
-            sent = PQsendQueryParams(conn, text.constData(), count, nullptr, pointers.data(),
-                                     nullptr, nullptr, 0);
+            const Values values(params, paramNames, positional);
+            sent = PQsendQueryParams(conn, text.constData(), int(values.pointers.size()), nullptr,
+                                     values.pointers.data(), nullptr, nullptr, 0);
         } else {
             sent = PQsendQuery(conn, text.constData());
         }
@@ -432,40 +430,21 @@ struct PgConnection::Private
         };
         // Every text and its values are made before anything is sent: a pipeline cannot be left
         // halfway.
-        struct Text
-        {
-            QString sql;
-            std::vector<QByteArray> values;
-            std::vector<const char*> pointers;
-        };
-        std::vector<Text> prepared_;
+        std::vector<std::pair<QString, Values>> prepared_;
         prepared_.reserve(texts.size());
         for (const auto& [sql, params] : texts) {
             QStringList names;
             bool positional = false;
-            Text& t = prepared_.emplace_back();
-            t.sql = prepared(sql, params, &names, &positional);
-            const int count = positional ? int(params.size()) : int(names.size());
-            t.values.reserve(count);
-            for (int i = 0; i < count; ++i) {
-                const PgParam* p = positional ? &params.at(i) : nullptr;
-                for (int k = 0; !p && k < params.size(); ++k)
-                    if (sameParameterName(params.at(k).name, names.at(i)))
-                        p = &params.at(k);
-                if (!p)
-                    throw PgError(QStringLiteral("No value was given for the parameter :%1.").arg(names.at(i)));
-                const bool null = p->value.isNull() || !p->value.isValid();
-                t.values.push_back(null ? QByteArray() : paramText(p->value));
-                t.pointers.push_back(null ? nullptr : t.values.back().constData());
-            }
+            const QString text = prepared(sql, params, &names, &positional);
+            prepared_.emplace_back(text, Values(params, names, positional));
         }
         if (!PQenterPipelineMode(conn))
             throw failSend(QString());
-        for (const Text& t : prepared_) {
-            if (!PQsendQueryParams(conn, t.sql.toUtf8().constData(), int(t.pointers.size()), nullptr,
-                                   t.pointers.data(), nullptr, nullptr, 0))
-                throw failSend(t.sql);
-            sent << t.sql;
+        for (const auto& [sql, values] : prepared_) {
+            if (!PQsendQueryParams(conn, sql.toUtf8().constData(), int(values.pointers.size()), nullptr,
+                                   values.pointers.data(), nullptr, nullptr, 0))
+                throw failSend(sql);
+            sent << sql;
         }
         if (!PQpipelineSync(conn))
             throw failSend(sent.value(0));
