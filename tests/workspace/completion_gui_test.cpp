@@ -241,7 +241,7 @@ TEST_F(CompletionTyping, TheAidsFollowTheCurrentTabAndFunctionReloads)
     db().execSuper(QStringLiteral("create function cmpg.fresh(a int) returns int language sql as 'select a'"));
     w->LoadFunctions();
     EXPECT_TRUE(aids->functionNames().contains(QStringLiteral("fresh")));
-    // Its hint came with it.
+    // Its name now gives a hint.
     QTest::keyClicks(second, QStringLiteral("select fresh("));
     aids->ShowParamHint();
     EXPECT_EQ(aids->hintText, QStringLiteral("\"a: integer\""));
