@@ -27,7 +27,7 @@
 #include "BrowserBenchSchema.h"
 #include "FailingPrompts.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "workspace/uBrowserPage.h"
 #include "workspace/uNewSchema.h"
 

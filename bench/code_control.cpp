@@ -23,7 +23,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/SqlTrace.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uSourceControl.h"
 #include "workspace/uBrowserPage.h"
 #include "workspace/uNewSchema.h"

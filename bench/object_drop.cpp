@@ -22,7 +22,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlTrace.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "workspace/uBrowserPage.h"
 #include "workspace/uNewSchema.h"
 

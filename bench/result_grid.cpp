@@ -25,7 +25,7 @@
 #include "platform/ui/Prompts.h"
 #include "workspace/uGridExport.h"
 #include "workspace/uSqlTab.h"
-#include "workspace/uSqlTabResultModel.h"
+#include "common/uSqlTabResultModel.h"
 #include "workspace/uSqlTabs.h"
 
 #include <QApplication>

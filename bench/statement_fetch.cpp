@@ -19,9 +19,9 @@
 #include "BenchServer.h"
 #include "FailingPrompts.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "workspace/uSqlTab.h"
-#include "workspace/uSqlTabResultModel.h"
+#include "common/uSqlTabResultModel.h"
 #include "workspace/uSqlTabs.h"
 
 #include <QAction>

@@ -15,7 +15,7 @@
 #include "FailingPrompts.h"
 #include "editors/uView.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -4,7 +4,7 @@
 // selected in a list, or every object the user holds. A row of TCheckDialogDef says which; the
 // work is sql/uCheckOutSql's, on the window's code-control connection, in one transaction.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 #include "sql/uCheckOutSql.h"
 
 #include <QList>

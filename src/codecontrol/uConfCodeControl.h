@@ -4,7 +4,7 @@
 // connect: one line per step. Shown without a modal loop; its opener closes it when the work
 // ends, also when it failed.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 class QPlainTextEdit;
 

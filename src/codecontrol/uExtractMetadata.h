@@ -4,7 +4,7 @@
 // sets the file, the delimiter, the schema prefix and the order of the kinds, and Extract
 // writes the script (uExtractScript) to the output page and to the file.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 #include "sql/uExtractScript.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 // closes: check in or undo one or all of them before the window goes. A reminder, not a
 // block. Works on the closing window's code-control connection.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QString>
 

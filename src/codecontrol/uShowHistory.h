@@ -3,7 +3,7 @@
 // The code-control state of one object (page Current) and its check-outs with dates, users and
 // descriptions (page History), read on the window's code-control connection.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 #include "sql/uCheckOutSql.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
 #include "uChangingMetadata.h"
 
-#include "uRefreshEditors.h"
+#include "common/uRefreshEditors.h"
 
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uFuncoesEditor.h"
+#include "common/uFuncoesEditor.h"
 #include "sql/uApplyScript.h"
 
 #include <Qsci/qsciscintilla.h>

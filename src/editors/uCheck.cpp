@@ -1,6 +1,6 @@
 #include "uCheck.h"
 
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

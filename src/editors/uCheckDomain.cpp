@@ -4,7 +4,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uFuncoesEditor.h"
+#include "common/uFuncoesEditor.h"
 
 #include <Qsci/qsciscintilla.h>
 

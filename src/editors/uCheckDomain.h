@@ -2,9 +2,9 @@
 
 // The domain editor's check dialog: adds a check to the domain, or renames or replaces one.
 
-#include "uRefreshEditors.h"
+#include "common/uRefreshEditors.h"
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 #include "sql/uDomainEditor.h"
 
 #include <QPointer>

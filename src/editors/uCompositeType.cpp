@@ -2,7 +2,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QLabel>
 #include <QComboBox>

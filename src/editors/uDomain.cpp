@@ -4,7 +4,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uFuncoes.h"
 
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgError.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uFuncoesEditor.h"
+#include "common/uFuncoesEditor.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,6 +1,6 @@
 #include "uForeignKey.h"
 
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgError.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uCodeControlRename.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "uGoToLine.h"
 
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include "platform/ui/Prompts.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/uCommandDispatch.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -6,10 +6,10 @@
 // table's "Close" step closes the dialog (once the apply dialog is gone); closing frees it,
 // clears its class global and brings the main window back to the front.
 
-#include "uEditorKinds.h"
-#include "uRefreshEditors.h"
+#include "common/uEditorKinds.h"
+#include "common/uRefreshEditors.h"
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 #include "sql/uEditorModel.h"
 
 #include <QPointer>

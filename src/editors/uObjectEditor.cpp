@@ -6,8 +6,8 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uFuncoesEditor.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/uFuncoesEditor.h"
+#include "common/uCommandDispatch.h"
 
 #include <QAbstractSpinBox>
 #include <QBoxLayout>

@@ -66,13 +66,13 @@
 // workspace.
 
 #include "uEditorBlocks.h"
-#include "uEditorKinds.h"
-#include "uRefreshEditors.h"
+#include "common/uEditorKinds.h"
+#include "common/uRefreshEditors.h"
 
-#include "shell/uCommands.h"
+#include "common/uCommands.h"
 #include "sql/uEditorModel.h"
 #include "sql/uPermissionSql.h"
-#include "workspace/uSqlTabFind.h"
+#include "common/uSqlTabFind.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,6 +1,6 @@
 #include "uRule.h"
 
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QApplication>
 #include <QCheckBox>

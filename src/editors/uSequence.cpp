@@ -1,6 +1,6 @@
 #include "uSequence.h"
 
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

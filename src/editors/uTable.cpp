@@ -3,14 +3,14 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uDdlBatch.h"
 #include "sql/uFuncoes.h"
 #include "sql/uTablePickLists.h"
-#include "workspace/uCodeControlGate.h"
-#include "workspace/uDataGrid.h"
-#include "workspace/uSqlTabResultModel.h"
-#include "workspace/uStatementRun.h"
+#include "codecontrol/uCodeControlGate.h"
+#include "common/uDataGrid.h"
+#include "common/uSqlTabResultModel.h"
+#include "common/uStatementRun.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgError.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uCodeControlRename.h"
 
 #include <QFormLayout>

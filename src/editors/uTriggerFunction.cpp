@@ -1,7 +1,7 @@
 #include "uTriggerFunction.h"
 
 #include "platform/pg/PgConnection.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QGroupBox>
 #include <QRadioButton>

@@ -3,9 +3,9 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
-#include "workspace/uSqlTabResultModel.h"
-#include "workspace/uStatementRun.h"
+#include "common/uParametros.h"
+#include "common/uSqlTabResultModel.h"
+#include "common/uStatementRun.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

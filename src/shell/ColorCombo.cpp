@@ -1,6 +1,6 @@
 #include "ColorCombo.h"
 
-#include "shell/uFuncoesEditor.h"
+#include "common/uFuncoesEditor.h"
 
 #include <QColorDialog>
 #include <QPainter>

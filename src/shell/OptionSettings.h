@@ -4,7 +4,7 @@
 // the style letters a colour group writes, the editor options as their inputs give them, and the
 // order of the browser pages.
 
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QList>
 #include <QString>

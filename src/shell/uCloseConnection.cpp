@@ -1,7 +1,7 @@
 #include "uCloseConnection.h"
 
 #include "platform/ui/Prompts.h"
-#include "shell/FormKit.h"
+#include "common/FormKit.h"
 #include "shell/uKorvalde.h"
 #include "workspace/uNewSchema.h"
 

@@ -4,7 +4,7 @@
 // and closes every open window on that key; a window that refuses to close (its pending
 // transaction answered with Cancel) keeps its entry.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

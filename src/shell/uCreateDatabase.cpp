@@ -2,7 +2,7 @@
 
 #include "platform/pg/PgError.h"
 #include "platform/ui/Prompts.h"
-#include "shell/FormKit.h"
+#include "common/FormKit.h"
 #include "shell/uDmconexao.h"
 #include "shell/uKorvalde.h"
 

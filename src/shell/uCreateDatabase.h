@@ -6,7 +6,7 @@
 // default.
 
 #include "sql/DatabaseStatements.h"
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

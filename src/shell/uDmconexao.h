@@ -6,7 +6,7 @@
 // Workspace windows never use this connection.
 
 #include "platform/pg/PgConnection.h"
-#include "shell/uRegistry.h"
+#include "common/uRegistry.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Prompts.h"
 #include "sql/DatabaseStatements.h"
-#include "shell/FormKit.h"
+#include "common/FormKit.h"
 #include "shell/uDmconexao.h"
 #include "shell/uKorvalde.h"
 #include "workspace/uNewSchema.h"

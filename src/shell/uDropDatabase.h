@@ -5,7 +5,7 @@
 // before anything is asked.
 
 #include "platform/pg/PgConnection.h"
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

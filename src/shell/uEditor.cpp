@@ -2,9 +2,9 @@
 
 #include "platform/ui/Prompts.h"
 #include "shell/ColorCombo.h"
-#include "shell/FormKit.h"
+#include "common/FormKit.h"
 #include "shell/uKorvalde.h"
-#include "shell/uRegistry.h"
+#include "common/uRegistry.h"
 
 #include <QComboBox>
 #include <QFontComboBox>

@@ -4,7 +4,7 @@
 // editors. OK changes nothing unless every input is valid.
 
 #include "shell/OptionSettings.h"
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "uEditorColor.h"
 
 #include "shell/ColorCombo.h"
-#include "shell/FormKit.h"
+#include "common/FormKit.h"
 #include "shell/OptionSettings.h"
 #include "shell/uKorvalde.h"
-#include "shell/uRegistry.h"
+#include "common/uRegistry.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

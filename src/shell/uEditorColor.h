@@ -4,8 +4,8 @@
 // SQL editors. A group's toggles show the styles its setting gives the editors, and OK writes
 // them back in the form the editors read.
 
-#include "shell/uPadrao.h"
-#include "shell/uParametros.h"
+#include "common/uPadrao.h"
+#include "common/uParametros.h"
 
 #include <QPointer>
 

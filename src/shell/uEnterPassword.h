@@ -3,7 +3,7 @@
 // Asks for the password of a recent connection that was kept without one, then connects
 // through the connect dialog that opened it.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 // maker's web service, leave behind, or end the program with.
 
 #include "shell/WebService.h"
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QApplication>
 #include <exception>

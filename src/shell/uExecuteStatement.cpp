@@ -123,6 +123,11 @@ public:
             window->finish();
         }
     }
+
+    bool waitCancelled() const override
+    {
+        return FexecuteStatement && FexecuteStatement->cancelRequested();
+    }
 };
 
 ExecuteStatementObserver g_observer;

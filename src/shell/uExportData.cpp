@@ -4,8 +4,8 @@
 #include "platform/ui/PdfDataWriter.h"
 #include "platform/ui/PgResultModel.h"
 #include "platform/ui/Prompts.h"
-#include "shell/DataFormatsBox.h"
-#include "shell/uParametros.h"
+#include "common/DataFormatsBox.h"
+#include "common/uParametros.h"
 
 #include <QApplication>
 #include <QCheckBox>

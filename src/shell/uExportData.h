@@ -4,7 +4,7 @@
 // export wizard that writes them to a file or the clipboard.
 
 #include "platform/export/TableDataTransfer.h"
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

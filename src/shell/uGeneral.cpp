@@ -1,10 +1,10 @@
 #include "uGeneral.h"
 
 #include "platform/ui/Prompts.h"
-#include "shell/FormKit.h"
+#include "common/FormKit.h"
 #include "shell/uKorvalde.h"
-#include "shell/uParametros.h"
-#include "shell/uRegistry.h"
+#include "common/uParametros.h"
+#include "common/uRegistry.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -3,7 +3,7 @@
 // The general-options dialog: search path and auto-commit of the workspace windows opened
 // afterwards.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

@@ -4,10 +4,10 @@
 // tool bars of every command, the recent-connection drop-down, the close menu of the open
 // connections and the bookkeeping that the workspace windows register with.
 
-#include "shell/OpenConnectionList.h"
+#include "common/OpenConnectionList.h"
 #include "shell/WindowStateKeeper.h"
-#include "shell/uCommands.h"
-#include "shell/uRegistry.h"
+#include "common/uCommands.h"
+#include "common/uRegistry.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "shell/uDmconexao.h"
 #include "shell/uEnterPassword.h"
 #include "shell/uKorvalde.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "workspace/uNewSchema.h"
 
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 // keep them as a recent connection and open a workspace window on them. At start-up it opens
 // every recent connection marked for auto-connect.
 
-#include "shell/uPadrao.h"
-#include "shell/uRegistry.h"
+#include "common/uPadrao.h"
+#include "common/uRegistry.h"
 
 #include <QPointer>
 

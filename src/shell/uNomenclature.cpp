@@ -1,10 +1,10 @@
 #include "uNomenclature.h"
 
-#include "shell/FormKit.h"
+#include "common/FormKit.h"
 #include "shell/OptionSettings.h"
 #include "shell/uKorvalde.h"
 #include "shell/uNomenclatureTrigger.h"
-#include "shell/uRegistry.h"
+#include "common/uRegistry.h"
 
 #include <QEvent>
 #include <QFormLayout>

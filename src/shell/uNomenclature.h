@@ -3,7 +3,7 @@
 // The name-prefix dialog: the default name prefixes of new objects, one group per kind. The
 // trigger prefixes are edited in their own dialog and written with this dialog's OK.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QMap>
 #include <QPointer>

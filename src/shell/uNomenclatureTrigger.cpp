@@ -1,6 +1,6 @@
 #include "uNomenclatureTrigger.h"
 
-#include "shell/FormKit.h"
+#include "common/FormKit.h"
 #include "shell/OptionSettings.h"
 
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 // The trigger-prefix dialog: its OK changes the trigger prefixes for this run; the name-prefix
 // dialog writes them with its own OK.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QMap>
 #include <QPointer>

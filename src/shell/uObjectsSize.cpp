@@ -1,7 +1,8 @@
 #include "uObjectsSize.h"
 
+#include "common/uToolWindows.h"
 #include "platform/ui/Prompts.h"
-#include "shell/FormKit.h"
+#include "common/FormKit.h"
 #include "sql/ObjectSizeQueries.h"
 
 #include <QCategoryAxis>
@@ -218,3 +219,11 @@ void TFobjectSize::showTables(const PgResult& r)
     zTables->attachAxis(y);
 }
 
+namespace {
+// The workspace opens this window by kind, without its header.
+const TToolWindowRegistration toolWindowRegistration(TToolWindow::ObjectsSize,
+                                        [](PgConnection* connection, QObject* workspace) {
+                                            if (connection)
+                                                TFobjectSize::Open(*connection, workspace);
+                                        });
+} // namespace

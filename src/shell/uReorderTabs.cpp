@@ -1,9 +1,10 @@
 #include "uReorderTabs.h"
 
-#include "shell/FormKit.h"
+#include "common/uToolWindows.h"
+#include "common/FormKit.h"
 #include "shell/OptionSettings.h"
 #include "shell/uKorvalde.h"
-#include "shell/uRegistry.h"
+#include "common/uRegistry.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -80,3 +81,9 @@ void TFreorderTabs::FormClose()
     if (Fkorvalde)
         Fkorvalde->raise();
 }
+
+namespace {
+// The workspace opens this window by kind, without its header.
+const TToolWindowRegistration toolWindowRegistration(TToolWindow::ReorderTabs,
+                                        [](PgConnection*, QObject*) { TFreorderTabs::Open(); });
+} // namespace

@@ -3,7 +3,7 @@
 // The tab-order dialog: the browser pages in their order, rearranged by dragging. Workspace
 // windows opened afterwards show their pages in that order.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

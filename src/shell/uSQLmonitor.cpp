@@ -1,8 +1,9 @@
 #include "uSQLmonitor.h"
 
+#include "common/uToolWindows.h"
 #include "platform/ui/Prompts.h"
-#include "shell/FormKit.h"
-#include "shell/uFuncoesEditor.h"
+#include "common/FormKit.h"
+#include "common/uFuncoesEditor.h"
 #include "shell/uKorvalde.h"
 #include "sql/uSqlMonitorTrace.h"
 
@@ -164,3 +165,9 @@ void TFSQLmonitor::browseFilename()
     if (!name.isEmpty())
         edtFilename->setText(name);
 }
+
+namespace {
+// The workspace opens this window by kind, without its header.
+const TToolWindowRegistration toolWindowRegistration(TToolWindow::SqlMonitor,
+                                        [](PgConnection*, QObject*) { TFSQLmonitor::Open(); });
+} // namespace

@@ -5,7 +5,7 @@
 // to a log file while "Auto save" is on. It has a highlighter of its own, styled as the SQL
 // editors are, and lives on when the workspace that opened it closes.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

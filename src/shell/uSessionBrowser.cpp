@@ -1,10 +1,11 @@
 #include "uSessionBrowser.h"
 
+#include "common/uToolWindows.h"
 #include "platform/system/BusyGate.h"
 #include "platform/ui/PgResultModel.h"
 #include "platform/ui/Prompts.h"
-#include "shell/FormKit.h"
-#include "shell/uFuncoesEditor.h"
+#include "common/FormKit.h"
+#include "common/uFuncoesEditor.h"
 #include "shell/uKorvalde.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -342,3 +343,12 @@ void TFsessionBrowser::CancelQuery()
         Refresh();
     });
 }
+
+namespace {
+// The workspace opens this window by kind, without its header.
+const TToolWindowRegistration toolWindowRegistration(TToolWindow::SessionBrowser,
+                                        [](PgConnection* connection, QObject* workspace) {
+                                            if (connection)
+                                                TFsessionBrowser::Open(*connection, workspace);
+                                        });
+} // namespace

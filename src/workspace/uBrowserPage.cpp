@@ -1,6 +1,6 @@
 #include "uBrowserPage.h"
 
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QAction>
 #include <QApplication>

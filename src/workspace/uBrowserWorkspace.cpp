@@ -9,8 +9,8 @@
 #include "uSqlTabs.h"
 
 #include "platform/ui/Prompts.h"
-#include "shell/uFuncoesEditor.h"
-#include "shell/uParametros.h"
+#include "common/uFuncoesEditor.h"
+#include "common/uParametros.h"
 
 #include <QAction>
 #include <QMenu>

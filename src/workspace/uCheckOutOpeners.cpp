@@ -12,7 +12,7 @@
 #include "codecontrol/uUndoCheckOut.h"
 #include "platform/pg/PgError.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uCheckOutSql.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "uBrowserPage.h"
 #include "codecontrol/uConfCodeControl.h"
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uFuncoes.h"
 
 #include <QAction>

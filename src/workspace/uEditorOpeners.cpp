@@ -8,7 +8,7 @@
 #include "uSqlTabs.h"
 
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uFuncoes.h"
 #include "sql/uObjectLookup.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/ui/Prompts.h"
 #include "sql/uFuncoes.h"
-#include "shell/uRegistry.h"
+#include "common/uRegistry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

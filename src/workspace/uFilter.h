@@ -4,7 +4,7 @@
 // and, on OK, stores them, sets the kind's active flag and writes the "Tools\filter" key.
 // What the settings do to the lists is uFilterSql's.
 
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QDialog>
 #include <QGroupBox>

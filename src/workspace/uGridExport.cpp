@@ -1,7 +1,7 @@
 #include "uGridExport.h"
 
-#include "uSqlTabResultModel.h"
-#include "uStatementRun.h"
+#include "common/uSqlTabResultModel.h"
+#include "common/uStatementRun.h"
 
 #include "platform/export/XlsxRowWriter.h"
 

@@ -4,10 +4,10 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/PgResultModel.h"
 #include "platform/ui/Prompts.h"
-#include "shell/DataFormatsBox.h"
+#include "common/DataFormatsBox.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
-#include "workspace/uStatementRun.h"
+#include "common/uStatementRun.h"
 
 #include <QApplication>
 #include <QCheckBox>

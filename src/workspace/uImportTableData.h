@@ -4,7 +4,7 @@
 // workspace's schema with one COPY in the window's transaction.
 
 #include "platform/export/TableDataTransfer.h"
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

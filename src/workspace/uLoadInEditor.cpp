@@ -7,7 +7,7 @@
 #include "uSqlTabs.h"
 
 #include "platform/ui/Prompts.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,10 +3,10 @@
 
 #include "platform/pg/PgQuote.h"
 #include "platform/ui/Prompts.h"
-#include "shell/OpenConnectionList.h"
-#include "shell/uParametros.h"
-#include "shell/uReorderTabs.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/OpenConnectionList.h"
+#include "common/uParametros.h"
+#include "common/uCommandDispatch.h"
+#include "common/uToolWindows.h"
 #include "workspace/uCompletionAids.h"
 #include "workspace/uMacroRecorder.h"
 #include "workspace/uNewSchemaCommands.h"
@@ -190,7 +190,7 @@ void TFnewSchema::buildMenus()
     pmPageControl->setObjectName(QStringLiteral("pmPageControl"));
     ReorderTabs1 = pmPageControl->addAction(QStringLiteral("Reorder Tabs"));
     ReorderTabs1->setObjectName(QStringLiteral("ReorderTabs1"));
-    connect(ReorderTabs1, &QAction::triggered, this, [] { TFreorderTabs::Open(); });
+    connect(ReorderTabs1, &QAction::triggered, this, [] { OpenToolWindow(TToolWindow::ReorderTabs); });
     pcBrowser->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pcBrowser->tabBar(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmPageControl->popup(pcBrowser->tabBar()->mapToGlobal(at)); });

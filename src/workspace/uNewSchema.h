@@ -11,10 +11,10 @@
 
 #include "codecontrol/uDmSourceCode.h"
 #include "platform/pg/PgConnection.h"
-#include "shell/uCommands.h"
-#include "editors/uEditorKinds.h"
+#include "common/uCommands.h"
+#include "common/uEditorKinds.h"
 #include "sql/uObjectStatements.h"
-#include "workspace/uCodeControlGate.h"
+#include "codecontrol/uCodeControlGate.h"
 #include "sql/uBrowserLists.h"
 #include "sql/uCheckOutSql.h"
 #include "workspace/uSeveralPlayback.h"

@@ -1,10 +1,8 @@
 #include "uNewSchemaCommands.h"
 
 #include "codecontrol/uExtractMetadata.h"
-#include "shell/uCommands.h"
-#include "shell/uObjectsSize.h"
-#include "shell/uSQLmonitor.h"
-#include "shell/uSessionBrowser.h"
+#include "common/uCommands.h"
+#include "common/uToolWindows.h"
 #include "workspace/uImportTableData.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
@@ -36,8 +34,8 @@ void TNewSchemaCommands::CloseTab() { w.SqlTabs->CloseTab(); }
 void TNewSchemaCommands::CloseAllTabs() { w.SqlTabs->CloseAllTabs(); }
 void TNewSchemaCommands::PrintScript() { w.SqlTabs->PrintScript(); }
 void TNewSchemaCommands::ApplyTabCaption(const QString&) { w.SqlTabs->ApplyTabCaption(); }
-void TNewSchemaCommands::OpenSessionBrowser() { TFsessionBrowser::Open(w.zconexao(), &w); }
-void TNewSchemaCommands::OpenObjectsSize() { TFobjectSize::Open(w.zconexao(), &w); }
+void TNewSchemaCommands::OpenSessionBrowser() { OpenToolWindow(TToolWindow::SessionBrowser, &w.zconexao(), &w); }
+void TNewSchemaCommands::OpenObjectsSize() { OpenToolWindow(TToolWindow::ObjectsSize, &w.zconexao(), &w); }
 void TNewSchemaCommands::OpenExtractMetadata() { TFextractMetadata::Open(w.zconexao(), w.SchemaName, &w); }
 
 // Operations whose window or routine this build does not have are never reached: the command
@@ -52,4 +50,4 @@ void TNewSchemaCommands::OpenMacro() { w.OpenMacro(); }
 void TNewSchemaCommands::SaveMacro() { w.SaveMacro(); }
 void TNewSchemaCommands::NewObject(int code) { w.NewObjectByCommand(code); }
 void TNewSchemaCommands::OpenImportTableData() { TFimportTableData::Open(w); }
-void TNewSchemaCommands::OpenSqlMonitor() { TFSQLmonitor::Open(); }
+void TNewSchemaCommands::OpenSqlMonitor() { OpenToolWindow(TToolWindow::SqlMonitor); }

@@ -3,7 +3,7 @@
 // The workspace window's side of the command codes: each operation of the command table run on
 // one TFnewSchema.
 
-#include "workspace/uCommandDispatch.h"
+#include "common/uCommandDispatch.h"
 
 class TFnewSchema;
 

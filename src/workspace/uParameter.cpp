@@ -1,8 +1,8 @@
 #include "uParameter.h"
 
 #include "sql/uFuncoes.h"
-#include "shell/uRegistry.h"
-#include "uStatementRun.h"
+#include "common/uRegistry.h"
+#include "common/uStatementRun.h"
 
 #include "platform/ui/Prompts.h"
 

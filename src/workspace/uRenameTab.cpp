@@ -1,9 +1,9 @@
 #include "uRenameTab.h"
 
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 
 #include "platform/ui/Prompts.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/uCommandDispatch.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // of the text. The choice is the workspace's and outlives the dialog: OK writes it, Cancel (and
 // Esc, and the close box) leave it as it was and play nothing.
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

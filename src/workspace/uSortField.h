@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 
 #include <QPointer>
 

@@ -7,7 +7,7 @@
 #include "uSqlTabs.h"
 
 #include "platform/ui/Prompts.h"
-#include "shell/uFuncoesEditor.h"
+#include "common/uFuncoesEditor.h"
 
 #include <QHeaderView>
 #include <QLayout>

@@ -1,7 +1,7 @@
 #include "uSqlTab.h"
 
-#include "uDataGrid.h"
-#include "uSqlTabResultModel.h"
+#include "common/uDataGrid.h"
+#include "common/uSqlTabResultModel.h"
 
 #include <QAction>
 #include <QDockWidget>

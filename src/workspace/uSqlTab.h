@@ -3,7 +3,7 @@
 // One SQL tab of a workspace window: the sheet with its editor, the "Query Result" panel with
 // the pages "Data Grid" and "Output", the navigator, and the tab's result query.
 
-#include "uStatementRun.h"
+#include "common/uStatementRun.h"
 
 #include <QObject>
 #include <QPair>

@@ -1,23 +1,22 @@
 #include "uSqlTabs.h"
 
 #include "uParameter.h"
-#include "uDataGrid.h"
+#include "common/uDataGrid.h"
 #include "uFilterDataGrid.h"
 #include "uGridExport.h"
 #include "uRenameTab.h"
 #include "uSortField.h"
 #include "uSqlTab.h"
-#include "uSqlTabResultModel.h"
+#include "common/uSqlTabResultModel.h"
 
 #include "editors/uApi.h"
 #include "editors/uGoToLine.h"
-#include "shell/PrinterSetup.h"
-#include "shell/uExecuteStatement.h"
-#include "shell/uFuncoesEditor.h"
-#include "shell/uParametros.h"
+#include "common/PrinterSetup.h"
+#include "common/uFuncoesEditor.h"
+#include "common/uParametros.h"
 
 #include "platform/ui/Prompts.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/uCommandDispatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,12 +154,11 @@ public:
         if (!m_shown && m_clock.elapsed() >= kShowAfterMs) {
             m_observer->waitStarted(m_connection, QString());
             m_shown = true;
-            m_window = FexecuteStatement;
         }
         if (!m_shown)
             return true;
         QCoreApplication::processEvents();
-        return !(m_window && m_window->cancelRequested());
+        return !m_observer->waitCancelled();
     }
 
 private:
@@ -169,7 +167,6 @@ private:
     PgWaitObserver* m_observer;
     QElapsedTimer m_clock;
     bool m_shown = false;
-    QPointer<TFexecuteStatement> m_window;
 };
 
 } // namespace

@@ -5,8 +5,8 @@
 // the window's connection. The workspace window delegates its tab and run operations here; the
 // main window's command codes reach them through these public methods.
 
-#include "uStatementRun.h"
-#include "uSqlTabFind.h"
+#include "common/uStatementRun.h"
+#include "common/uSqlTabFind.h"
 
 #include <QList>
 #include <QObject>

@@ -9,7 +9,7 @@
 #include "codecontrol/uShowHistory.h"
 #include "codecontrol/uUndoCheckOut.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uCheckOutSql.h"
 #include "sql/uDdlLoad.h"
 #include "sql/uSourceControl.h"

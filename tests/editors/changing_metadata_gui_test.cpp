@@ -1,7 +1,7 @@
 // The apply dialog offscreen over a real connection: what the memo shows, what Commit runs and
 // refreshes, and what Rollback, Esc and the refusals leave.
 #include "editors/uChangingMetadata.h"
-#include "editors/uRefreshEditors.h"
+#include "common/uRefreshEditors.h"
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"

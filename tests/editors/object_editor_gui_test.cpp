@@ -4,7 +4,7 @@
 #include "editors/uChangingMetadata.h"
 #include "editors/uGoToLine.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uCommands.h"
+#include "common/uCommands.h"
 #include "support/ExampleEditor.h"
 #include "support/ModalHelper.h"
 #include "support/PermissionRows.h"

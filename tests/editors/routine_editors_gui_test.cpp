@@ -6,7 +6,7 @@
 #include "editors/uTriggerFunction.h"
 #include "editors/uView.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uSourceControl.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"

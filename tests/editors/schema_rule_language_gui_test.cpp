@@ -6,7 +6,7 @@
 #include "editors/uRule.h"
 #include "editors/uSchema.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 #include "support/TestEditorHost.h"

@@ -4,7 +4,7 @@
 #include "editors/uChangingMetadata.h"
 #include "editors/uSequence.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PermissionRows.h"
 #include "support/PgTestDatabase.h"

@@ -5,7 +5,7 @@
 #include "editors/uIndex.h"
 #include "editors/uTable.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 #include "support/TestEditorHost.h"

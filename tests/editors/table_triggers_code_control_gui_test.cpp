@@ -3,7 +3,7 @@
 // Disable pass the workspace's gate with them.
 #include "editors/uTable.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uSourceControl.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"

@@ -1,7 +1,7 @@
 // The base dialog form and the execute-statement window (with a real statement to cancel).
 #include "platform/pg/PgConnection.h"
 #include "shell/uExecuteStatement.h"
-#include "shell/uPadrao.h"
+#include "common/uPadrao.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 

@@ -1,9 +1,9 @@
 // How a command of the main window finds its window, and the rules for the main window's
 // controls: which are enabled, their shortcuts and the macro commands' states.
 
-#include "shell/uCommands.h"
+#include "common/uCommands.h"
 #include "platform/pg/PgConnection.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "shell/uStartWizard.h"
 #include "support/ModalHelper.h"
 #include "support/ScriptedPrompts.h"

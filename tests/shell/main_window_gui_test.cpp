@@ -6,7 +6,7 @@
 #include "shell/WindowStateKeeper.h"
 #include "shell/uKorvalde.h"
 #include "shell/uNewConnection.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"

@@ -1,6 +1,6 @@
 // File > Printer Setup: the set-up kept for the session, its dialog, and the script print that
 // takes paper, orientation and margins from it.
-#include "shell/PrinterSetup.h"
+#include "common/PrinterSetup.h"
 #include "shell/uKorvalde.h"
 #include "support/ModalHelper.h"
 #include "support/ScriptedPrompts.h"

@@ -2,7 +2,7 @@
 // an update, a removal or an auto-connect change touches, and what the list then shows.
 #include "platform/settings/SettingsStore.h"
 #include "shell/uDmconexao.h"
-#include "shell/uRegistry.h"
+#include "common/uRegistry.h"
 
 #include <QSettings>
 #include <QSignalSpy>

@@ -1,14 +1,14 @@
 // The SQL monitor in the running workbench: what two workspace windows send, without
 // passwords, bounded list and growing memo, the log file of the last Start, and a monitor that
 // outlives the workspace that opened it.
-#include "shell/uFuncoesEditor.h"
+#include "common/uFuncoesEditor.h"
 #include "shell/uKorvalde.h"
 #include "shell/uSQLmonitor.h"
 #include "sql/uSqlMonitorTrace.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/uCommandDispatch.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
 

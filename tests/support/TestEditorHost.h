@@ -3,7 +3,7 @@
 // The workspace an editor window sees in tests: a superuser connection in the given auto-commit
 // mode, a schema, and the browser pages the window asked to reload.
 
-#include "editors/uEditorKinds.h"
+#include "common/uEditorKinds.h"
 #include "platform/pg/PgConnection.h"
 #include "support/PgTestDatabase.h"
 

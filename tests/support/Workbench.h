@@ -3,7 +3,7 @@
 // The workbench as its main block builds it (main window, connection data module), for tests
 // that drive windows. Settings start empty for every instance.
 
-#include "shell/uRegistry.h"
+#include "common/uRegistry.h"
 #include "sql/uBrowserLists.h"
 
 #include <QString>

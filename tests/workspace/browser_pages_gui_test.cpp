@@ -3,10 +3,10 @@
 // selection, marks, the popup menu, the filter dialog and a list query that fails.
 #include "sql/browser_fixture.h"
 
-#include "editors/uEditorKinds.h"
+#include "common/uEditorKinds.h"
 #include "platform/pg/SqlTrace.h"
-#include "shell/uParametros.h"
-#include "shell/uRegistry.h"
+#include "common/uParametros.h"
+#include "common/uRegistry.h"
 #include "support/ModalHelper.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"

@@ -2,7 +2,7 @@
 // the marks of the lists, the synchronisation before a reload, windows on two schemas, and the
 // gate in front of drops and Load in Editor.
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "sql/uSourceControl.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"

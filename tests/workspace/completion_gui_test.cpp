@@ -3,7 +3,7 @@
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/uCommandDispatch.h"
 #include "workspace/uCompletionAids.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTab.h"

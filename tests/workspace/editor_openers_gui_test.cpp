@@ -2,15 +2,15 @@
 // New, Edit, Rename and Duplicate, their warnings, the values handed to Init, the editor
 // counter, the New Object commands, the grid's double-click, F4, and closing with the workspace.
 #include "platform/pg/PgQuote.h"
-#include "shell/uCommands.h"
-#include "shell/uParametros.h"
+#include "common/uCommands.h"
+#include "common/uParametros.h"
 #include "support/ExampleEditor.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
 #include "workspace/uBrowserPage.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/uCommandDispatch.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uNewSchemaCommands.h"
 #include "workspace/uSqlTab.h"

@@ -1,8 +1,8 @@
 // The filter dialog offscreen: one page per kind, the rules between its controls, what OK
 // stores and writes, and what it refuses.
 #include "platform/settings/SettingsStore.h"
-#include "shell/uParametros.h"
-#include "shell/uRegistry.h"
+#include "common/uParametros.h"
+#include "common/uRegistry.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
 #include "workspace/uFilter.h"

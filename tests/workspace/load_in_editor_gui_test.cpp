@@ -1,7 +1,7 @@
 // Load in Editor from the browser's popup: a new SQL tab captioned with the object's name holding
 // the object's DDL, the overload or table of the selected row, and a load that fails.
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"

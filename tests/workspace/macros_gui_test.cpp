@@ -6,7 +6,7 @@
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/uCommandDispatch.h"
 #include "workspace/uMacroRecorder.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSeveralPlayback.h"

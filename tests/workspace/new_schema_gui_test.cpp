@@ -2,7 +2,7 @@
 // order, the search path, and the close question over a real open transaction.
 #include "platform/pg/PgQuote.h"
 #include "shell/uKorvalde.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"

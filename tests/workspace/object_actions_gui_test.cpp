@@ -2,7 +2,7 @@
 // dialog, the reload, and what a failure leaves of the work pending in the window.
 #include "editors/uChangingMetadata.h"
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"

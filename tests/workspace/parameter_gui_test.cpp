@@ -1,6 +1,6 @@
 // Query parameters: the "Parameters" dialog asked from a run in the workbench, the values
 // remembered by name and type, and what the server receives for each type.
-#include "shell/uRegistry.h"
+#include "common/uRegistry.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
@@ -8,7 +8,7 @@
 #include "workspace/uNewSchema.h"
 #include "workspace/uParameter.h"
 #include "workspace/uSqlTab.h"
-#include "workspace/uSqlTabResultModel.h"
+#include "common/uSqlTabResultModel.h"
 #include "workspace/uSqlTabs.h"
 
 #include <Qsci/qsciscintilla.h>

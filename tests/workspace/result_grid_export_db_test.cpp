@@ -1,8 +1,8 @@
 // Export to Excel of a result grid, read back from the file: titles, the rows in the grid's order
 // and filter, typed cells, NULL empty, and a second sheet with the titles past a sheet's limit.
 #include "workspace/uGridExport.h"
-#include "workspace/uSqlTabResultModel.h"
-#include "workspace/uStatementRun.h"
+#include "common/uSqlTabResultModel.h"
+#include "common/uStatementRun.h"
 
 #include "sql/uGridRows.h"
 #include "support/PgTestDatabase.h"

@@ -6,12 +6,12 @@
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
-#include "workspace/uDataGrid.h"
+#include "common/uDataGrid.h"
 #include "workspace/uFilterDataGrid.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSortField.h"
 #include "workspace/uSqlTab.h"
-#include "workspace/uSqlTabResultModel.h"
+#include "common/uSqlTabResultModel.h"
 #include "workspace/uSqlTabs.h"
 
 #include <Qsci/qsciscintilla.h>

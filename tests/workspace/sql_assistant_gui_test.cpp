@@ -2,7 +2,7 @@
 // the setting turns them off, and a pane query that fails says so in the pane without a message
 // box and without touching the user's open transaction.
 #include "platform/pg/PgQuote.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"

@@ -1,5 +1,5 @@
 #include "workspace/uSqlTab.h"
-#include "workspace/uSqlTabFind.h"
+#include "common/uSqlTabFind.h"
 #include "workspace/uSqlTabs.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/pg/PgQuote.h"
 #include "shell/uExecuteStatement.h"
 #include "shell/uKorvalde.h"
-#include "shell/uParametros.h"
+#include "common/uParametros.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
@@ -12,8 +12,8 @@
 #include "workspace/uNewSchema.h"
 #include "workspace/uRenameTab.h"
 #include "workspace/uSqlTab.h"
-#include "workspace/uSqlTabFind.h"
-#include "workspace/uSqlTabResultModel.h"
+#include "common/uSqlTabFind.h"
+#include "common/uSqlTabResultModel.h"
 #include "workspace/uSqlTabs.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -57,6 +57,9 @@ public:
     virtual ~PgWaitObserver() = default;
     virtual void waitStarted(PgConnection& connection, const QString& statement) = 0;
     virtual void waitFinished(PgConnection& connection) = 0;
+    // True once the user asked to stop the wait shown now: a reader that goes on in several
+    // steps stops between two of them.
+    virtual bool waitCancelled() const { return false; }
 };
 
 class PgConnection

@@ -1,5 +1,5 @@
 // The refresh after a commit, over fake windows that record the steps they are asked for.
-#include "editors/uRefreshEditors.h"
+#include "common/uRefreshEditors.h"
 
 #include "platform/pg/PgConnection.h"
 

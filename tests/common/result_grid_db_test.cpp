@@ -1,5 +1,5 @@
-#include "workspace/uSqlTabResultModel.h"
-#include "workspace/uStatementRun.h"
+#include "common/uSqlTabResultModel.h"
+#include "common/uStatementRun.h"
 
 #include "platform/pg/PgQuote.h"
 #include "sql/uGridEdit.h"

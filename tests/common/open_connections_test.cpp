@@ -1,6 +1,6 @@
 // The main window's record of registered workspace windows: what each step of opening and
 // closing windows leaves in it.
-#include "shell/OpenConnectionList.h"
+#include "common/OpenConnectionList.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "workspace/uStatementRun.h"
+#include "common/uStatementRun.h"
 
 #include "platform/pg/SqlLexer.h"
 

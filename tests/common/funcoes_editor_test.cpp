@@ -1,5 +1,5 @@
-#include "shell/uFuncoesEditor.h"
-#include "shell/uParametros.h"
+#include "common/uFuncoesEditor.h"
+#include "common/uParametros.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

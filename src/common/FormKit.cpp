@@ -1,6 +1,6 @@
 #include "FormKit.h"
 
-#include "shell/uKorvalde.h"
+#include "common/OpenConnectionList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,11 +58,13 @@ QComboBox* NamedCombo(const char* name, bool editable)
 
 void CentreOnMainWindow(QWidget* window)
 {
-    if (!Fkorvalde || !Fkorvalde->isVisible()) {
+    // The main window is the one open-connection host; dialogs below it do not know its class.
+    const QWidget* main = dynamic_cast<QWidget*>(OpenConnectionHost());
+    if (!main || !main->isVisible()) {
         CentreOnScreen(window);
         return;
     }
-    const QRect frame = Fkorvalde->frameGeometry();
+    const QRect frame = main->frameGeometry();
     window->move(frame.center() - window->rect().center());
 }
 

@@ -1,4 +1,4 @@
-#include "workspace/uStatementRun.h"
+#include "common/uStatementRun.h"
 
 #include "sql/uFuncoes.h"
 #include "support/PgTestDatabase.h"

@@ -1,6 +1,6 @@
 #include "uCommands.h"
 
-#include "shell/uParametros.h"
+#include "uParametros.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,7 +1,7 @@
 // The code-control decisions of the workspace, by mark and holder: the gate before an edit, a
 // rename, a drop or a trigger's enable and disable; the popup's code-control items; and Load in
 // Editor's follow-up.
-#include "workspace/uCodeControlGate.h"
+#include "codecontrol/uCodeControlGate.h"
 
 #include <QList>
 #include <QString>

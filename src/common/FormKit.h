@@ -1,6 +1,6 @@
 #pragma once
 
-// Small makers of the named controls the shell's dialogs are built from: each control gets
+// Small makers of the named controls the dialogs of every floor are built from: each control gets
 // its component name as object name, so that code and tests find it by that name.
 
 #include <QString>

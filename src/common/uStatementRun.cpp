@@ -1,7 +1,7 @@
 #include "uStatementRun.h"
 
 #include "sql/uFuncoes.h"
-#include "shell/uParametros.h"
+#include "uParametros.h"
 
 #include "platform/pg/PgQuote.h"
 #include "platform/pg/SqlLexer.h"

@@ -1,9 +1,9 @@
 // The command-code table of the workspace: which operation each code runs, checked with a
 // fake window that records what it was asked to do.
 
-#include "editors/uEditorKinds.h"
-#include "shell/uParametros.h"
-#include "workspace/uCommandDispatch.h"
+#include "common/uEditorKinds.h"
+#include "common/uParametros.h"
+#include "common/uCommandDispatch.h"
 
 #include <gtest/gtest.h>
 

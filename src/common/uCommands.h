@@ -9,7 +9,7 @@
 // control sends which code, which controls depend on an open connection, the standard
 // shortcuts, and the enabling of the macro commands.
 
-#include "workspace/uCommandDispatch.h"
+#include "uCommandDispatch.h"
 
 #include <QKeySequence>
 #include <QList>

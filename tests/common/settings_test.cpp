@@ -3,8 +3,8 @@
 // half-written or hand-edited file holds.
 #include "platform/pg/PgConnection.h"
 #include "platform/settings/SettingsStore.h"
-#include "shell/uParametros.h"
-#include "shell/uRegistry.h"
+#include "common/uParametros.h"
+#include "common/uRegistry.h"
 
 #include <QFile>
 #include <QSettings>

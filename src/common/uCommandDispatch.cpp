@@ -1,7 +1,7 @@
 #include "uCommandDispatch.h"
 
-#include "editors/uEditorKinds.h"
-#include "shell/uParametros.h"
+#include "uEditorKinds.h"
+#include "uParametros.h"
 
 #include <algorithm>
 
