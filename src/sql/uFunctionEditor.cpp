@@ -69,9 +69,18 @@ QString argumentText(const QList<TFunctionArgument>& arguments)
     return text;
 }
 
+// The memo still shows the stored body, to the byte: blanks and line breaks are part of a body
+// (a here-document in plperl, a Python block), so an unchanged body goes back exactly as stored.
 bool bodyAsStored(const TFunctionModel& m)
 {
-    return !m.storedBody.isEmpty() && m.definition.trimmed() == m.storedBody.trimmed();
+    return !m.storedBody.isEmpty() && m.definition == m.storedBody;
+}
+
+// The memo's text as the routine's body: as the user wrote it. Only an SQL-standard body is
+// trimmed, since the server keeps its parse tree and never the text.
+QString editedBody(const TFunctionModel& m)
+{
+    return m.sqlBody ? m.definition.trimmed() : m.definition;
 }
 
 // The AS part's literal: the stored body when the memo still shows it, else the memo's text.
@@ -85,7 +94,7 @@ QString bodyLiteral(const TFunctionModel& m)
     // A C function's memo holds the object file and symbol literals themselves.
     if (m.language.compare(QLatin1String("c"), Qt::CaseInsensitive) == 0)
         return m.definition.trimmed();
-    return quoteLiteral(CR + m.definition.trimmed() + CR);
+    return quoteLiteral(editedBody(m));
 }
 
 QString routineWord(const TFunctionModel& m)
@@ -142,7 +151,7 @@ QString createStatement(const TFunctionModel& m, bool serverTexts, bool triggerF
     for (const QString& clause : RoutineSettingClauses(m.config))
         s += CR + clause;
     if (m.sqlBody)
-        s += CR + (bodyAsStored(m) ? m.storedBody : m.definition.trimmed());
+        s += CR + (bodyAsStored(m) ? m.storedBody : editedBody(m));
     return s + QLatin1Char(';') + CR;
 }
 
@@ -231,7 +240,7 @@ TFunctionModel loadRoutine(PgConnection& connection, const TEditorTarget& target
     const QString sqlBody = value("sql_body");
     m.sqlBody = !sqlBody.isEmpty();
     m.storedBody = m.sqlBody ? sqlBody : value("body");
-    m.definition = m.storedBody.trimmed();
+    m.definition = m.storedBody;
     m.binaryFile = value("binary_file");
     m.argumentList = value("argument_list");
     m.identityArguments = value("identity_arguments");
@@ -374,8 +383,8 @@ QString BuildFunctionDDL(const TFunctionModel& m)
     row.insert(QStringLiteral("procedure_name"), m.name);
     row.insert(QStringLiteral("prokind"), m.kind);
     row.insert(QStringLiteral("language_name"), m.language);
-    row.insert(QStringLiteral("body"), m.sqlBody ? QString() : bodyAsStored(m) ? m.storedBody : CR + m.definition.trimmed() + CR);
-    row.insert(QStringLiteral("sql_body"), m.sqlBody ? (bodyAsStored(m) ? m.storedBody : m.definition.trimmed()) : QString());
+    row.insert(QStringLiteral("body"), m.sqlBody ? QString() : bodyAsStored(m) ? m.storedBody : editedBody(m));
+    row.insert(QStringLiteral("sql_body"), m.sqlBody ? (bodyAsStored(m) ? m.storedBody : editedBody(m)) : QString());
     row.insert(QStringLiteral("binary_file"), bodyAsStored(m) ? m.binaryFile : QString());
     row.insert(QStringLiteral("argument_list"), server ? m.argumentList : declarations.join(QStringLiteral(", ")));
     row.insert(QStringLiteral("identity_arguments"), FunctionIdentityOf(m));
@@ -407,7 +416,7 @@ QString FunctionTemplate(const QString& language)
         QString text;
         for (const char* line : {"declare", "  variable_name datatype;", "begin", "  statements;", "exception",
                                  "when exception_name then", "  statements;", "end;"})
-            text += QString::fromLatin1(line).leftJustified(26, QLatin1Char(' ')) + CR;
+            text += QString::fromLatin1(line).leftJustified(26, QLatin1Char(' ')) + QLatin1Char('\n');
         return text;
     }
     return {};

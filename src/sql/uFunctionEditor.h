@@ -104,7 +104,9 @@ QString RoutineRenameStatement(const TFunctionModel& loaded, const QString& sche
 quint32 ResolveRoutineOid(PgConnection& connection, const QString& schema, const QString& name,
                           const QString& identity);
 
-// The Definition memo's template for a language ("plpgsql", "sql", "c"...).
+// The Definition memo's template for a language ("plpgsql", "sql", "c"...). Its lines end with a
+// line feed: the body reaches the server as the memo holds it, and a carriage return there would
+// show in every dump of the routine.
 QString FunctionTemplate(const QString& language);
 
 // The grid's mode words and the ones the catalog lists.

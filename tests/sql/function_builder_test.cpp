@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString plBody = QStringLiteral("begin return a; end;");
+// As stored: a leading line break, an indented first line, trailing blanks.
+const QString plBody = QStringLiteral("\n  begin return a; end;  \n");
 
 // f(a integer) returns integer as loaded from the server.
 TFunctionModel loadedF()
@@ -20,8 +21,8 @@ TFunctionModel loadedF()
     m.oid = 100;
     m.arguments = {{QStringLiteral("a"), QStringLiteral("integer"), QStringLiteral("input")}};
     m.returnType = QStringLiteral("integer");
-    m.definition = plBody;
-    m.storedBody = QStringLiteral("\n") + plBody + QStringLiteral("\n");
+    m.storedBody = plBody;
+    m.definition = m.storedBody;
     m.argumentList = QStringLiteral("a integer");
     m.identityArguments = QStringLiteral("a integer");
     m.resultType = QStringLiteral("integer");
@@ -36,7 +37,7 @@ TFunctionModel loadedF()
 }
 
 const QString replaceF = QStringLiteral(
-    "create or replace function \"s\".\"f\"(a integer)\rreturns integer as \r'\nbegin return a; end;\n'\r"
+    "create or replace function \"s\".\"f\"(a integer)\rreturns integer as \r'\n  begin return a; end;  \n'\r"
     "language 'plpgsql'\rvolatile\rcalled on null input\rsecurity definer cost 100\rset search_path to 'public';\r");
 
 struct Case
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                  m.language = QStringLiteral("sql");
              },
              {QStringLiteral("create or replace function \"s\".\"g\"(\"a\" integer,\r  out \"b\" text)\rreturns record as "
-                             "\r'\rselect ''x''\r'\rlanguage 'sql'\rvolatile\rcalled on null input\rsecurity invoker;\r")},
+                             "\r'  select ''x''  '\rlanguage 'sql'\rvolatile\rcalled on null input\rsecurity invoker;\r")},
              EditorModeNew},
         Case{"NewSetOfWithCommentAndUnnamedArgument",
              [](TFunctionModel& m) {
@@ -98,15 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
                  m.description = QStringLiteral("it's");
              },
              {QStringLiteral("create or replace function \"s\".\"a\"\"b\"(integer,\r  inout \"select\" text)\rreturns  setof "
-                             "integer as \r'\rbody\r'\rlanguage 'plpgsql'\rimmutable\rreturns null on null input\r"
+                             "integer as \r'body'\rlanguage 'plpgsql'\rimmutable\rreturns null on null input\r"
                              "security invoker;\r"),
               QStringLiteral("comment on function \"s\".\"a\"\"b\"(integer,\r  inout \"select\" text)\r  is 'it''s';\r")},
              EditorModeNew},
         Case{"UnchangedReplacesInPlaceWithItsSettings", [](TFunctionModel&) {}, {replaceF}},
+        // The body differs from the stored one by the edit alone: its line breaks and blanks stay.
         Case{"BodyOnly",
-             [](TFunctionModel& m) { m.definition = QStringLiteral("begin return a + 1; end;"); },
-             {QString(replaceF).replace(QStringLiteral("'\nbegin return a; end;\n'"),
-                                        QStringLiteral("'\rbegin return a + 1; end;\r'"))}},
+             [](TFunctionModel& m) { m.definition.replace(QStringLiteral("a;"), QStringLiteral("a + 1;")); },
+             {QString(replaceF).replace(QStringLiteral("return a;"), QStringLiteral("return a + 1;"))}},
         Case{"RenameKeepsTheOverload",
              [](TFunctionModel& m) { m.name = QStringLiteral("F2"); },
              {QStringLiteral("alter function \"s\".\"f\"(a integer)\r   rename to \"F2\";\r"),
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                  m.definition = QStringLiteral("b");
              },
              {QStringLiteral("drop function \"s\".\"f\"(a integer);\r"),
-              QStringLiteral("create or replace function \"s\".\"f\"(\"a\" bigint)\rreturns integer as \r'\rb\r'\r"
+              QStringLiteral("create or replace function \"s\".\"f\"(\"a\" bigint)\rreturns integer as \r'b'\r"
                              "language 'plpgsql'\rvolatile\rcalled on null input\rsecurity definer cost 100\r"
                              "set search_path to 'public';\r"),
               QStringLiteral("alter function \"s\".\"f\"(bigint) owner to \"alice\";\r"),
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
              }},
         Case{"ProcedureHasNoResultClauses",
              [](TFunctionModel& m) { m.definition = QStringLiteral("call x()"); },
-             {QStringLiteral("create or replace procedure \"s\".\"p\"(a integer)\ras \r'\rcall x()\r'\r"
+             {QStringLiteral("create or replace procedure \"s\".\"p\"(a integer)\ras \r'call x()'\r"
                              "language 'sql'\rsecurity invoker;\r")},
              EditorModeEdit,
              [] {
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"VariadicKeptAsTheServerWritesIt",
              [](TFunctionModel& m) { m.description = QStringLiteral("new"); },
              {QStringLiteral("create or replace function \"s\".\"f\"(VARIADIC a integer[] DEFAULT '{}'::integer[])\r"
-                             "returns SETOF integer as \r'\nbegin return a; end;\n'\rlanguage 'plpgsql'\rvolatile\r"
+                             "returns SETOF integer as \r'\n  begin return a; end;  \n'\rlanguage 'plpgsql'\rvolatile\r"
                              "called on null input\rsecurity invoker cost 100 rows 10;\r"),
               QStringLiteral("comment on function \"s\".\"f\"(VARIADIC a integer[])\r  is 'new';\r")},
              EditorModeEdit,
@@ -218,7 +219,7 @@ TEST(TriggerFunctionBuilder, RenameThenReplaceThenCommentTheNewName)
     EXPECT_EQ(BuildTriggerFunctionScript(edited, loaded, EditorModeEdit),
               QStringList({QStringLiteral("alter function \"s\".\"tf\"()\r   rename to \"tf2\";\r"),
                            QStringLiteral("create or replace function \"s\".\"tf2\"() \rreturns trigger as \r"
-                                          "'\rbegin return old; end;\r'\rlanguage 'plpgsql'\rvolatile\r"
+                                          "'begin return old; end;'\rlanguage 'plpgsql'\rvolatile\r"
                                           "called on null input\rsecurity invoker cost 100;\r"),
                            QStringLiteral("comment on function \"s\".\"tf2\"()\r  is 'audit';\r")}));
 
@@ -230,14 +231,14 @@ TEST(TriggerFunctionBuilder, RenameThenReplaceThenCommentTheNewName)
     fresh.description = QStringLiteral("d");
     EXPECT_EQ(BuildTriggerFunctionScript(fresh, TFunctionModel{}, EditorModeNew),
               QStringList({QStringLiteral("create or replace function \"s\".\"tg_new\"() \rreturns trigger as \r"
-                                          "'\rbegin return new; end;\r'\rlanguage 'plpgsql'\rvolatile\r"
+                                          "'begin return new; end;'\rlanguage 'plpgsql'\rvolatile\r"
                                           "called on null input\rsecurity invoker;\r"),
                            QStringLiteral("comment on function \"s\".\"tg_new\"()\r  is 'd';\r")}));
 }
 
 TEST(FunctionTemplate, PlpgsqlLinesArePaddedTo26)
 {
-    const QStringList lines = FunctionTemplate(QStringLiteral("plpgsql")).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    const QStringList lines = FunctionTemplate(QStringLiteral("plpgsql")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 8);
     for (const QString& line : lines)
         EXPECT_EQ(line.size(), 26);
