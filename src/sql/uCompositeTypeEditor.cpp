@@ -59,7 +59,70 @@ bool sameType(const TCompTypeAttribute& a, const TCompTypeAttribute& b)
            && a.dimensions == b.dimensions;
 }
 
+// The loaded collation an attribute keeps through its type change: the loaded base type again,
+// or a type that may take one. A domain or a type of the user's keeps it too: when it cannot
+// take it, the server refuses the statement and nothing of the script is applied.
+bool keepsCollation(const TCompTypeAttribute& a, const TCompTypeAttribute& loadedType)
+{
+    return !a.collation.isEmpty()
+           && (loadedType.type == a.type.trimmed() || TypeTakesCollation(a.type) != TCollatable::No);
+}
+
+// What the script says before a statement that retypes attributes to types that take no
+// collation, one line each: the user sees the loss before Commit.
+QString collationNotes(const QList<TCompTypeAttribute>& attributes)
+{
+    QString notes;
+    for (const TCompTypeAttribute& a : attributes) {
+        if (a.collation.isEmpty() || a.typeText.isEmpty())
+            continue;
+        const TCompTypeAttribute loadedType = ParseCompTypeText(a.typeText);
+        if (sameType(loadedType, a) || keepsCollation(a, loadedType))
+            continue;
+        notes += QStringLiteral("-- The attribute %1 loses its%2: %3 takes no collation.\r")
+                     .arg(quoteIdent(a.name.trimmed()), a.collation, a.type.trimmed());
+    }
+    return notes;
+}
+
 } // namespace
+
+TCollatable TypeTakesCollation(const QString& type)
+{
+    static const QSet<QString> collatable = {
+        QStringLiteral("text"),      QStringLiteral("varchar"), QStringLiteral("character varying"),
+        QStringLiteral("char"),      QStringLiteral("character"), QStringLiteral("bpchar"),
+        QStringLiteral("name"),      QStringLiteral("citext"),
+    };
+    static const QSet<QString> plain = {
+        QStringLiteral("bigint"),  QStringLiteral("bigserial"), QStringLiteral("bit"), QStringLiteral("bit varying"),
+        QStringLiteral("varbit"), QStringLiteral("boolean"), QStringLiteral("bool"), QStringLiteral("box"),
+        QStringLiteral("bytea"), QStringLiteral("cidr"), QStringLiteral("circle"), QStringLiteral("date"),
+        QStringLiteral("double precision"), QStringLiteral("float8"), QStringLiteral("float4"), QStringLiteral("real"),
+        QStringLiteral("inet"), QStringLiteral("integer"), QStringLiteral("int"), QStringLiteral("int2"),
+        QStringLiteral("int4"), QStringLiteral("int8"), QStringLiteral("smallint"), QStringLiteral("serial"),
+        QStringLiteral("smallserial"), QStringLiteral("interval"), QStringLiteral("line"), QStringLiteral("lseg"),
+        QStringLiteral("macaddr"), QStringLiteral("macaddr8"), QStringLiteral("money"), QStringLiteral("numeric"),
+        QStringLiteral("decimal"), QStringLiteral("path"), QStringLiteral("point"), QStringLiteral("polygon"),
+        QStringLiteral("time"), QStringLiteral("timetz"), QStringLiteral("timestamp"), QStringLiteral("timestamptz"),
+        QStringLiteral("time without time zone"), QStringLiteral("time with time zone"),
+        QStringLiteral("timestamp without time zone"), QStringLiteral("timestamp with time zone"),
+        QStringLiteral("json"), QStringLiteral("jsonb"), QStringLiteral("uuid"), QStringLiteral("xml"),
+        QStringLiteral("oid"), QStringLiteral("tsvector"), QStringLiteral("tsquery"),
+    };
+    QString base = type.trimmed();
+    while (base.endsWith(QLatin1String("[]")))
+        base = base.chopped(2).trimmed();
+    // A qualified built-in is the built-in itself.
+    if (base.startsWith(QLatin1String("pg_catalog.")))
+        base = base.mid(11);
+    base = base.toLower();
+    if (collatable.contains(base))
+        return TCollatable::Yes;
+    if (plain.contains(base))
+        return TCollatable::No;
+    return TCollatable::Unknown;
+}
 
 TCompTypeAttribute ParseCompTypeText(const QString& typeText)
 {
@@ -98,8 +161,7 @@ QString CompTypeAttributeText(const TCompTypeAttribute& attribute)
         text += QLatin1Char(')');
     }
     text += GetArraySuffix(attribute.dimensions);
-    // The collation stays with its type; another type may take none.
-    if (!attribute.typeText.isEmpty() && loaded.type == attribute.type.trimmed())
+    if (!attribute.typeText.isEmpty() && keepsCollation(attribute, loaded))
         text += attribute.collation;
     return text;
 }
@@ -214,7 +276,8 @@ QStringList BuildCompTypeScript(const TCompTypeModel& edited, const TCompTypeMod
             throw TCompileRefusal(QStringLiteral("The type %1 is used by %2!").arg(loaded.name, loaded.dependents.join(QStringLiteral(", "))));
         // Nothing uses it: made again whole, with its owner, privileges and comments.
         QStringList list{QStringLiteral("drop type %1;\r").arg(name),
-                         createStatement(name, edited.attributes, QStringLiteral("\r")) + QStringLiteral("\r")};
+                         collationNotes(edited.attributes) + createStatement(name, edited.attributes, QStringLiteral("\r"))
+                             + QStringLiteral("\r")};
         if (!loaded.owner.isEmpty())
             list << QStringLiteral("alter type %1 owner to %2;\r").arg(name, quoteIdent(loaded.owner));
         if (!edited.description.trimmed().isEmpty())
@@ -252,8 +315,9 @@ QStringList BuildCompTypeScript(const TCompTypeModel& edited, const TCompTypeMod
     for (const TCompTypeAttribute& a : edited.attributes) {
         if (a.attnum == 0 || !before.contains(a.attnum) || sameType(a, before.value(a.attnum)))
             continue;
-        list << QStringLiteral("alter type %1 alter attribute %2 type %3;\r")
-                    .arg(name, quoteIdent(a.name.trimmed()), CompTypeAttributeText(a));
+        list << collationNotes({a})
+                    + QStringLiteral("alter type %1 alter attribute %2 type %3;\r")
+                          .arg(name, quoteIdent(a.name.trimmed()), CompTypeAttributeText(a));
     }
     for (const TCompTypeAttribute& a : edited.attributes)
         if (a.attnum == 0 || !before.contains(a.attnum))

@@ -56,8 +56,13 @@ TCompTypeModel LoadCompType(PgConnection& connection, const QString& schema, con
 QStringList LoadSchemaDomainItems(PgConnection& connection, const QString& schema);
 
 // The type of a grid row as the statements write it: the loaded type while the row shows it
-// unchanged (modifier, collation), else the row's type, "(size[,precision])" and "[]"s.
+// unchanged (modifier, collation), else the row's type, "(size[,precision])" and "[]"s, with the
+// loaded collation unless the new type is known to take none (the script then says so).
 QString CompTypeAttributeText(const TCompTypeAttribute& attribute);
+// Whether a type (as the grid writes it, arrays too) takes a collation: the built-in types are
+// known; a domain or a type of the user's is not.
+enum class TCollatable { Yes, No, Unknown };
+TCollatable TypeTakesCollation(const QString& type);
 // The grid fields of a type text: base, size, precision, dimensions.
 TCompTypeAttribute ParseCompTypeText(const QString& typeText);
 

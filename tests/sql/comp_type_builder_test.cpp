@@ -108,7 +108,17 @@ TEST(CompTypeScript, EditAltersInPlace)
              m.attributes << attr("z", "date");
          },
          {t + QStringLiteral("drop attribute \"a\";\r"), t + QStringLiteral("rename attribute \"b\" to \"a\";\r"),
-          t + QStringLiteral("alter attribute \"c\" type varchar(4);\r"), t + QStringLiteral("add attribute \"z\" date;\r")}},
+          t + QStringLiteral("alter attribute \"c\" type varchar(4) collate \"C\";\r"),
+          t + QStringLiteral("add attribute \"z\" date;\r")}},
+        // The collation of c goes with it to any type that may take one; where it cannot, the
+        // script says so above the statement.
+        {"retype to an array of its type", [](TCompTypeModel& m) { m.attributes[2].dimensions = 1; },
+         {t + QStringLiteral("alter attribute \"c\" type text[] collate \"C\";\r")}},
+        {"retype to a domain", [](TCompTypeModel& m) { m.attributes[2].type = QStringLiteral("\"s\".\"dom\""); },
+         {t + QStringLiteral("alter attribute \"c\" type \"s\".\"dom\" collate \"C\";\r")}},
+        {"retype to a type without collations", [](TCompTypeModel& m) { m.attributes[2].type = QStringLiteral("integer"); },
+         {QStringLiteral("-- The attribute \"c\" loses its collate \"C\": integer takes no collation.\r") + t
+          + QStringLiteral("alter attribute \"c\" type integer;\r")}},
     };
     for (const auto& c : cases) {
         TCompTypeModel edited = loaded;

@@ -97,6 +97,45 @@ TEST_P(CompTypeEditorDb, UnusedTypeIsRecreatedWithItsGrantsAndComments)
     EXPECT_EQ(facts(), expected);
 }
 
+// An attribute with a collation, retyped: the collation stays with a type that takes one; a
+// domain over a type that takes none is refused by the server and nothing changes.
+TEST_P(CompTypeEditorDb, RetypedAttributeKeepsItsCollation)
+{
+    connection.exec(QStringLiteral("create domain %1.short_text as varchar(8); create domain %1.num as integer")
+                        .arg(quoteIdent(schema)));
+    const QString attributeSql = QStringLiteral(
+        "select regexp_replace(format_type(a.atttypid, a.atttypmod), '^.*\\.', '') || coalesce(' ' || co.collname, '')"
+        " from pg_attribute a"
+        " left join pg_collation co on co.oid = a.attcollation and a.attcollation <> 100"
+        " where a.attrelid = %1::regclass and a.attname = 'c'")
+                                     .arg(quoteLiteral(quoteQualified(schema, QStringLiteral("t"))));
+    const struct
+    {
+        const char* type;
+        int size;
+        bool applies;
+        const char* after;
+    } cases[] = {
+        {"varchar", 20, true, "character varying(20) C"},
+        {"short_text", 0, true, "short_text C"},
+        {"num", 0, false, "short_text C"},
+        {"integer", 0, true, "integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const TCompTypeModel loaded = LoadCompType(connection, schema, QStringLiteral("t"));
+        TCompTypeModel edited = loaded;
+        const QString type = QString::fromLatin1(c.type);
+        edited.attributes[2].type = type.startsWith(QLatin1String("short")) || type == QLatin1String("num")
+                                        ? quoteQualified(schema, type)
+                                        : type;
+        edited.attributes[2].size = c.size;
+        const TApplyOutcome out = ApplyScriptText(connection, BuildCompTypeScript(edited, loaded, 1).join(QString()));
+        EXPECT_EQ(out.committed(), c.applies) << out.message().toStdString();
+        EXPECT_EQ(connection.query(attributeSql).value(0, 0), QString::fromLatin1(c.after));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Logins, CompTypeEditorDb, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("superuser") : std::string("ordinary");
