@@ -61,6 +61,8 @@ QString TApplyOutcome::message() const
 {
     if (status == Refused)
         return error.text();
+    if (status == Stale)
+        return QStringLiteral("The object was changed since this window loaded it: nothing was applied.");
     if (status != Failed)
         return {};
     QString text = error.text();
@@ -73,7 +75,7 @@ QString TApplyOutcome::message() const
     return text;
 }
 
-TApplyOutcome RunScript(PgConnection& connection, const TApplyPlan& plan)
+TApplyOutcome RunScript(PgConnection& connection, const TApplyPlan& plan, const TApplyCheck& check)
 {
     TApplyOutcome outcome;
     outcome.alone = plan.alone;
@@ -87,6 +89,11 @@ TApplyOutcome RunScript(PgConnection& connection, const TApplyPlan& plan)
 
     if (plan.alone) {
         try {
+            // No transaction holds this statement: the check can only go just before it.
+            if (check && !check(connection)) {
+                outcome.status = TApplyOutcome::Stale;
+                return outcome;
+            }
             connection.exec(plan.statements.first(), {}, PgConnection::Mode::OutsideTransaction);
             outcome.status = TApplyOutcome::Committed;
         } catch (const PgError& e) {
@@ -114,6 +121,37 @@ TApplyOutcome RunScript(PgConnection& connection, const TApplyPlan& plan)
         return outcome;
     }
 
+    // Undoes what ran since BEGIN or the savepoint; the work pending before it stays.
+    const auto undo = [&] {
+        if (pending) {
+            quietly(connection, QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+            quietly(connection, QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+            outcome.pendingKept = connection.inTransaction() && !connection.transactionFailed();
+        } else {
+            try {
+                connection.rollback();
+            } catch (const PgError&) {
+            }
+        }
+    };
+
+    if (check) {
+        bool same = false;
+        try {
+            same = check(connection);
+        } catch (const PgError& e) {
+            outcome.status = TApplyOutcome::Failed;
+            outcome.error = e;
+            undo();
+            return outcome;
+        }
+        if (!same) {
+            outcome.status = TApplyOutcome::Stale;
+            undo();
+            return outcome;
+        }
+    }
+
     for (int i = 0; i < plan.statements.size(); ++i) {
         try {
             connection.exec(plan.statements.at(i), {}, PgConnection::Mode::Raw);
@@ -121,16 +159,7 @@ TApplyOutcome RunScript(PgConnection& connection, const TApplyPlan& plan)
             outcome.status = TApplyOutcome::Failed;
             outcome.failedStatement = i;
             outcome.error = e;
-            if (pending) {
-                quietly(connection, QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-                quietly(connection, QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
-                outcome.pendingKept = connection.inTransaction() && !connection.transactionFailed();
-            } else {
-                try {
-                    connection.rollback();
-                } catch (const PgError&) {
-                }
-            }
+            undo();
             return outcome;
         }
     }
@@ -156,7 +185,7 @@ TApplyOutcome RunScript(PgConnection& connection, const TApplyPlan& plan)
     return outcome;
 }
 
-TApplyOutcome ApplyScriptText(PgConnection& connection, const QString& script, bool forceAlone)
+TApplyOutcome ApplyScriptText(PgConnection& connection, const QString& script, bool forceAlone, const TApplyCheck& check)
 {
-    return RunScript(connection, PlanScript(script, connection.inTransaction(), forceAlone));
+    return RunScript(connection, PlanScript(script, connection.inTransaction(), forceAlone), check);
 }

@@ -16,7 +16,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class PgConnection;
+
+// Run in the script's own transaction before its first statement: false when what the script was
+// built from is no longer as it was read (another session changed it meanwhile). A PgError it
+// throws fails the script like a refused statement.
+using TApplyCheck = std::function<bool(PgConnection&)>;
 
 // How a script will run, decided from its text before anything is sent.
 struct TApplyPlan
@@ -40,6 +47,7 @@ struct TApplyOutcome
         Failed,    // the server refused a statement or the commit: see below what stays
         Refused,   // nothing was sent (TApplyPlan::refusal)
         Empty,     // the script holds no statement: nothing was sent
+        Stale,     // the check found the object changed since it was read: no statement ran
     };
     Status status = Empty;
     bool alone = false;        // the one statement ran outside a transaction
@@ -49,14 +57,17 @@ struct TApplyOutcome
     bool commitFailed = false; // COMMIT failed: everything, earlier pending work included, is gone
 
     bool committed() const { return status == Committed; }
-    // What the "Warning" box says after a failure or refusal; empty otherwise.
+    // What the "Warning" box says after a failure, refusal or stale check; empty otherwise.
     QString message() const;
 };
 
 // Runs a plan on the connection. Never throws for what the server says: a refusal, a failed
 // statement and a failed commit come back in the outcome, with the connection left as the
 // outcome describes.
-TApplyOutcome RunScript(PgConnection& connection, const TApplyPlan& plan);
+// check, when given, runs first (see TApplyCheck); on Stale the transaction or savepoint it ran
+// in is rolled back and the pending work waits as it was.
+TApplyOutcome RunScript(PgConnection& connection, const TApplyPlan& plan, const TApplyCheck& check = {});
 
 // PlanScript with the connection's pending state, then RunScript.
-TApplyOutcome ApplyScriptText(PgConnection& connection, const QString& script, bool forceAlone = false);
+TApplyOutcome ApplyScriptText(PgConnection& connection, const QString& script, bool forceAlone = false,
+                              const TApplyCheck& check = {});

@@ -198,3 +198,10 @@ QList<QStringList> LoadSequenceDependencies(PgConnection& connection, const QStr
                             r.value(k, QStringLiteral("field_name"))};
     return rows;
 }
+
+bool SameSequenceDefinition(const TSequenceModel& a, const TSequenceModel& b)
+{
+    TSequenceModel position = b;
+    position.start = a.start;
+    return a == position;
+}

@@ -30,6 +30,9 @@ struct TSequenceModel : TObjectModel
 // session's temporary schema; schema stays the workspace's.
 TSequenceModel LoadSequence(PgConnection& connection, const QString& schema, const QString& name, bool temporary);
 QStringList BuildSequenceScript(const TSequenceModel& edited, const TSequenceModel& loaded, int mode);
+// Two reads of one sequence say the same: where it stands (Next Value) moves with every nextval
+// of any session and is no change of the sequence.
+bool SameSequenceDefinition(const TSequenceModel& a, const TSequenceModel& b);
 QString BuildSequenceDDL(const TSequenceModel& model);
 // What the DDL page's comment block names: sequence "s"."n".
 QString SequenceCommentOn(const TSequenceModel& model);

@@ -194,6 +194,39 @@ TEST_P(ApplyScriptDb, FailedTransactionRefusesBeforeSending)
     EXPECT_FALSE(committedRelation(QStringLiteral("a")));
 }
 
+// The check runs inside the script's transaction, sees what another session committed, and when
+// it says the object changed nothing of the script runs; work pending before it waits as it was.
+TEST_P(ApplyScriptDb, ACheckThatFindsAChangeRunsNothing)
+{
+    const QString script = QStringLiteral("create table %1 (i int);").arg(q("a"));
+    const QString countT = QStringLiteral("select count(*) from %1").arg(q("t"));
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "pending work" : "nothing pending");
+        if (pending)
+            exec(QStringLiteral("insert into %1 values (1)").arg(q("t")));
+        db().execSuper(QStringLiteral("insert into %1 values (%2)").arg(q("t")).arg(pending ? 3 : 2));
+        bool inside = false;
+        const TApplyOutcome o = ApplyScriptText(connection, script, false, [&](PgConnection& c) {
+            inside = c.inTransaction();
+            return c.query(countT).value(0, 0) == QLatin1String("0");
+        });
+        EXPECT_EQ(o.status, TApplyOutcome::Stale);
+        EXPECT_TRUE(inside);
+        EXPECT_FALSE(o.message().isEmpty());
+        EXPECT_EQ(o.pendingKept, pending);
+        EXPECT_EQ(connection.inTransaction(), pending);
+        EXPECT_FALSE(committedRelation(QStringLiteral("a")));
+        EXPECT_EQ(connection.query(QStringLiteral("select to_regclass(:n) is null"), {{QStringLiteral("n"), q("a")}})
+                      .value(0, 0),
+                  QStringLiteral("t"));
+    }
+    EXPECT_EQ(connection.query(countT).value(0, 0), QStringLiteral("3")) << "the pending insert waits";
+    const TApplyOutcome ok = ApplyScriptText(connection, script, false, [](PgConnection&) { return true; });
+    EXPECT_EQ(ok.status, TApplyOutcome::Committed);
+    EXPECT_TRUE(committedRelation(QStringLiteral("a")));
+    EXPECT_EQ(committedRows(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Logins, ApplyScriptDb, testing::Values(Login::Super, Login::User),
                          [](const testing::TestParamInfo<Login>& info) {
                              return info.param == Login::Super ? std::string("superuser") : std::string("ordinary");
