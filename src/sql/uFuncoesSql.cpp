@@ -196,7 +196,8 @@ QString SqlBackupSchemaExists(const QString& backupSchema)
 
 QString SqlDropBackupSchema(const QString& backupSchema)
 {
-    return QStringLiteral("drop schema %1 cascade").arg(quoteIdent(backupSchema));
+    // Code control empties it first: whatever is still there is not code control's to drop.
+    return QStringLiteral("drop schema %1").arg(quoteIdent(backupSchema));
 }
 
 namespace {

@@ -395,6 +395,97 @@ QStringList syncTriggers(PgConnection& c, const QString& schema)
     return copyAndEnrol(c, schema, type, objects, LoadObjectsDdl(c, copyContext(schema), type, objects));
 }
 
+// One thing the backup schema holds: each object that lives in it and each part of one of its
+// tables or views (trigger, index, constraint, default, rule, policy, owned sequence), with
+// whether code control makes such a thing there. Code control makes only empty tables,
+// enrolled views, enrolled routines and enrolled triggers; anything else is the user's.
+struct TBackupObject
+{
+    QString description; // as the server names it
+    QString kind;        // relkind for relations, "routine", or empty
+    QString identity;    // qualified name (relations) or signature (routines) as the server writes it
+    bool ours = false;
+};
+
+QList<TBackupObject> readBackupContent(PgConnection& c, const QString& schema, const TLayout& layout)
+{
+    // Without the control table nothing in the schema is code control's.
+    const QString enrolled =
+        layout.control.exists && layout.control.isTable
+            ? QStringLiteral("select object_type::text, object_name::text from %1 where schema_backup = :b")
+                  .arg(table(schema, kControl))
+            : QStringLiteral("select null::text, null::text where false");
+    const QString sql = QStringLiteral(
+        "with ctl(object_type, object_name) as (%1), "
+        "bn as (select oid from pg_namespace where nspname = :b), "
+        "objs as (select d.classid, d.objid from pg_depend d "
+        "where d.refclassid = 'pg_namespace'::regclass and d.refobjid = (select oid from bn) and d.deptype = 'n' "
+        "union select d.classid, d.objid from pg_depend d join pg_class r on r.oid = d.refobjid "
+        "where d.refclassid = 'pg_class'::regclass and r.relnamespace = (select oid from bn) and d.deptype = 'a') "
+        "select pg_describe_object(o.classid, o.objid, 0) as description, "
+        "case when c.oid is not null then c.relkind::text when p.oid is not null then 'routine' else '' end as kind, "
+        "case when c.oid is not null then c.oid::regclass::text when p.oid is not null "
+        "then p.oid::regprocedure::text else '' end as identity, "
+        "coalesce((c.relkind in ('r', 'p') and %2) "
+        "or (c.relkind = 'v' and exists (select 1 from ctl where ctl.object_type = 'view' "
+        "and ctl.object_name = c.relname::text)) "
+        "or (p.prokind in ('f', 'p') and exists (select 1 from ctl where ctl.object_type = "
+        "case when p.prorettype = 'trigger'::regtype then 'trigger_function' else 'function' end "
+        "and ctl.object_name = p.proname::text)) "
+        "or (not t.tgisinternal and exists (select 1 from ctl where ctl.object_type = 'trigger' "
+        "and ctl.object_name = t.tgname::text)) "
+        // A copy made with LIKE keeps its columns' NOT NULL, which newer servers list as constraints.
+        "or (k.contype = 'n'), false) as ours "
+        "from objs o "
+        "left join pg_class c on o.classid = 'pg_class'::regclass and c.oid = o.objid "
+        "left join pg_proc p on o.classid = 'pg_proc'::regclass and p.oid = o.objid "
+        "left join pg_trigger t on o.classid = 'pg_trigger'::regclass and t.oid = o.objid "
+        "left join pg_constraint k on o.classid = 'pg_constraint'::regclass and k.oid = o.objid "
+        "order by 1")
+        .arg(enrolled, layout.control.exists ? QStringLiteral("true") : QStringLiteral("false"));
+    const PgResult r = c.query(sql, {{QStringLiteral("b"), CodeControlBackupSchema(schema)}});
+    QList<TBackupObject> objects;
+    objects.reserve(r.rowCount());
+    for (int i = 0; i < r.rowCount(); ++i)
+        objects.append({r.value(i, QStringLiteral("description")), r.value(i, QStringLiteral("kind")),
+                        r.value(i, QStringLiteral("identity")), r.value(i, QStringLiteral("ours")) == QLatin1String("t")});
+    return objects;
+}
+
+// The tables of the backup schema that hold rows: a copy is always empty, so rows are someone's
+// data.
+QStringList backupTablesWithRows(PgConnection& c, const QString& schema)
+{
+    const QString backup = CodeControlBackupSchema(schema);
+    const QStringList tables = c.query(QStringLiteral("select c.relname from pg_class c where c.relkind in ('r', 'p') "
+                                                      "and c.relnamespace = (select oid from pg_namespace where "
+                                                      "nspname = :b) order by 1"),
+                                       {{QStringLiteral("b"), backup}})
+                                   .column();
+    QStringList withRows;
+    for (qsizetype from = 0; from < tables.size(); from += 200) {
+        const QStringList chunk = tables.mid(from, 200);
+        QStringList probes;
+        for (const QString& t : chunk)
+            probes << QStringLiteral("exists (select 1 from %1)").arg(quoteQualified(backup, t));
+        const PgResult r = c.query(QStringLiteral("select ") + probes.join(QStringLiteral(", ")));
+        for (int i = 0; i < chunk.size(); ++i)
+            if (r.value(0, i) == QLatin1String("t"))
+                withRows << chunk.at(i);
+    }
+    return withRows;
+}
+
+// What in the backup schema code control did not make, as the server names it.
+QStringList foreignBackupContent(const QList<TBackupObject>& content)
+{
+    QStringList foreign;
+    for (const TBackupObject& o : content)
+        if (!o.ours)
+            foreign << o.description;
+    return foreign;
+}
+
 QStringList syncKinds(PgConnection& c, const QString& schema, int kinds, const TCodeControlStep& step)
 {
     const auto say = [&step](int n) {
@@ -467,6 +558,17 @@ QString CodeControlOtherLayoutMessage(const QString& schema)
     return QStringLiteral("The code-control tables of %1 have another layout!").arg(schema);
 }
 
+QString CodeControlBackupNotOursMessage(const QString& backupSchema, const QStringList& objects, bool enabling)
+{
+    constexpr int kShown = 10;
+    QString list = QStringList(objects.mid(0, kShown)).join(QStringLiteral(", "));
+    if (objects.size() > kShown)
+        list += QStringLiteral(" and %1 more").arg(objects.size() - kShown);
+    return QStringLiteral("The schema %1 holds what code control did not make: %2. %3")
+        .arg(backupSchema, list,
+             enabling ? QStringLiteral("Code control was not enabled.") : QStringLiteral("Nothing was dropped."));
+}
+
 QString CodeControlBackupHoldsDataMessage(const QString& backupSchema)
 {
     return QStringLiteral("The schema %1 holds data and will not be dropped!").arg(backupSchema);
@@ -500,6 +602,16 @@ void EnableCodeControl(PgConnection& connection, const QString& schema, const QS
     const TLayout layout = readLayout(connection, schema);
     if (stateOf(layout) == TCodeControlState::OtherLayout)
         throw PgError(CodeControlOtherLayoutMessage(schema));
+    if (layout.backup) {
+        // A schema of that name that holds what code control would not have put there is the
+        // user's: adopting it would hand it to Disable, which drops the backup schema.
+        const QString backup = CodeControlBackupSchema(schema);
+        QStringList foreign = foreignBackupContent(readBackupContent(connection, schema, layout));
+        for (const QString& t : backupTablesWithRows(connection, schema))
+            foreign << QStringLiteral("rows in table %1").arg(quoteQualified(backup, t));
+        if (!foreign.isEmpty())
+            throw PgError(CodeControlBackupNotOursMessage(backup, foreign));
+    }
     say(1);
     if (!layout.backup)
         run(connection, SqlCreateBackupSchema(CodeControlBackupSchema(schema), owner));
@@ -520,29 +632,46 @@ void DisableCodeControl(PgConnection& connection, const QString& schema, const T
     const QString backup = CodeControlBackupSchema(schema);
     TCodeControlTransaction tx(connection);
     const TLayout layout = readLayout(connection, schema);
+    QList<TBackupObject> content;
     if (layout.backup) {
-        // The copies are always empty: rows in the backup schema are someone's data.
-        const QStringList tables = connection.query(
-            QStringLiteral("select c.relname from pg_class c where c.relkind in ('r', 'p') "
-                           "and c.relnamespace = (select oid from pg_namespace where nspname = :b) order by 1"),
-            {{QStringLiteral("b"), backup}}).column();
-        for (qsizetype from = 0; from < tables.size(); from += 200) {
-            QStringList probes;
-            for (const QString& t : tables.mid(from, 200))
-                probes << QStringLiteral("exists (select 1 from %1)").arg(quoteQualified(backup, t));
-            if (connection.query(QStringLiteral("select ") + probes.join(QStringLiteral(" or "))).value(0, 0)
-                == QLatin1String("t"))
-                throw PgError(CodeControlBackupHoldsDataMessage(backup));
-        }
+        if (!backupTablesWithRows(connection, schema).isEmpty())
+            throw PgError(CodeControlBackupHoldsDataMessage(backup));
+        content = readBackupContent(connection, schema, layout);
+        const QStringList foreign = foreignBackupContent(content);
+        if (!foreign.isEmpty())
+            throw PgError(CodeControlBackupNotOursMessage(backup, foreign, false));
     }
     say(6);
-    if (layout.backup)
-        run(connection, SqlDropBackupSchema(backup));
-    say(7);
-    if (layout.control.exists)
-        run(connection, QStringLiteral("drop table ") + table(schema, kControl));
-    if (layout.history.exists)
-        run(connection, QStringLiteral("drop table ") + table(schema, kHistory));
+    try {
+        if (layout.backup) {
+            // Code control's own objects one kind at a time and never with cascade: what another
+            // schema built on a copy stops the drop, with the server's word on what depends on
+            // what. Views first (their instead-of triggers go with them), then the table copies
+            // (with their triggers), then the routines those triggers ran.
+            for (const auto& [kinds, statement] :
+                 {std::pair{QStringList{QStringLiteral("v")}, QStringLiteral("drop view ")},
+                  {QStringList{QStringLiteral("r"), QStringLiteral("p")}, QStringLiteral("drop table ")},
+                  {QStringList{QStringLiteral("routine")}, QStringLiteral("drop routine ")}}) {
+                QStringList names;
+                for (const TBackupObject& o : content)
+                    if (kinds.contains(o.kind) && !o.identity.isEmpty())
+                        names << o.identity;
+                if (!names.isEmpty())
+                    run(connection, statement + names.join(QStringLiteral(", ")));
+            }
+            run(connection, SqlDropBackupSchema(backup));
+        }
+        say(7);
+        if (layout.control.exists)
+            run(connection, QStringLiteral("drop table ") + table(schema, kControl));
+        if (layout.history.exists)
+            run(connection, QStringLiteral("drop table ") + table(schema, kHistory));
+    } catch (PgError& e) {
+        // The server's hint would be to cascade, which is what this refuses to do.
+        if (e.sqlState == QLatin1String("2BP01"))
+            e.hint = QStringLiteral("Nothing was dropped.");
+        throw;
+    }
     say(8);
     tx.commit();
     say(9);

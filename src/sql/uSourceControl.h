@@ -27,6 +27,9 @@ bool CodeControlNameFits(const QString& schema);
 
 extern const QString CodeControlNameTooLong;     // "The schema name is too long for code control!"
 QString CodeControlOtherLayoutMessage(const QString& schema);
+// The backup schema holds objects code control would not have put there (named as the server
+// names them); with enabling false, the words of a refused Disable.
+QString CodeControlBackupNotOursMessage(const QString& backupSchema, const QStringList& objects, bool enabling = true);
 QString CodeControlBackupHoldsDataMessage(const QString& backupSchema);
 
 enum class TCodeControlState {
@@ -73,15 +76,18 @@ void PrepareCodeControlConnection(PgConnection& connection);
 // Steps of the progress window, announced before the work they name.
 using TCodeControlStep = std::function<void(int step)>;
 
-// Turns code control on: refuses a name too long and a layout it cannot use; adopts storage
-// that is already complete and completes one that is not, keeping its rows and copies; then
-// copies and enrols every object. Steps 1, 2, 5, 4, 3, 10 and 11. One transaction; throws
+// Turns code control on: refuses a name too long, a layout it cannot use, and a backup schema
+// that holds anything code control would not have put there (the user's own schema of that
+// name); adopts storage that is already complete and completes one that is not, keeping its
+// rows and copies; then copies and enrols every object. Steps 1, 2, 5, 4, 3, 10 and 11. One transaction; throws
 // PgError after rolling it back.
 void EnableCodeControl(PgConnection& connection, const QString& schema, const QString& owner,
                        const TCodeControlStep& step = {});
 
-// Turns code control off: drops B (refused while one of its tables holds rows) and both
-// control tables (without cascade). Steps 6, 7, 8 and 9. One transaction; throws PgError after
+// Turns code control off: drops code control's own objects in B, then B and both control
+// tables, all without cascade. Refused, with nothing dropped, while a table of B holds rows,
+// while B holds anything code control did not make, and while anything outside B depends on
+// a copy (the server's message says what depends on what). Steps 6, 7, 8 and 9. One transaction; throws PgError after
 // rolling it back.
 void DisableCodeControl(PgConnection& connection, const QString& schema, const TCodeControlStep& step = {});
 

@@ -151,8 +151,12 @@ void TFnewSchema::EnableCodeControl()
 void TFnewSchema::DisableCodeControl()
 {
     const QString backup = CodeControlBackupSchema(SchemaName);
-    if (prompts().question(QStringLiteral("Disable code control in %1? The backup schema %2 and the history of "
-                                          "every object will be dropped.")
+    if (prompts().question(QStringLiteral("Disable code control in %1? Code control's own objects will be dropped: "
+                                          "its copies of the views, functions, trigger functions, triggers and "
+                                          "tables in the schema %2, that schema, and the tables "
+                                          "xx_source_control and xx_source_control_hist of %1 with the state and "
+                                          "history of every object. Nothing else is dropped: when anything else "
+                                          "is in %2 or depends on a copy, nothing is.")
                                .arg(SchemaName, backup),
                            this, Prompts::No)
         != Prompts::Yes)

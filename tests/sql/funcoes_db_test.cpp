@@ -379,7 +379,10 @@ TEST_P(FuncoesDb, BackupSchemaCreateAndDrop)
                   .value(0, 0),
               owner);
     EXPECT_EQ(c().query(SqlBackupSchemaExists(backup)).column(0), QStringList({backup}));
+    // What is still in it when code control comes to drop it is not code control's.
     c().exec(QStringLiteral("create table %1.t (a int)").arg(quoteIdent(backup)));
+    EXPECT_THROW(c().exec(SqlDropBackupSchema(backup)), PgError);
+    c().exec(QStringLiteral("drop table %1.t").arg(quoteIdent(backup)));
     c().exec(SqlDropBackupSchema(backup));
     EXPECT_EQ(c().query(SqlBackupSchemaExists(backup)).rowCount(), 0);
 }

@@ -268,6 +268,7 @@ TEST_P(SourceControlDb, StatesOfTheStorageAndWhatEnableMakesOfThem)
         const char* tag;
         QString setup;
         TCodeControlState state;
+        QString refusedFor; // what Enable names when it refuses to adopt the backup schema
     };
     const QList<Case> cases = {
         {"off", {}, TCodeControlState::Off},
@@ -286,6 +287,11 @@ TEST_P(SourceControlDb, StatesOfTheStorageAndWhatEnableMakesOfThem)
          TCodeControlState::OtherLayout},
         {"narrow", backup + control + QString(history).replace(QStringLiteral("varchar(300)"), QStringLiteral("varchar(30)")),
          TCodeControlState::OtherLayout},
+        // The user's own schema of that name, which another schema builds on: not adopted.
+        {"users own", backup + QStringLiteral("create function @B.f() returns int language sql as 'select 1'; "
+                                              "create view @B.v as select @B.f() as x; create schema @B_t; "
+                                              "create view @B_t.w as select * from @B.v; "),
+         TCodeControlState::Incomplete, QStringLiteral("function @B.f(), view @B.v")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.tag);
@@ -294,8 +300,10 @@ TEST_P(SourceControlDb, StatesOfTheStorageAndWhatEnableMakesOfThem)
         makeSchema(S, false, super());
         db().execSuper(QStringLiteral("create view %1.v as select 1 as one").arg(quoteIdent(S)));
         if (!k.setup.isEmpty()) {
-            db().execSuper(QString(k.setup).replace(QStringLiteral("@S"), quoteIdent(S)).replace(QStringLiteral("@B"),
-                                                                                                  quoteIdent(B)));
+            db().execSuper(QString(k.setup)
+                               .replace(QStringLiteral("@S"), quoteIdent(S))
+                               .replace(QStringLiteral("@B_t"), quoteIdent(B + QStringLiteral(" t")))
+                               .replace(QStringLiteral("@B"), quoteIdent(B)));
             // What the storage holds already is the login's to work with.
             db().execSuper(QStringLiteral("do $$ declare r record; begin for r in select c.relname from pg_class c "
                                           "join pg_namespace n on n.oid = c.relnamespace where n.nspname = %1 "
@@ -320,6 +328,21 @@ TEST_P(SourceControlDb, StatesOfTheStorageAndWhatEnableMakesOfThem)
                 EXPECT_EQ(e.message, QStringLiteral("The code-control tables of %1 have another layout!").arg(S));
             }
             EXPECT_EQ(ReadCodeControlState(c(), S).state, TCodeControlState::OtherLayout);
+            continue;
+        }
+        if (!k.refusedFor.isEmpty()) {
+            try {
+                EnableCodeControl(c(), S, owner());
+                ADD_FAILURE() << "adopted the user's schema";
+            } catch (const PgError& e) {
+                EXPECT_EQ(e.message, QStringLiteral("The schema %1 holds what code control did not make: %2. "
+                                                    "Code control was not enabled.")
+                                         .arg(B, QString(k.refusedFor).replace(QStringLiteral("@B"), quoteIdent(B))));
+            }
+            EXPECT_EQ(tableCount(c(), S), 0);
+            PgConnection admin = db().connectSuper();
+            EXPECT_EQ(column(admin, QStringLiteral("select count(*) from %1.w").arg(quoteIdent(B + QStringLiteral(" t")))),
+                      QStringList({"1"}));
             continue;
         }
         EnableCodeControl(c(), S, owner());
@@ -364,6 +387,38 @@ TEST_P(SourceControlDb, DisableDropsTheStorageUnlessTheBackupHoldsDataOrIsInUse)
     }
     EXPECT_EQ(ReadCodeControlState(c(), S).state, TCodeControlState::On);
     c().exec(QStringLiteral("delete from %1.orders").arg(quoteIdent(B)));
+
+    // A view of another schema on a copy: nothing is dropped, and the server says what depends
+    // on what.
+    const QString user = S + QStringLiteral(" user");
+    db().execSuper(QStringLiteral("create schema %1; create view %1.on_copy as select * from %2.v_orders")
+                       .arg(quoteIdent(user), quoteIdent(B)));
+    try {
+        DisableCodeControl(c(), S);
+        ADD_FAILURE() << "disabled";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState, QStringLiteral("2BP01"));
+        EXPECT_TRUE(e.detail.contains(QStringLiteral("view %1.on_copy depends on view %2.v_orders")
+                                          .arg(quoteIdent(user), quoteIdent(B))))
+            << e.detail.toStdString();
+        EXPECT_EQ(e.hint, QStringLiteral("Nothing was dropped."));
+    }
+    EXPECT_EQ(ReadCodeControlState(c(), S).state, TCodeControlState::On);
+    EXPECT_EQ(controlRows(S).size(), 15);
+    db().execSuper(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(user)));
+
+    // Something of the user's own in the backup schema: named, and nothing dropped.
+    db().execSuper(QStringLiteral("create sequence %1.mine").arg(quoteIdent(B)));
+    try {
+        DisableCodeControl(c(), S);
+        ADD_FAILURE() << "disabled";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.message, QStringLiteral("The schema %1 holds what code control did not make: sequence %2.mine. "
+                                            "Nothing was dropped.")
+                                 .arg(B, quoteIdent(B)));
+    }
+    EXPECT_EQ(ReadCodeControlState(c(), S).state, TCodeControlState::On);
+    db().execSuper(QStringLiteral("drop sequence %1.mine").arg(quoteIdent(B)));
 
     // Another session's open insert into the control table: no wait without end, nothing gone.
     PgConnection other = db().connectSuper();

@@ -134,8 +134,12 @@ TEST_F(CodeControl, EnableAndDisableKeepThePendingWorkOfTheWindow)
     }
 
     // No: nothing happens. Cancel on the pending work: nothing either.
-    const QString question = QStringLiteral("Disable code control in %1? The backup schema %2 and the history of "
-                                            "every object will be dropped.")
+    const QString question = QStringLiteral("Disable code control in %1? Code control's own objects will be dropped: "
+                                            "its copies of the views, functions, trigger functions, triggers and "
+                                            "tables in the schema %2, that schema, and the tables "
+                                            "xx_source_control and xx_source_control_hist of %1 with the state and "
+                                            "history of every object. Nothing else is dropped: when anything else "
+                                            "is in %2 or depends on a copy, nothing is.")
                                  .arg(schema, CodeControlBackupSchema(schema));
     prompts.expect(ScriptedPrompts::Question, question, Prompts::No);
     w->Disable1->trigger();
