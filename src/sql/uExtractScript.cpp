@@ -120,7 +120,7 @@ union all select 'i', 'pg_class'::regclass::oid, i.inhrelid, 'pg_class'::regclas
 )";
 
 const char* const kDescribeSql = R"(
-select i.type, i.identity
+select k.cls, k.obj, i.type, i.identity
   from unnest(cast(:classes as oid[]), cast(:objects as oid[])) with ordinality k(cls, obj, n)
   cross join lateral pg_identify_object(k.cls, k.obj, 0) i
   where i.schema = :asschema
@@ -384,22 +384,31 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
         needs[from].insert(to);
         neededBy[to].append(from);
     };
-    QList<quint32> missingClasses, missingObjects;
+    QList<TKey> missing;
     QSet<TKey> missingSeen;
+    // What the objects outside the script need (to tell whether a missing one can be made
+    // before the script), and which missing objects each node needs.
+    QHash<TKey, QList<TKey>> outsideNeeds;
+    QHash<int, QList<TKey>> needsMissing;
     for (const TRawEdge& e : raw) {
         const TKey a = resolve(e.from);
         const TKey b = resolve(e.to);
         if (a == b)
             continue;
         const auto from = nodeOf.constFind(a);
-        if (from == nodeOf.constEnd())
+        if (from == nodeOf.constEnd()) {
+            if (e.what == QLatin1String("d"))
+                outsideNeeds[a].append(b);
             continue;
+        }
         const auto to = nodeOf.constFind(b);
         if (to == nodeOf.constEnd()) {
-            if (e.what == QLatin1String("d") && !listed.contains(b) && !missingSeen.contains(b)) {
-                missingSeen.insert(b);
-                missingClasses.append(b.first);
-                missingObjects.append(b.second);
+            if (e.what == QLatin1String("d") && !listed.contains(b)) {
+                needsMissing[*from].append(b);
+                if (!missingSeen.contains(b)) {
+                    missingSeen.insert(b);
+                    missing.append(b);
+                }
             }
             continue;
         }
@@ -446,21 +455,99 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
         }
     }
 
-    if (!missingObjects.isEmpty()) {
-        const PgResult described = connection.query(
-            QString::fromUtf8(kDescribeSql),
-            {{QStringLiteral("classes"), oidArray(missingClasses)},
-             {QStringLiteral("objects"), oidArray(missingObjects)},
-             {QStringLiteral("asschema"), schema}});
-        for (int r = 0; r < described.rowCount(); ++r)
-            script.notExtracted.append(described.value(r, 0) + QLatin1Char(' ') + described.value(r, 1));
+    // A missing object that needs something the script makes cannot be made before the
+    // script: what needs it, directly or through other objects of the script, waits for it and
+    // is listed instead of written, so that the script replays from start to end once the
+    // objects that can be made first exist.
+    QHash<TKey, bool> madeAfter;
+    for (const TKey& m : missing) {
+        QSet<TKey> seen{m};
+        QList<TKey> queue{m};
+        bool reaches = false;
+        for (qsizetype q = 0; q < queue.size() && !reaches; ++q) {
+            for (const TKey& next : outsideNeeds.value(queue.at(q))) {
+                if (nodeOf.contains(next)) {
+                    reaches = true;
+                    break;
+                }
+                if (!seen.contains(next)) {
+                    seen.insert(next);
+                    queue.append(next);
+                }
+            }
+        }
+        madeAfter.insert(m, reaches);
+    }
+    QHash<int, TKey> waitsFor; // node -> the missing object it waits for
+    QList<int> waitQueue;
+    for (auto it = needsMissing.constBegin(); it != needsMissing.constEnd(); ++it)
+        for (const TKey& m : it.value())
+            if (madeAfter.value(m) && !waitsFor.contains(it.key())) {
+                waitsFor.insert(it.key(), m);
+                waitQueue.append(it.key());
+            }
+    for (qsizetype q = 0; q < waitQueue.size(); ++q)
+        for (int d : neededBy.at(waitQueue.at(q)))
+            if (!waitsFor.contains(d)) {
+                waitsFor.insert(d, waitsFor.value(waitQueue.at(q)));
+                waitQueue.append(d);
+            }
+    // A second entry of the same object (a trigger listed once per event) waits with the first.
+    for (int i = 0; i < nodes.size(); ++i) {
+        if (!nodes.at(i).hasKey || waitsFor.contains(i))
+            continue;
+        const int first = nodeOf.value(nodes.at(i).key, i);
+        if (waitsFor.contains(first))
+            waitsFor.insert(i, waitsFor.value(first));
+    }
+    std::sort(waitQueue.begin(), waitQueue.end(), [&nodes](int a, int b) {
+        return std::pair(nodes.at(a).rank, a) < std::pair(nodes.at(b).rank, b);
+    });
+
+    // Named as the server names them, in one read.
+    QList<TKey> toDescribe = missing;
+    for (int n : waitQueue)
+        toDescribe.append(nodes.at(n).key);
+    QHash<TKey, QString> described;
+    if (!toDescribe.isEmpty()) {
+        QList<quint32> classes, oids;
+        for (const TKey& k : toDescribe) {
+            classes.append(k.first);
+            oids.append(k.second);
+        }
+        const PgResult r = connection.query(QString::fromUtf8(kDescribeSql),
+                                            {{QStringLiteral("classes"), oidArray(classes)},
+                                             {QStringLiteral("objects"), oidArray(oids)},
+                                             {QStringLiteral("asschema"), schema}});
+        for (int row = 0; row < r.rowCount(); ++row)
+            described.insert(keyOf(r.value(row, QStringLiteral("cls")), r.value(row, QStringLiteral("obj"))),
+                             r.value(row, QStringLiteral("type")) + QLatin1Char(' ')
+                                 + r.value(row, QStringLiteral("identity")));
+    }
+    QStringList before, after;
+    for (const TKey& m : missing) {
+        const auto it = described.constFind(m);
+        if (it == described.constEnd())
+            continue;
+        script.notExtracted.append(*it);
+        (madeAfter.value(m) ? after : before).append(*it);
+    }
+    for (int n : waitQueue) {
+        const QString what = described.value(nodes.at(n).key, nodes.at(n).object.kind + QLatin1Char(' ')
+                                                                  + nodes.at(n).object.name);
+        script.waiting.append(what + QStringLiteral(" (waits for ") + described.value(waitsFor.value(n))
+                              + QLatin1Char(')'));
     }
 
     // The script, built once.
     QString text;
-    for (const QString& missing : script.notExtracted)
-        text += QStringLiteral("-- not extracted: ") + missing + QLatin1Char('\n');
-    if (!script.notExtracted.isEmpty())
+    for (const QString& m : before)
+        text += QStringLiteral("-- not extracted: ") + m + QLatin1Char('\n');
+    for (const QString& m : after)
+        text += QStringLiteral("-- not extracted, needs objects of this script: ") + m + QLatin1Char('\n');
+    for (const QString& w : script.waiting)
+        text += QStringLiteral("-- not written, ") + w + QLatin1Char('\n');
+    if (!script.notExtracted.isEmpty() || !script.waiting.isEmpty())
         text += QLatin1Char('\n');
     bool routines = false;
     for (const TNode& n : nodes)
@@ -472,6 +559,8 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
     QSet<QString> checksWritten;
     for (int i : ordered) {
         const TNode& n = nodes.at(i);
+        if (waitsFor.contains(i))
+            continue;
         if (n.object.kind == QLatin1String("check") && n.text.found) {
             // Copies a child inherits write their parent's statement: once is enough.
             if (checksWritten.contains(n.text.text))

@@ -42,11 +42,16 @@ struct TExtractScript
 {
     QString text;             // the script, "\n" between lines
     QStringList notExtracted; // objects of the schema no list holds that written objects need
+    // Chosen objects left out because they need, directly or through others, an object of
+    // notExtracted that itself needs objects the script makes: "index s.i (waits for ...)".
+    QStringList waiting;
     QStringList notes;        // what the texts could not say (sequence positions not readable)
 };
 
 // The script of the objects (in tree order) from the workspace schema: one section per kind,
-// the kinds in the order of the captions, each object after the objects it needs. Reads the
+// the kinds in the order of the captions, each object after the objects it needs. What it
+// cannot write is named at its top: once the objects it names as needed first exist, it
+// replays from start to end. Reads the
 // catalog inside the connection's open transaction (under its savepoint guard), or in a
 // read-only repeatable-read transaction of its own. Throws PgError.
 TExtractScript BuildExtractScript(PgConnection& connection, const QString& schema, const TDdlOptions& options,

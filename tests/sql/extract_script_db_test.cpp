@@ -222,6 +222,10 @@ create type small.mood as enum ('a', 'b');
 create table small.t_mood (m small.mood);
 create materialized view small.mv as select 1 as x;
 create view small.v_mv as select x from small.mv;
+create index mv_x on small.mv (x);
+create materialized view small.mv_t as select id from small.t;
+create index mv_t_x on small.mv_t (id);
+create view small.v_mv_t as select id from small.mv_t;
 )";
 
 class ExtractSmall : public ::testing::Test
@@ -355,4 +359,49 @@ TEST(ExtractFile, BreaksInCodeBecomeCrLfAndLiteralsKeepTheirs)
                                                       "create function f() returns int as $b$\nselect 1$b$;"));
     const QByteArray bytes = ExtractFileBytes(QStringLiteral("é;\n"));
     EXPECT_EQ(bytes, QByteArray("\xFF\xFE\xE9\x00;\x00", 6));
+}
+
+TEST_F(ExtractSmall, WhatWaitsForAnObjectTheScriptCannotMakeFirstIsListedAndTheRestReplaysInOneGo)
+{
+    PgConnection c = db().connectSuper();
+    const QList<TDdlObject> objects =
+        named(c, QStringLiteral("small"),
+              {QStringLiteral("t"), QStringLiteral("t_pkey"), QStringLiteral("tf"), QStringLiteral("trg"),
+               QStringLiteral("mv_x"), QStringLiteral("v_mv"), QStringLiteral("mv_t_x"), QStringLiteral("v_mv_t")});
+    ASSERT_EQ(objects.size(), 8);
+    TDdlOptions options;
+    options.delimiter = QStringLiteral(";");
+    const TExtractScript script =
+        BuildExtractScript(c, QStringLiteral("small"), options, ExtractInitialOrder(), objects);
+    // The view over a table of the script can only be made after it: what needs it waits.
+    QStringList notExtracted = script.notExtracted;
+    notExtracted.sort();
+    EXPECT_EQ(notExtracted, QStringList({QStringLiteral("materialized view small.mv"),
+                                         QStringLiteral("materialized view small.mv_t")}));
+    EXPECT_EQ(script.waiting,
+              QStringList({QStringLiteral("view small.v_mv_t (waits for materialized view small.mv_t)"),
+                           QStringLiteral("index small.mv_t_x (waits for materialized view small.mv_t)")}));
+    EXPECT_TRUE(script.text.startsWith(
+        QStringLiteral("-- not extracted: materialized view small.mv\n"
+                       "-- not extracted, needs objects of this script: materialized view small.mv_t\n"
+                       "-- not written, view small.v_mv_t (waits for materialized view small.mv_t)\n"
+                       "-- not written, index small.mv_t_x (waits for materialized view small.mv_t)\n\n")))
+        << script.text.toStdString();
+
+    // Made first, the object the top names as needed first lets the script run to its end.
+    ScratchDatabase scratch(QStringLiteral("_waits"));
+    scratch.connect().exec(QStringLiteral("create schema small; create materialized view small.mv as select 1 as x"));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("replay.sql")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script.text.toUtf8());
+    file.close();
+    const QString failure = runPsql(scratch.name(), file.fileName());
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString() << "\n--- script:\n" << script.text.toStdString();
+    EXPECT_EQ(scratch.connect()
+                  .query(QStringLiteral("select string_agg(relname, ',' order by relname) from pg_class where "
+                                        "relnamespace = 'small'::regnamespace and relname in ('mv_x', 'v_mv', 't', "
+                                        "'t_pkey', 'mv_t_x', 'v_mv_t')"))
+                  .value(0, 0),
+              QStringLiteral("mv_x,t,t_pkey,v_mv"));
 }
