@@ -221,10 +221,13 @@ QStringList ExtractInitialOrder()
 
 QList<TExtractObject> LoadExtractObjects(PgConnection& connection, const QString& schema)
 {
-    QList<TExtractObject> out;
-    for (int k = 0; k < ExtractKinds().size(); ++k) {
+    // The thirteen lists go to the server together; each is laid out while the next is read.
+    QList<std::pair<QString, PgParams>> texts;
+    for (int k = 0; k < ExtractKinds().size(); ++k)
+        texts.append({BrowserListSql(kLists[k].list), {{QStringLiteral("asschema"), schema}}});
+    QList<QList<TExtractObject>> kinds(ExtractKinds().size());
+    connection.queryEach(texts, [&kinds](int k, const PgResult& r) {
         const TKindList& list = kLists[k];
-        const PgResult r = connection.query(BrowserListSql(list.list), {{QStringLiteral("asschema"), schema}});
         const bool routine = isRoutine(ExtractKinds().at(k).word);
         QList<TExtractObject> kind;
         QHash<QString, int> names;
@@ -254,8 +257,11 @@ QList<TExtractObject> LoadExtractObjects(PgConnection& connection, const QString
                 return a.object.table < b.object.table;
             return a.label < b.label;
         });
+        kinds[k] = kind;
+    });
+    QList<TExtractObject> out;
+    for (const QList<TExtractObject>& kind : kinds)
         out += kind;
-    }
     return out;
 }
 
@@ -293,8 +299,11 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
     }
 
     // The catalog object of each node.
+    // With what the order rests on: both reads go to the server together.
     const PgParams schemaParam = {{QStringLiteral("asschema"), schema}};
-    const PgResult identity = connection.query(QString::fromUtf8(kIdentitySql), schemaParam);
+    PgResult identity, deps;
+    connection.queryEach({{QString::fromUtf8(kIdentitySql), schemaParam}, {QString::fromUtf8(kDependencySql), schemaParam}},
+                         [&identity, &deps](int index, const PgResult& r) { (index == 0 ? identity : deps) = r; });
     QHash<QString, TKey> byName;   // kind, name, table
     QHash<QString, TKey> byRoutine; // oid
     QSet<TKey> listed;
@@ -330,7 +339,6 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
     }
 
     // The dependencies, each end taken to the object it belongs to.
-    const PgResult deps = connection.query(QString::fromUtf8(kDependencySql), schemaParam);
     QHash<TKey, TKey> owner;
     struct TRawEdge
     {
