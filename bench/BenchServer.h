@@ -1,9 +1,10 @@
 #pragma once
 
 // What the benchmark programs share: the test server they measure on (the KORVALDE_TEST_*
-// variables of scripts/test-server), medians, building large schemas in batches, and timing the
+// variables of scripts/test-server), the command line, building large schemas in batches, and timing the
 // server's own client programs (psql, pg_dump) against the same database.
 
+#include "BenchReport.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "sql/uApplyScript.h"
@@ -25,12 +26,6 @@ inline QString env(const char* name, const QString& fallback = {})
 {
     const QByteArray v = qgetenv(name);
     return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
-}
-
-inline double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The command line every benchmark takes: --repeat R, --rows N where it has a row count, and
