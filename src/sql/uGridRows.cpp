@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+namespace {
+constexpr unsigned int NumericOid = 1700;
+}
+
 TGridValueClass GridValueClass(unsigned int typeOid)
 {
     switch (typeOid) {
@@ -40,6 +44,14 @@ bool parseDouble(QByteArrayView t, double* v)
         ++b;
     auto r = std::from_chars(b, e, *v);
     return r.ec == std::errc() && r.ptr == e && b != e;
+}
+
+// NaN above every number, -0 equal to 0.
+int compareDoubles(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) ? (std::isnan(b) ? 0 : 1) : -1;
+    return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 bool parseBool(QByteArrayView t, bool* v)
@@ -136,7 +148,9 @@ bool ParseGridMoment(QByteArrayView text, TGridMoment* moment, bool dayFirst)
     qint64 time = 0;
     qint64 offset = 0;
     bool zoned = false;
-    if (p < e && (*p == ' ' || *p == 'T')) {
+    // A date before Christ without a time: "0100-01-01 BC".
+    const bool dateOnlyBc = QByteArrayView(p, e - p) == " BC";
+    if (!dateOnlyBc && p < e && (*p == ' ' || *p == 'T')) {
         ++p;
         const qint64 h = digits(p, e, &n);
         if (n < 1 || n > 2 || p >= e || *p != ':')
@@ -197,6 +211,69 @@ bool ParseGridMoment(QByteArrayView text, TGridMoment* moment, bool dayFirst)
     moment->instant = moment->shown - offset;
     moment->zoned = zoned;
     return true;
+}
+
+namespace {
+
+// A plain decimal ("-12.50", "3", ".5"): its sign, whole digits without leading zeros and
+// fraction digits without trailing ones. False for anything else (an exponent, NaN, Infinity).
+bool decimalParts(QByteArrayView t, bool* negative, QByteArrayView* whole, QByteArrayView* frac)
+{
+    *negative = t.startsWith('-');
+    if (t.startsWith('-') || t.startsWith('+'))
+        t = t.sliced(1);
+    const qsizetype dot = t.indexOf('.');
+    *whole = dot < 0 ? t : t.first(dot);
+    *frac = dot < 0 ? QByteArrayView() : t.sliced(dot + 1);
+    if (whole->isEmpty() && frac->isEmpty())
+        return false;
+    for (QByteArrayView part : {*whole, *frac})
+        for (const char c : part)
+            if (c < '0' || c > '9')
+                return false;
+    while (!whole->isEmpty() && whole->front() == '0')
+        *whole = whole->sliced(1);
+    while (!frac->isEmpty() && frac->back() == '0')
+        frac->chop(1);
+    if (whole->isEmpty() && frac->isEmpty())
+        *negative = false; // -0 is 0
+    return true;
+}
+
+int compareDecimals(bool negA, QByteArrayView wa, QByteArrayView fa, bool negB, QByteArrayView wb, QByteArrayView fb)
+{
+    if (negA != negB)
+        return negA ? -1 : 1;
+    int c = 0;
+    if (wa.size() != wb.size())
+        c = wa.size() < wb.size() ? -1 : 1;
+    else if (int m = wa.isEmpty() ? 0 : std::memcmp(wa.data(), wb.data(), size_t(wa.size())))
+        c = m < 0 ? -1 : 1;
+    else {
+        const qsizetype n = qMin(fa.size(), fb.size());
+        const int f = n ? std::memcmp(fa.data(), fb.data(), size_t(n)) : 0;
+        c = f ? (f < 0 ? -1 : 1) : (fa.size() < fb.size() ? -1 : (fa.size() > fb.size() ? 1 : 0));
+    }
+    return negA ? -c : c;
+}
+
+} // namespace
+
+int CompareGridNumbers(QByteArrayView a, QByteArrayView b, bool exact)
+{
+    double da = 0, db = 0;
+    const bool okA = parseDouble(a, &da), okB = parseDouble(b, &db);
+    if (!okA || !okB)
+        return okA == okB ? 0 : (okA ? -1 : 1);
+    const int byDouble = compareDoubles(da, db);
+    // Rounding to the nearest double keeps the order, so two different doubles already tell it.
+    if (!exact || byDouble != 0)
+        return byDouble;
+    bool negA = false, negB = false;
+    QByteArrayView wa, fa, wb, fb;
+    if (!decimalParts(a, &negA, &wa, &fa) || !decimalParts(b, &negB, &wb, &fb))
+        return byDouble;
+    return compareDecimals(negA, wa, fa, negB, wb, fb);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -303,7 +380,7 @@ Typed typedValue(TGridValueClass cls, QByteArrayView t, bool dayFirst)
     return v;
 }
 
-int cmpTyped(TGridValueClass cls, const Typed& a, const Typed& b, QByteArrayView ta, QByteArrayView tb)
+int cmpTyped(TGridValueClass cls, const Typed& a, const Typed& b, QByteArrayView ta, QByteArrayView tb, bool exact)
 {
     switch (cls) {
     case TGridValueClass::Integer:
@@ -311,9 +388,7 @@ int cmpTyped(TGridValueClass cls, const Typed& a, const Typed& b, QByteArrayView
             return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
         return a.d < b.d ? -1 : (a.d > b.d ? 1 : 0);
     case TGridValueClass::Number:
-        if (std::isnan(a.d) || std::isnan(b.d))
-            return std::isnan(a.d) ? (std::isnan(b.d) ? 0 : 1) : -1;
-        return a.d < b.d ? -1 : (a.d > b.d ? 1 : 0);
+        return CompareGridNumbers(ta, tb, exact);
     case TGridValueClass::Boolean:
         return int(a.b) - int(b.b);
     case TGridValueClass::DateTime: {
@@ -343,6 +418,7 @@ struct TGridFilter::Node
     QByteArray op;  // = <> < <= > >=
     bool negated = false; // NOT LIKE, IS NOT NULL
     TGridValueClass cls = TGridValueClass::Text;
+    bool exact = false; // numeric: compared digit by digit, as the server does
     Typed literalA, literalB; // ready when the operand is a literal
 
     Tri eval(int record, const TGridValueAt& at) const
@@ -396,7 +472,7 @@ struct TGridFilter::Node
             const Typed vb = b.column >= 0 ? typedValue(cls, tb, false) : literalB;
             if (!va.ok || !vb.ok)
                 return Tri::Unknown;
-            const int c = cmpTyped(cls, va, vb, ta, tb);
+            const int c = cmpTyped(cls, va, vb, ta, tb, exact);
             bool r = false;
             if (op == "=")
                 r = c == 0;
@@ -636,8 +712,10 @@ private:
         n->b = operand();
         // The comparison takes the type of its column (the left one when both are columns).
         const Operand& typed = n->a.column >= 0 ? n->a : n->b;
-        if (typed.column >= 0)
+        if (typed.column >= 0) {
             n->cls = GridValueClass(m_columns.at(typed.column).type);
+            n->exact = m_columns.at(typed.column).type == NumericOid;
+        }
         else if (n->a.isNumber && n->b.isNumber)
             n->cls = TGridValueClass::Number;
         else if (n->a.isBool && n->b.isBool)
@@ -753,49 +831,11 @@ quint64 doubleKey(double d)
 {
     if (std::isnan(d))
         return std::numeric_limits<quint64>::max();
+    if (d == 0)
+        d = 0; // -0 sorts with 0
     quint64 bits = 0;
     std::memcpy(&bits, &d, sizeof bits);
     return (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
-}
-
-// An exact comparison of two decimal texts ("-12.50", "3", "NaN"), for numbers whose double keys
-// tie.
-int compareDecimal(QByteArrayView a, QByteArrayView b)
-{
-    double da = 0, db = 0;
-    const bool na = parseDouble(a, &da) && std::isnan(da);
-    const bool nb = parseDouble(b, &db) && std::isnan(db);
-    if (na || nb)
-        return na == nb ? 0 : (na ? 1 : -1);
-    const bool negA = a.startsWith('-');
-    const bool negB = b.startsWith('-');
-    if (negA != negB)
-        return negA ? -1 : 1;
-    auto parts = [](QByteArrayView t, QByteArrayView* whole, QByteArrayView* frac) {
-        if (t.startsWith('-') || t.startsWith('+'))
-            t = t.sliced(1);
-        while (t.size() > 1 && t.front() == '0' && t.at(1) != '.')
-            t = t.sliced(1);
-        const qsizetype dot = t.indexOf('.');
-        *whole = dot < 0 ? t : t.first(dot);
-        *frac = dot < 0 ? QByteArrayView() : t.sliced(dot + 1);
-        while (!frac->isEmpty() && frac->back() == '0')
-            frac->chop(1);
-    };
-    QByteArrayView wa, fa, wb, fb;
-    parts(a, &wa, &fa);
-    parts(b, &wb, &fb);
-    int c = 0;
-    if (wa.size() != wb.size())
-        c = wa.size() < wb.size() ? -1 : 1;
-    else if (int m = std::memcmp(wa.data(), wb.data(), size_t(wa.size())))
-        c = m < 0 ? -1 : 1;
-    else {
-        const qsizetype n = qMin(fa.size(), fb.size());
-        const int f = n ? std::memcmp(fa.data(), fb.data(), size_t(n)) : 0;
-        c = f ? (f < 0 ? -1 : 1) : (fa.size() < fb.size() ? -1 : (fa.size() > fb.size() ? 1 : 0));
-    }
-    return negA ? -c : c;
 }
 
 quint64 textKey(QByteArrayView t, QByteArray& buffer)
@@ -885,7 +925,7 @@ std::vector<int> SortGridRecords(std::vector<int> records, int column, unsigned 
         const QByteArrayView a = valueAt(records[size_t(x.position)], column, &n1, sa);
         const QByteArrayView b = valueAt(records[size_t(y.position)], column, &n2, sb);
         if (cls == TGridValueClass::Number)
-            return compareDecimal(a, b);
+            return CompareGridNumbers(a, b, true);
         const int c = std::strcoll(a.data(), b.data());
         if (c != 0)
             return c;

@@ -37,6 +37,11 @@ bool ParseGridMoment(QByteArrayView text, TGridMoment* moment, bool dayFirst = f
 // The instant of ParseGridMoment.
 bool ParseGridDateTime(QByteArrayView text, qint64* micros, bool dayFirst = false);
 
+// Two number texts in the server's order: NaN above everything, -0 equal to 0. When exact
+// (numeric), values one double cannot tell apart are compared digit by digit; a text that is
+// no number goes after every number.
+int CompareGridNumbers(QByteArrayView a, QByteArrayView b, bool exact);
+
 struct TGridFilterColumn
 {
     QString name;

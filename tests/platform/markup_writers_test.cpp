@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         WriterCase{ExportFormat::Rtf, {"{\\rtf1", "\\intbl{\\b name}\\cell", "\\intbl <b>\"caf\\u233?\" \\{x\\}\\line next\\cell", "\\intbl 2,50\\cell"}, false},
         WriterCase{ExportFormat::Sylk,
-                   {"ID;P", "C;Y1;X2;K\"name\"\r\n", "C;Y2;X2;K\"<b>\"\"caf\xC3\xA9\"\" {x} next\"\r\n", "C;Y2;X3;K2.50\r\n",
+                   // quotes single, text in ISO 8859-1
+                   {"ID;P", "C;Y1;X2;K\"name\"\r\n", "C;Y2;X2;K\"<b>\"caf\xE9\" {x} next\"\r\n", "C;Y2;X3;K2.50\r\n",
                     "C;Y3;X1;K2\r\nE\r\n"},
                    false},
         WriterCase{ExportFormat::Dif,

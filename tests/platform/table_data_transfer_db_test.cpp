@@ -7,6 +7,8 @@
 #include "support/PgTestDatabase.h"
 
 #include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -247,5 +249,169 @@ TEST_F(TableDataTransfer, RefusalsComeWithTheServersMessage)
     EXPECT_TRUE(o.message.contains(QStringLiteral("permission denied"))) << o.message.toStdString();
     EXPECT_TRUE(ListTransferTables(c, QStringLiteral("Sch\"ema")).contains(QStringLiteral("Ta;ble")));
 }
+
+// The hard values: every type spelt at its edges, in a table and columns whose names carry
+// quotes, blanks and semicolons, two of them alike in their first ten characters.
+const TableName kHard{QStringLiteral("Sch\"ema"), QStringLiteral(" Hard; \"values\" ")};
+
+struct Loss
+{
+    const char* column;
+    QList<int> ids; // the rows whose value the format cannot keep
+};
+
+struct Fidelity
+{
+    ExportFormat out;
+    ImportFormat in; // Sql: replayed by psql instead
+    bool titles;     // the writer puts the names in a first row
+    QList<Loss> losses;
+    bool replay = false;
+};
+
+// Runs a script file with psql as the superuser, stopping at the first error.
+void replayScript(const QString& file)
+{
+    const PgTestServer& s = PgTestServer::get();
+    QProcess psql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), s.superPassword);
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port),
+                                        QStringLiteral("-U"), s.superUser, QStringLiteral("-d"), db().name(),
+                                        QStringLiteral("-f"), file});
+    ASSERT_TRUE(psql.waitForFinished(60000));
+    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+}
+
+void PrintTo(const Fidelity& f, std::ostream* os) { *os << exportFormatName(f.out).toStdString(); }
+
+class HardValues : public ::testing::TestWithParam<Fidelity>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        db().execSuper(QStringLiteral(
+            "create schema if not exists \"Sch\"\"ema\";"
+            "create table \"Sch\"\"ema\".\" Hard; \"\"values\"\" \"(id int primary key, \" t ext; \"\"q\"\" \" text,"
+            " \"long column one\" numeric(30,10), \"long column two\" bigint, i2 smallint, f8 float8, d date,"
+            " ts timestamptz, tsn timestamp, tm time, ttz timetz, iv interval, b boolean, by bytea, arr int[], j json, m money);"
+            "insert into \"Sch\"\"ema\".\" Hard; \"\"values\"\" \" values"
+            " (1, E'quote '' \" semi; comma, tab\\t line\\r\\nbreak', 1234.5, 9223372036854775807, 7, 0.1, '2024-02-29',"
+            "  '2024-10-27 02:30:00+02', '2024-02-29 13:45:30.25', '13:45:30.5', '13:45:30+05:30',"
+            "  '1 year 2 mons 3 days 04:05:06.789', true, '\\x00ff', '{1,NULL,3}', '{\"a\": [1, \"x\\\"y\"]}', 1234.56),"
+            " (2, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null),"
+            " (3, '', -0.0000000001, -9223372036854775808, -32768, '-0', '4713-11-24 BC', '2024-10-27 02:30:00+01',"
+            "  '0044-03-15 12:00:00 BC', '24:00:00', '23:59:59.999999-12', '-1 days +02:03:04', false, '', '{}', '[]', -0.01),"
+            " (4, E'lone\\rCR \\U0001F600 \\U0001D11E  two  spaces ', 12345678901234567890.0123456789, 1000000000000000,"
+            "  32767, 0.30000000000000004, '12345-06-07', '1850-01-02 10:00:00+00', 'infinity', '00:00:00', '12:00:00+00',"
+            "  '00:00:00', true, '\\x5c00', '{-1,0}', '\"\\u00e9\"', 0),"
+            " (5, E'NULL R$ 1,5; \"x\" \\\\N', 0.5, 0, 0, 'Infinity', '-infinity', 'infinity', '1900-01-01 00:00:00',"
+            "  '00:00:00.000001', '00:00:00+00', '1 mon', false, '\\x0a0d09', '{1}', 'null', 1000000),"
+            " (6, 'NULL', null, -1, 1, '-Infinity', '2000-01-01', '2024-03-31 02:30:00+00', null, null, null, null, null,"
+            "  null, null, null, null);"
+            // The trimmed twin, which no export or import may touch.
+            "create table \"Sch\"\"ema\".\"Hard; \"\"values\"\"\"(id int); insert into \"Sch\"\"ema\".\"Hard; \"\"values\"\"\" values (42);"
+            "grant usage on schema \"Sch\"\"ema\" to public; grant select on all tables in schema \"Sch\"\"ema\" to public;"));
+    }
+    // Loads the exported file into copy through the format's reader.
+    static void importInto(PgConnection& in, const TableName& copy, const Fidelity& fc, const QString& file,
+                           const QString& clipboard)
+    {
+        ImportOptions inOptions;
+        inOptions.titleRow = fc.titles;
+        const QList<ExportColumn> columns = ReadTableColumns(in, kHard);
+        QList<ImportMapping> mapping;
+        for (int i = 0; i < columns.size(); ++i)
+            mapping << ImportMapping{columns.at(i).name, i};
+        if (fc.in == ImportFormat::Xml) {
+            // A record leaves its NULLs out: the fields go by their element names.
+            auto names = makeTableDataReader(fc.in, file, inOptions, clipboard);
+            const QStringList fields = names->open();
+            const QStringList elements = xmlElementNames(columns);
+            for (int i = 0; i < columns.size(); ++i)
+                mapping[i].field = int(fields.indexOf(elements.at(i)));
+        }
+        auto reader = makeTableDataReader(fc.in, file, inOptions, clipboard);
+        const ImportOutcome o = ImportTableData(in, copy, mapping, *reader, inOptions.formats);
+        ASSERT_TRUE(o.ok) << o.message.toStdString();
+        EXPECT_EQ(o.rows, 6);
+    }
+    QTemporaryDir dir;
+};
+
+// Exported in one time zone and imported in another: each column of each row compared with the
+// source, and only the declared losses of the format may differ.
+TEST_P(HardValues, ComeBackInAnotherTimeZoneButForWhatTheFormatCannotHold)
+{
+    const Fidelity& fc = GetParam();
+    const QString name = exportFormatName(fc.out);
+    PgConnection out = db().connectUser();
+    out.query(QStringLiteral("select set_config('TimeZone', 'Europe/Berlin', false)"));
+    const QString file = dir.filePath(QStringLiteral("hard.") + exportFormatSuffix(fc.out));
+    QString clipboard;
+    const TableName copy{kHard.schema, QStringLiteral(" Hard; \"values\" %1").arg(name)};
+    db().execSuper(QStringLiteral("create table %1 (like %2); grant all on %1 to public;").arg(copy.qualified(), kHard.qualified()));
+    ExportOptions options;
+    options.schema = copy.schema;
+    options.table = copy.table;
+    auto writer = makeTableDataWriter(fc.out, file, options, &clipboard);
+    ASSERT_EQ(ExportTableData(out, kHard, *writer), 6);
+
+    PgConnection in = db().connectUser();
+    in.query(QStringLiteral("select set_config('TimeZone', 'America/Sao_Paulo', false)"));
+    if (fc.replay)
+        replayScript(file);
+    else
+        importInto(in, copy, fc, file, clipboard);
+    if (HasFatalFailure())
+        return;
+
+    QSet<QString> differing, declared;
+    QMap<QString, QString> values; // what each differing cell holds in the source and the copy
+    for (const ExportColumn& c : ReadTableColumns(in, kHard)) {
+        const PgResult r = in.query(QStringLiteral("select s.id, coalesce(s.%3::text, 'NULL'), coalesce(c.%3::text, 'NULL')"
+                                                   " from %1 s left join %2 c on c.id = s.id"
+                                                   " where s.%3::text is distinct from c.%3::text order by s.id")
+                                        .arg(kHard.qualified(), copy.qualified(), quoteIdent(c.name)));
+        for (int row = 0; row < r.rowCount(); ++row) {
+            const QString key = c.name.trimmed() + QLatin1Char('@') + r.value(row, 0);
+            differing << key;
+            values.insert(key, QStringLiteral("[%1] became [%2]").arg(r.value(row, 1), r.value(row, 2)));
+        }
+    }
+    for (const Loss& l : fc.losses)
+        for (int id : l.ids)
+            declared << QString::fromUtf8(l.column) + QLatin1Char('@') + QString::number(id);
+    QStringList unexpected = (differing - declared).values(), kept = (declared - differing).values();
+    unexpected.sort();
+    kept.sort();
+    for (const QString& cell : unexpected)
+        ADD_FAILURE() << "the format should have kept " << cell.toStdString() << ": " << values.value(cell).toStdString();
+    for (const QString& cell : kept)
+        ADD_FAILURE() << "a loss declared that the format no longer has: " << cell.toStdString();
+    EXPECT_EQ(in.query(QStringLiteral("select id from \"Sch\"\"ema\".\"Hard; \"\"values\"\"\"")).column(0), QStringList{QStringLiteral("42")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, HardValues,
+    ::testing::Values(Fidelity{ExportFormat::Sql, ImportFormat::Text, false, {}, true},
+                      Fidelity{ExportFormat::Text, ImportFormat::Text, false, {}},
+                      Fidelity{ExportFormat::Clipboard, ImportFormat::Clipboard, false, {}},
+                      Fidelity{ExportFormat::Xml, ImportFormat::Xml, false, {}},
+                      Fidelity{ExportFormat::Ods, ImportFormat::Ods, true, {}},
+                      // An empty cell for NULL and empty text alike, white space folded, a line
+                      // break read as a line feed.
+                      Fidelity{ExportFormat::Html, ImportFormat::Html, true, {{"t ext; \"q\"", {1, 3, 4}}}},
+                      // No NULL text; the blanks at a text's end are the field's padding.
+                      Fidelity{ExportFormat::Dbase, ImportFormat::Dbase, false, {{"t ext; \"q\"", {3, 4}}}},
+                      // Numbers as doubles, no NULL text, code page 1252, times in milliseconds.
+                      Fidelity{ExportFormat::Paradox, ImportFormat::Paradox, false,
+                               {{"long column one", {4}}, {"t ext; \"q\"", {3, 4}}, {"tm", {5}}}},
+                      // Numbers as doubles, no NULL text, padding blanks.
+                      Fidelity{ExportFormat::Spss, ImportFormat::Spss, false,
+                               {{"long column one", {4}}, {"t ext; \"q\"", {3, 4}}}}),
+    [](const ::testing::TestParamInfo<Fidelity>& info) { return exportFormatName(info.param.out).toStdString(); });
 
 } // namespace

@@ -179,8 +179,13 @@ Rows readOds(const QString& file, const QList<ExportColumn>& columns)
             rows.last() << Cell(a.value(QStringLiteral("office:value")).toString());
         else if (type == QLatin1String("boolean"))
             rows.last() << Cell(a.value(QStringLiteral("office:boolean-value")) == QLatin1String("true") ? "t" : "f");
-        else if (type == QLatin1String("date"))
-            rows.last() << Cell(a.value(QStringLiteral("office:date-value")).toString().replace(QLatin1Char('T'), QLatin1Char(' ')));
+        else if (type == QLatin1String("date")) {
+            // An instant is written in UTC, which the session of these tests is in.
+            QString value = a.value(QStringLiteral("office:date-value")).toString().replace(QLatin1Char('T'), QLatin1Char(' '));
+            if (value.endsWith(QLatin1Char('Z')))
+                value = value.chopped(1) + QStringLiteral("+00");
+            rows.last() << Cell(value);
+        }
         else if (type == QLatin1String("time")) {
             static const QRegularExpression d(QStringLiteral("^PT(\\d+)H(\\d+)M(\\d+)(\\.\\d+)?S$"));
             const QRegularExpressionMatch m = d.match(a.value(QStringLiteral("office:time-value")).toString());
@@ -511,14 +516,11 @@ TEST_F(HostileTable, PdfPagesHoldTheValuesAndRepeatTheTitles)
     EXPECT_TRUE(pages.last().contains(QStringLiteral("line 400")));
 }
 
-const char kBreak[] = "quote ' \" semi; comma, tab\t line\r\nbreak";
-
 INSTANTIATE_TEST_SUITE_P(
     Formats, ExportFiles,
     ::testing::Values(
         FormatCase{ExportFormat::Xml, readXml, true, true, {}},
-        // A carriage return is no part of a sheet's text.
-        FormatCase{ExportFormat::Ods, readOds, false, true, {{0, "t", QString::fromUtf8(kBreak).remove(QLatin1Char('\r'))}}},
+        FormatCase{ExportFormat::Ods, readOds, true, true, {}},
         // No NULL text in dBase: an empty text reads as NULL; blanks around a text are padding there.
         FormatCase{ExportFormat::Dbase, readDbf, true, true,
                    {{2, "t", Cell()}, {2, "Odd \"col\" by", Cell()},

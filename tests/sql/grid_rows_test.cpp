@@ -194,3 +194,41 @@ TEST(GridSort, ZonedTimestampsOrderAsInstantsOnTheNightTheClocksGoBack)
     EXPECT_EQ(filtered(rows, "ts < '2024-11-03 01:20:00-05'"), (std::vector<int>{0, 1, 3, 4}));
     EXPECT_EQ(filtered(rows, "ts = '1900-01-01 00:00:00+00'"), (std::vector<int>{4}));
 }
+
+// Values a careless reading takes for others: a date before Christ, a numeric one double cannot
+// tell from its neighbour, float -0. Sort and filter must both order them as the server does.
+TEST(GridRows, BcDatesExactNumericAndMinusZeroCompareAsTheServerDoes)
+{
+    Rows rows;
+    rows.columns = {{"d", 1082}, {"n", 1700}, {"f", 701}};
+    rows.cells = {
+        {"1900-01-01", "0.5", "0"},
+        {"0100-01-01 BC", "0.50000000000000000020", "-0"},
+        {"-infinity", "0.49999999999999999990", "-1e-300"},
+        {"0044-03-15 BC", "-0.00", "NaN"},
+    };
+    EXPECT_EQ(SortGridRecords(rows.all(), 0, 1082, false, rows.at()), (std::vector<int>{2, 1, 3, 0}));
+    EXPECT_EQ(SortGridRecords(rows.all(), 1, 1700, false, rows.at()), (std::vector<int>{3, 2, 0, 1}));
+    EXPECT_EQ(SortGridRecords(rows.all(), 2, 701, false, rows.at()), (std::vector<int>{2, 0, 1, 3})) << "-0 ties with 0";
+    struct Case
+    {
+        const char* expression;
+        std::vector<int> expected;
+    };
+    const QList<Case> cases = {
+        {"d < '1900-01-01'", {1, 2, 3}},
+        {"d > '0100-01-01 BC'", {0, 3}},
+        {"n <= 0.5", {0, 2, 3}},
+        {"n > 0.5", {1}},
+        {"n = 0", {3}},
+        {"f = 0", {0, 1}},
+        {"f < 0", {2}},
+        {"f > 0", {3}}, // NaN above every number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        QString error;
+        EXPECT_EQ(filtered(rows, QString::fromUtf8(c.expression), &error), c.expected);
+        EXPECT_EQ(error, QString());
+    }
+}

@@ -3,9 +3,11 @@
 #include "platform/pg/PgQuote.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -430,7 +432,9 @@ QString sqlLiteral(const QString& pgText, ValueKind kind)
     switch (kind) {
     case ValueKind::Integer:
     case ValueKind::Number:
-        return isSpecialNumber(pgText) ? quoteLiteral(pgText) : pgText;
+        // A bare -0 is the integer 0, which no float column takes back as -0: quoted, it is
+        // read by the column's own type.
+        return isSpecialNumber(pgText) || pgText == QLatin1String("-0") ? quoteLiteral(pgText) : pgText;
     case ValueKind::Boolean:
         return pgText == QLatin1String("t") ? QStringLiteral("true") : QStringLiteral("false");
     default:
@@ -510,6 +514,36 @@ void appendCopyField(QByteArray& line, const QString& value, bool isNull, bool f
         }
         put(char(c));
     }
+}
+
+bool fitsSpreadsheetNumber(const QString& text)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (!c.isDigit() || (leading && c == QLatin1Char('0')))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok && digits <= 15 && std::isfinite(v);
+}
+
+QString doubleText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    // Up to 1e21 an integral double is spelt in full without losing a digit: its decimal
+    // expansion is exact.
+    if (std::trunc(value) == value && std::fabs(value) < 1e21)
+        return QString::number(value, 'f', 0);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString timeOfDayText(qint64 ms)

@@ -35,6 +35,15 @@ struct PgValue
 };
 using PgRow = QList<PgValue>;
 
+// A double as the server reads it back to the same value: integral values as integers (no
+// exponent), others in the fewest digits that give the same double, NaN and Infinity as the
+// server spells them.
+QString doubleText(double value);
+
+// A number a spreadsheet keeps as it is: finite, and no more significant digits than a double
+// holds exactly (15).
+bool fitsSpreadsheetNumber(const QString& pgText);
+
 // The server's text of a value in the user's formats (a file or the clipboard).
 // A time of day given in milliseconds as the server writes one: "hh:mm:ss[.fff]".
 QString timeOfDayText(qint64 ms);

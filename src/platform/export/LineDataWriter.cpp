@@ -23,7 +23,7 @@ void LineDataWriter::begin(const QList<ExportColumn>& columns)
 {
     m_columns = columns;
     m_out.open();
-    m_out.write(header());
+    put(header());
 }
 
 void LineDataWriter::row(const PgRow& values)
@@ -36,11 +36,19 @@ void LineDataWriter::row(const PgRow& values)
         cells << (isNull ? QString() : formatValue(values.at(c).text, m_columns.at(c).kind, m_options.formats));
     }
     ++m_rows;
-    m_out.write(record(cells, nulls));
+    put(record(cells, nulls));
 }
 
 void LineDataWriter::end()
 {
-    m_out.write(footer());
+    put(footer());
     m_out.close();
+}
+
+void LineDataWriter::put(const QString& text)
+{
+    if (m_latin1)
+        m_out.writeUtf8(text.toLatin1()); // bytes as they are
+    else
+        m_out.write(text);
 }

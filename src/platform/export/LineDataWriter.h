@@ -20,8 +20,12 @@ protected:
     ExportOptions m_options;
     QList<ExportColumn> m_columns;
     qint64 m_rows = 0;
+    // Written in ISO 8859-1, characters beyond it as "?": for a format whose readers take no
+    // other code page.
+    bool m_latin1 = false;
 
 private:
+    void put(const QString& text);
     TextOutput m_out;
 };
 

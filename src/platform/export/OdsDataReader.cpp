@@ -216,6 +216,7 @@ PgValue OdsDataReader::readCell(int& repeat)
         v.text = formatValue(a.value(kOfficeNs, QLatin1String("value")).toString(), ValueKind::Number, f);
     } else if (type == QLatin1String("date")) {
         QString iso = a.value(kOfficeNs, QLatin1String("date-value")).toString();
+        // An instant in UTC keeps its "Z", so that it means the same in every session's zone.
         const qsizetype t = iso.indexOf(QLatin1Char('T'));
         v.text = t < 0 ? formatValue(iso, ValueKind::Date, f)
                        : formatValue(iso.left(t) + QLatin1Char(' ') + iso.mid(t + 1), ValueKind::Timestamp, f);

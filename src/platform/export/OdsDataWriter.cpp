@@ -19,6 +19,8 @@ const QString kStyle = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:sty
 const QString kNumber = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
 const QString kFo = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0");
 
+constexpr unsigned int TimestampTzOid = 1184;
+
 const char kMimeType[] = "application/vnd.oasis.opendocument.spreadsheet";
 
 const char kManifest[] =
@@ -32,24 +34,6 @@ const char kManifest[] =
 const char kStyles[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" office:version=\"1.2\"/>\n";
-
-// More significant digits than a double keeps would change the number in a spreadsheet.
-bool fitsDouble(const QString& text)
-{
-    int digits = 0;
-    bool leading = true;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
-            break;
-        if (!c.isDigit() || (leading && c == QLatin1Char('0')))
-            continue;
-        leading = false;
-        ++digits;
-    }
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok && digits <= 15 && std::isfinite(v);
-}
 
 // ".25" of a time's microseconds, nothing for none.
 QString fraction(qint64 micros)
@@ -68,6 +52,18 @@ QString duration(qint64 micros)
 {
     const qint64 seconds = micros / 1000000;
     return QStringLiteral("PT%1H%2M%3%4S").arg(seconds / 3600).arg(seconds / 60 % 60).arg(seconds % 60).arg(fraction(micros));
+}
+
+// "2024-02-29T13:45:30.25".
+QString isoDateTime(const PgDateTime& t)
+{
+    const qint64 sec = t.microsOfDay / 1000000;
+    return QStringLiteral("%1T%2:%3:%4%5")
+        .arg(t.date.toString(QStringLiteral("yyyy-MM-dd")))
+        .arg(sec / 3600, 2, 10, QLatin1Char('0'))
+        .arg(sec / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(sec % 60, 2, 10, QLatin1Char('0'))
+        .arg(fraction(t.microsOfDay));
 }
 
 QString sheetName(const QString& table, int sheet)
@@ -155,11 +151,31 @@ void OdsDataWriter::begin(const QList<ExportColumn>& columns)
         }
         m_xml.writeEndElement();
     }
+    // An instant's date and time, in UTC.
+    m_xml.writeStartElement(kNumber, QStringLiteral("date-style"));
+    m_xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("N4"));
+    {
+        QStringList order;
+        switch (m_options.formats.dateOrder) {
+        case DataFormats::DateOrder::DMY: order = {"day", "month", "year"}; break;
+        case DataFormats::DateOrder::MDY: order = {"month", "day", "year"}; break;
+        case DataFormats::DateOrder::YMD: order = {"year", "month", "day"}; break;
+        }
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (i)
+                separator(dateSep);
+            part(order.at(i));
+        }
+        separator(QStringLiteral(" "));
+        clock();
+        separator(QStringLiteral(" UTC"));
+    }
+    m_xml.writeEndElement();
     m_xml.writeStartElement(kNumber, QStringLiteral("time-style"));
     m_xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("N3"));
     clock();
     m_xml.writeEndElement();
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 4; ++n) {
         m_xml.writeEmptyElement(kStyle, QStringLiteral("style"));
         m_xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("ce%1").arg(n));
         m_xml.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("table-cell"));
@@ -191,18 +207,23 @@ void OdsDataWriter::text(const QString& value)
 {
     // One paragraph per line; runs of blanks and tabs spelt out, as the format folds white space.
     const QStringList lines = value.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    for (const QString& line : lines) {
         m_xml.writeStartElement(kText, QStringLiteral("p"));
         QString run;
         for (qsizetype i = 0; i < line.size(); ++i) {
             const QChar c = line.at(i);
-            if (c == QLatin1Char('\t') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\t')) {
                 m_xml.writeCharacters(run);
                 run.clear();
-                if (c == QLatin1Char('\t'))
-                    m_xml.writeEmptyElement(kText, QStringLiteral("tab"));
+                m_xml.writeEmptyElement(kText, QStringLiteral("tab"));
+                continue;
+            }
+            if (c == QLatin1Char('\r')) {
+                // A carriage return stays one as a character reference: a bare one in the file
+                // is read as a line end.
+                m_xml.writeCharacters(run);
+                run.clear();
+                m_xml.writeEntityReference(QStringLiteral("#13"));
                 continue;
             }
             if (c == QLatin1Char(' ') && (i == 0 || line.at(i - 1) == QLatin1Char(' ') || i + 1 == line.size())) {
@@ -237,7 +258,7 @@ void OdsDataWriter::cell(const PgValue& value, const ExportColumn& column)
     switch (column.kind) {
     case ValueKind::Integer:
     case ValueKind::Number:
-        if (fitsDouble(pg)) {
+        if (fitsSpreadsheetNumber(pg)) {
             type = QStringLiteral("float");
             m_xml.writeAttribute(kOffice, QStringLiteral("value"), pg);
         }
@@ -259,14 +280,25 @@ void OdsDataWriter::cell(const PgValue& value, const ExportColumn& column)
     }
     case ValueKind::Timestamp: {
         PgDateTime t;
+        if (column.typeOid == TimestampTzOid) {
+            // An instant goes in UTC and says so: a wall clock would move with the reader's zone,
+            // and the hour the clocks go back would come twice.
+            if (parsePgInstant(pg, &t)) {
+                type = QStringLiteral("date");
+                m_xml.writeAttribute(kTable, QStringLiteral("style-name"), QStringLiteral("ce4"));
+                m_xml.writeAttribute(kOffice, QStringLiteral("date-value"), isoDateTime(t) + QLatin1Char('Z'));
+                m_xml.writeAttribute(kOffice, QStringLiteral("value-type"), type);
+                text(formatValue(isoDateTime(t).replace(QLatin1Char('T'), QLatin1Char(' ')), ValueKind::Timestamp,
+                                 m_options.formats) + QStringLiteral(" UTC"));
+                m_xml.writeEndElement();
+                return;
+            }
+            break; // the server's text, offset and all
+        }
         if (parsePgTimestamp(pg, &t)) {
             type = QStringLiteral("date");
             m_xml.writeAttribute(kTable, QStringLiteral("style-name"), QStringLiteral("ce2"));
-            const qint64 sec = t.microsOfDay / 1000000;
-            const QString iso = QStringLiteral("%1T%2:%3:%4%5").arg(pg.left(10)).arg(sec / 3600, 2, 10, QLatin1Char('0'))
-                                    .arg(sec / 60 % 60, 2, 10, QLatin1Char('0')).arg(sec % 60, 2, 10, QLatin1Char('0'))
-                                    .arg(fraction(t.microsOfDay));
-            m_xml.writeAttribute(kOffice, QStringLiteral("date-value"), iso);
+            m_xml.writeAttribute(kOffice, QStringLiteral("date-value"), isoDateTime(t));
         }
         break;
     }

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <limits>
+
 // pxlib's header declares its functions for C only.
 extern "C" {
 #include <paradox.h>
@@ -85,6 +88,10 @@ bool ParadoxDataReader::next(PgRow& record)
         offset += field.px_flen;
         PgValue& v = record[i];
         v = PgValue{QString(), true};
+        // A field of zero bytes is Paradox's NULL, whatever pxlib makes of it: a number's sign
+        // bit flipped gives the type's minimum, a time -596 hours.
+        if (std::all_of(at, at + field.px_flen, [](char b) { return b == 0; }))
+            continue;
         switch (field.px_ftype) {
         case pxfAlpha: {
             char* value = nullptr;
@@ -96,14 +103,14 @@ bool ParadoxDataReader::next(PgRow& record)
         }
         case pxfShort: {
             short value = 0;
-            if (PX_get_data_short(doc, at, field.px_flen, &value) > 0)
+            if (PX_get_data_short(doc, at, field.px_flen, &value) > 0 && value != std::numeric_limits<short>::min())
                 v = PgValue{QString::number(value), false};
             break;
         }
         case pxfLong:
         case pxfAutoInc: {
             long value = 0;
-            if (PX_get_data_long(doc, at, field.px_flen, &value) > 0)
+            if (PX_get_data_long(doc, at, field.px_flen, &value) > 0 && value != std::numeric_limits<qint32>::min())
                 v = PgValue{QString::number(value), false};
             break;
         }
@@ -111,7 +118,7 @@ bool ParadoxDataReader::next(PgRow& record)
         case pxfCurrency: {
             double value = 0;
             if (PX_get_data_double(doc, at, field.px_flen, &value) > 0)
-                v = PgValue{formatValue(QString::number(value, 'g', 15), ValueKind::Number, f), false};
+                v = PgValue{formatValue(doubleText(value), ValueKind::Number, f), false};
             break;
         }
         case pxfLogical: {
@@ -129,7 +136,7 @@ bool ParadoxDataReader::next(PgRow& record)
         }
         case pxfTime: {
             long value = 0;
-            if (PX_get_data_long(doc, at, field.px_flen, &value) > 0)
+            if (PX_get_data_long(doc, at, field.px_flen, &value) > 0 && value >= 0 && value <= 86400000)
                 v = PgValue{formatValue(timeOfDayText(value), ValueKind::Time, f), false};
             break;
         }

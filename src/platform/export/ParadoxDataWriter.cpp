@@ -49,6 +49,8 @@ Field fieldOf(const SpooledColumn& c)
 {
     switch (c.column.kind) {
     case ValueKind::Integer:
+        if (!c.plainNumbers)
+            break; // past a double's exact integers: text
         // The smallest value of a short or long integer is Paradox's NULL: smallint goes as long
         // integer, integer as long integer unless it holds that value.
         if (c.column.typeOid == Int2Oid || (c.column.typeOid == Int4Oid && c.minimum > std::numeric_limits<qint32>::min()))

@@ -68,6 +68,43 @@ bool parsePgTimestamp(const QString& text, PgDateTime* value)
     return parsePgTime(text.mid(11, zone - 11), &value->microsOfDay);
 }
 
+bool parsePgInstant(const QString& text, PgDateTime* utc)
+{
+    PgDateTime shown;
+    if (!parsePgTimestamp(text, &shown))
+        return false;
+    qsizetype zone = 11;
+    while (zone < text.size() && text.at(zone) != QLatin1Char('+') && text.at(zone) != QLatin1Char('-'))
+        ++zone;
+    if (zone == text.size())
+        return false;
+    const int sign = text.at(zone) == QLatin1Char('-') ? -1 : 1;
+    qint64 offset = 0;
+    int unit = 3600;
+    for (const QString& part : text.mid(zone + 1).split(QLatin1Char(':'))) {
+        bool ok = part.size() == 2 && unit > 0;
+        const int n = ok ? digitsAt(part, 0, 2, &ok) : 0;
+        if (!ok)
+            return false;
+        offset += n * unit;
+        unit /= 60;
+    }
+    constexpr qint64 Day = qint64(86400) * 1000000;
+    qint64 micros = shown.microsOfDay - sign * offset * 1000000;
+    qint64 days = 0;
+    while (micros < 0) {
+        micros += Day;
+        --days;
+    }
+    while (micros >= Day) {
+        micros -= Day;
+        ++days;
+    }
+    utc->date = shown.date.addDays(days);
+    utc->microsOfDay = micros;
+    return utc->date.isValid() && utc->date.year() >= 1 && utc->date.year() <= 9999;
+}
+
 QStringList fieldNames(const QList<SpooledColumn>& columns, int maxLength)
 {
     QStringList names;
@@ -135,8 +172,15 @@ void SpooledDataWriter::row(const PgRow& values)
                 break;
             }
             const bool minus = text.startsWith(QLatin1Char('-'));
-            if (column.column.kind == ValueKind::Integer)
-                column.minimum = std::min(column.minimum, text.toLongLong());
+            if (column.column.kind == ValueKind::Integer) {
+                const qint64 v = text.toLongLong();
+                column.minimum = std::min(column.minimum, v);
+                // Past 2^53 a double is another integer (the largest bigint would read back
+                // out of range): such a column goes as text.
+                constexpr qint64 Exact = qint64(1) << 53;
+                if (v > Exact || v < -Exact)
+                    column.plainNumbers = false;
+            }
             const qsizetype point = text.indexOf(QLatin1Char('.'));
             const qsizetype whole = (point < 0 ? text.size() : point) - (minus ? 1 : 0);
             column.negative = column.negative || minus;

@@ -13,7 +13,7 @@ struct SpooledColumn
     // Bytes of the longest value in the user's formats (UTF-8).
     qsizetype maxTextBytes = 0;
     // Numbers: digits before and after the point, a minus sign; plain when no value has an
-    // exponent, NaN or an infinity.
+    // exponent, NaN or an infinity, and no integer lies beyond what a double holds exactly.
     int integerDigits = 1;
     int decimals = 0;
     bool negative = false;
@@ -63,6 +63,10 @@ bool parsePgDate(const QString& text, QDate* date);
 bool parsePgTime(const QString& text, qint64* microsOfDay);
 // "2024-02-29 13:45:30.25+05:30": the date and the time as shown, the zone left out.
 bool parsePgTimestamp(const QString& text, PgDateTime* value);
+// A timestamptz's instant in UTC: its offset ("+05:30", "-00:53:28") taken off the clock shown.
+// False without an offset, and where parsePgTimestamp is false or the UTC date falls outside
+// years 1 to 9999.
+bool parsePgInstant(const QString& text, PgDateTime* utc);
 
 // Field names a format accepts: letters, digits and "_", starting with a letter, at most
 // maxLength bytes, told apart by a number where two come out the same.

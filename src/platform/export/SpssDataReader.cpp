@@ -16,6 +16,20 @@ QString timeOfDay(double seconds)
     return timeOfDayText(qint64(std::llround(seconds * 1000)));
 }
 
+// A time of day alone is small enough for a double to keep its microseconds.
+QString clockOf(double seconds)
+{
+    const qint64 micros = std::llround(seconds * 1e6);
+    QString t = timeOfDayText(micros / 1000000 * 1000);
+    if (micros % 1000000) {
+        QString digits = QStringLiteral("%1").arg(micros % 1000000, 6, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        t += QLatin1Char('.') + digits;
+    }
+    return t;
+}
+
 QString isoDay(double seconds)
 {
     return kSpssEpoch.addDays(qint64(std::floor(seconds / 86400))).toString(Qt::ISODate);
@@ -81,13 +95,13 @@ void SpssDataReader::parse(long offset, bool namesOnly)
         const double d = readstat_double_value(value);
         switch (r.m_shapes.value(index)) {
         case Shape::Date: v.text = formatValue(isoDay(d), ValueKind::Date, f); break;
-        case Shape::Time: v.text = formatValue(timeOfDay(d), ValueKind::Time, f); break;
+        case Shape::Time: v.text = formatValue(clockOf(d), ValueKind::Time, f); break;
         case Shape::Timestamp: {
             const double day = std::floor(d / 86400);
             v.text = formatValue(isoDay(d) + QLatin1Char(' ') + timeOfDay(d - day * 86400), ValueKind::Timestamp, f);
             break;
         }
-        default: v.text = formatValue(QString::number(d, 'g', 15), ValueKind::Number, f); break;
+        default: v.text = formatValue(doubleText(d), ValueKind::Number, f); break;
         }
         v.isNull = false;
         return READSTAT_HANDLER_OK;

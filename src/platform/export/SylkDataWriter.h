@@ -6,7 +6,12 @@
 class SylkDataWriter : public LineDataWriter
 {
 public:
-    using LineDataWriter::LineDataWriter;
+    // Spreadsheets read a SYLK file in their own 8-bit code page, never as UTF-8.
+    SylkDataWriter(const QString& fileName, const ExportOptions& options, bool byteOrderMark)
+        : LineDataWriter(fileName, options, byteOrderMark)
+    {
+        m_latin1 = true;
+    }
 
 protected:
     QString header() override;

@@ -52,7 +52,7 @@ bool XlsDataReader::readRow(PgRow& record)
         switch (cell.type) {
         case FREEXL_CELL_INT: v = PgValue{formatValue(QString::number(cell.value.int_value), ValueKind::Number, f), false}; break;
         case FREEXL_CELL_DOUBLE:
-            v = PgValue{formatValue(QString::number(cell.value.double_value, 'g', 15), ValueKind::Number, f), false};
+            v = PgValue{formatValue(doubleText(cell.value.double_value), ValueKind::Number, f), false};
             break;
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT: {

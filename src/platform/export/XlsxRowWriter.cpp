@@ -1,11 +1,13 @@
 #include "XlsxRowWriter.h"
 
+#include "DataFormats.h"
+#include "SpooledDataWriter.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <xlsxwriter.h>
@@ -26,6 +28,50 @@ constexpr qint64 ExactIntegerLimit = qint64(1) << 53;
 const char* const DateFormat = "dd/mm/yyyy";
 const char* const DateTimeFormat = "dd/mm/yyyy hh:mm:ss";
 const char* const TimeFormat = "hh:mm:ss";
+const char* const InstantFormat = "dd/mm/yyyy hh:mm:ss \"UTC\"";
+
+// The years a sheet's day count holds as dates.
+bool inSheetYears(const QDate& d)
+{
+    return d.isValid() && d.year() >= 1900 && d.year() <= 9999;
+}
+
+// Reads "hh:mm:ss[.fff]" of at most millisecond digits, 24:00:00 left out (a sheet's clock
+// stops before it; a QTime would take it for midnight of the same day).
+bool clockOf(QStringView text, QTime* time)
+{
+    if (text.size() < 8 || text.at(2) != QLatin1Char(':') || text.at(5) != QLatin1Char(':') || text.startsWith(u"24"))
+        return false;
+    QStringView fraction;
+    if (text.size() > 8) {
+        if (text.at(8) != QLatin1Char('.'))
+            return false;
+        fraction = text.sliced(9);
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        if (fraction.size() > 3)
+            return false;
+    }
+    const QTime t = QTime::fromString(text.first(8).toString(), QStringLiteral("HH:mm:ss"));
+    if (!t.isValid())
+        return false;
+    int ms = 0;
+    for (int i = 0; i < 3; ++i)
+        ms = ms * 10 + (i < fraction.size() ? fraction.at(i).digitValue() : 0);
+    if (ms < 0)
+        return false;
+    *time = t.addMSecs(ms);
+    return true;
+}
+
+// "2024-02-29" of our era, four-digit years only.
+bool dateOf(QStringView text, QDate* date)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return false;
+    *date = QDate::fromString(text.toString(), QStringLiteral("yyyy-MM-dd"));
+    return date->isValid();
+}
 
 // The width a text asks for: its longest line.
 int displayWidth(const QString& text)
@@ -56,6 +102,7 @@ struct XlsxRowWriter::Private
     lxw_format* dateFormat = nullptr;
     lxw_format* dateTimeFormat = nullptr;
     lxw_format* timeFormat = nullptr;
+    lxw_format* instantFormat = nullptr;
     QStringList titles;
     std::vector<int> widths; // of the current sheet
     qint64 sheetRow = 0;     // next row of the current sheet
@@ -157,8 +204,8 @@ struct XlsxRowWriter::Private
         }
         case QMetaType::QDate: {
             const QDate d = value.toDate();
-            if (!d.isValid() || d.year() < 1900 || d.year() > 9999)
-                return writeText(row, col, d.toString(Qt::ISODate));
+            if (!inSheetYears(d))
+                return writeText(row, col, d.toString(QStringLiteral("yyyy-MM-dd")));
             lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0.0};
             widen(col, 10);
             return worksheet_write_datetime(sheet, row, col, &dt, dateFormat);
@@ -167,8 +214,8 @@ struct XlsxRowWriter::Private
             const QDateTime t = value.toDateTime();
             const QDate d = t.date();
             const QTime tm = t.time();
-            if (!t.isValid() || d.year() < 1900 || d.year() > 9999)
-                return writeText(row, col, t.toString(Qt::ISODateWithMs));
+            if (!t.isValid() || !inSheetYears(d))
+                return writeText(row, col, t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
             lxw_datetime dt{d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
                             tm.second() + tm.msec() / 1000.0};
             widen(col, 19);
@@ -184,6 +231,15 @@ struct XlsxRowWriter::Private
             return worksheet_write_datetime(sheet, row, col, &dt, timeFormat);
         }
         default:
+            if (value.typeId() == qMetaTypeId<XlsxInstant>()) {
+                const QDateTime t = value.value<XlsxInstant>().utc.toUTC();
+                if (!t.isValid() || !inSheetYears(t.date()))
+                    return writeText(row, col, t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral(" UTC"));
+                lxw_datetime dt{t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+                                t.time().second() + t.time().msec() / 1000.0};
+                widen(col, 23);
+                return worksheet_write_datetime(sheet, row, col, &dt, instantFormat);
+            }
             return writeText(row, col, value.toString());
         }
     }
@@ -233,6 +289,8 @@ bool XlsxRowWriter::open(const QStringList& titles)
     format_set_num_format(d->dateTimeFormat, DateTimeFormat);
     d->timeFormat = workbook_add_format(d->workbook);
     format_set_num_format(d->timeFormat, TimeFormat);
+    d->instantFormat = workbook_add_format(d->workbook);
+    format_set_num_format(d->instantFormat, InstantFormat);
     return d->startSheet();
 }
 
@@ -311,43 +369,42 @@ QVariant XlsxRowWriter::cellFromPg(const QString& text, bool isNull, unsigned in
     case Float8Oid:
     case NumericOid: {
         // More significant digits than a double holds would change the value: keep the text.
-        int digits = 0;
-        bool leading = true;
-        for (const QChar ch : text) {
-            if (ch == QLatin1Char('e') || ch == QLatin1Char('E'))
-                break;
-            if (!ch.isDigit())
-                continue;
-            if (leading && ch == QLatin1Char('0'))
-                continue;
-            leading = false;
-            ++digits;
-        }
-        const double v = text.toDouble(&ok);
-        if (!ok || digits > 15 || !std::isfinite(v))
+        if (!fitsSpreadsheetNumber(text))
             return text;
+        const double v = text.toDouble(&ok);
         return v;
     }
     case DateOid: {
-        const QDate v = QDate::fromString(text, Qt::ISODate);
-        return v.isValid() ? QVariant(v) : QVariant(text);
+        QDate v;
+        return dateOf(text, &v) && inSheetYears(v) ? QVariant(v) : QVariant(text);
     }
     case TimeOid: {
-        const QTime v = QTime::fromString(text, Qt::ISODateWithMs);
-        return v.isValid() ? QVariant(v) : QVariant(text);
+        QTime v;
+        return clockOf(text, &v) ? QVariant(v) : QVariant(text);
     }
     case TimestampOid:
     case TimestampTzOid: {
-        static const QRegularExpression shape(
-            QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d{2}:\\d{2}:\\d{2}(?:\\.\\d+)?)(?:[+-]\\d{2}(?::\\d{2}){0,2})?$"));
-        const QRegularExpressionMatch m = shape.match(text);
-        if (!m.hasMatch())
-            return text; // infinity, BC dates, other DateStyles
-        const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
-        const QTime time = QTime::fromString(m.captured(2), Qt::ISODateWithMs);
-        if (!date.isValid() || !time.isValid())
+        // "2024-02-29 13:45:30.25", and for an instant its offset: "+05:30", "-00:53:28".
+        QDate date;
+        QTime time;
+        if (text.size() < 19 || text.at(10) != QLatin1Char(' ') || !dateOf(QStringView(text).first(10), &date))
+            return text; // infinity, BC, years past 9999
+        qsizetype zone = 11;
+        while (zone < text.size() && text.at(zone) != QLatin1Char('+') && text.at(zone) != QLatin1Char('-'))
+            ++zone;
+        if (!clockOf(QStringView(text).sliced(11, zone - 11), &time))
             return text;
-        return QDateTime(date, time, Qt::UTC);
+        if (typeOid == TimestampOid) {
+            if (zone != text.size())
+                return text;
+            const QDateTime shown(date, time, Qt::UTC);
+            return inSheetYears(date) ? QVariant(shown) : QVariant(text);
+        }
+        PgDateTime instant;
+        if (!parsePgInstant(text, &instant))
+            return text;
+        const QDateTime utc(instant.date, QTime::fromMSecsSinceStartOfDay(int(instant.microsOfDay / 1000)), Qt::UTC);
+        return inSheetYears(utc.date()) ? QVariant::fromValue(XlsxInstant{utc}) : QVariant(text);
     }
     default:
         return text;

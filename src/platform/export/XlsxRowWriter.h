@@ -1,10 +1,22 @@
 #pragma once
 
+#include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+
+// An instant (a timestamptz): written as its time in UTC, and its display format says "UTC", so
+// that two instants the session's clock shows alike stay apart and no reader takes the cell
+// for a wall clock of its own zone.
+struct XlsxInstant
+{
+    QDateTime utc;
+    bool operator==(const XlsxInstant& other) const { return utc == other.utc; }
+};
+Q_DECLARE_METATYPE(XlsxInstant)
 
 // Writes rows one after the other into an .xlsx workbook, holding no more than the row being
 // written in memory (the workbook's sheet data goes to temporary files), so that a table of any
@@ -34,6 +46,7 @@ public:
     //   bool                               Boolean
     //   integers, double                   number (integers beyond 2^53 and NaN/infinity as text)
     //   QDate, QDateTime, QTime            date/time with a display format (before 1900: text)
+    //   XlsxInstant                        its UTC time, the display format ending in "UTC"
     //   anything else                      its text (cut at the 32,767 characters a cell holds)
     // False once the writer has failed.
     bool addRow(const QVariantList& cells);
@@ -47,8 +60,10 @@ public:
 
     // The typed cell for a value in PostgreSQL's text output of a column of type typeOid:
     // integers, float and numeric (text when it has more digits than a double keeps exactly),
-    // bool, date, time and timestamp (a zone offset is dropped: the time as shown) are typed;
-    // other types stay text.
+    // bool, date, time, timestamp and timestamptz (an XlsxInstant) are typed; other types stay
+    // text. A value a spreadsheet's day count cannot hold exactly (before 1900 or after 9999,
+    // before Christ, infinity, 24:00:00, finer than a millisecond) stays the server's text,
+    // which says what it is.
     static QVariant cellFromPg(const QString& text, bool isNull, unsigned int typeOid);
 
 private:
