@@ -4,15 +4,18 @@
 //   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
 //   build/bin/bench_extract_metadata [--repeat R]
 //
-// The schema "extract_bench" in the database korvalde_bench_extract (KORVALDE_BENCH_DATABASE
-// names another) is made once, about 5,600 objects: 1,000 tables with serial keys, 500 more
-// indexes, 500 checks, 500 foreign keys, 400 views, 300 functions and 50 trigger functions,
-// 200 triggers, 50 sequences, 20 domains, 20 composite types, 50 rules. Then, R times (default
-// 5), taking turns, medians printed:
+// The schema "extract_bench_5k" in the database korvalde_bench_extract (KORVALDE_BENCH_DATABASE
+// names another) is made once, about 6,000 objects: 1,000 tables with serial keys, 500 more
+// indexes, 500 checks, 500 foreign keys, 400 views on the tables and 200 views on those views,
+// 300 functions with 100 overloads more, 50 trigger functions, 200 triggers, 60 sequences,
+// 20 domains, 20 composite types, 50 rules. Then, R times (default and least 3), taking turns:
 //   open         the window made on a connection and its object list read;
 //   extract all  Extract All ticked (every object moved to the selected tree);
 //   extract      Extract pressed until the file is written;
 //   pg_dump      pg_dump --schema-only -n of the schema, from the program's start to its end.
+// The figure is the total of the three, the reference pg_dump; each is the median of the runs,
+// the ratio's spread is that of the runs' own ratios, and the load average is read at the end.
+// Goal: no slower than pg_dump.
 
 #include "BenchServer.h"
 #include "FailingPrompts.h"
@@ -37,7 +40,7 @@
 
 namespace {
 
-const QString kSchema = QStringLiteral("extract_bench");
+const QString kSchema = QStringLiteral("extract_bench_5k");
 
 void createSchema(const QString& database)
 {
@@ -64,11 +67,15 @@ void createSchema(const QString& database)
                            "references %1.t%2$s (id)', i); end if;")
                 .arg(s, QStringLiteral("%1")));
     batches(c, "views", 400, 100,
-            QStringLiteral("execute format('create view %1.v%2$s as select id, a, b from %1.t%2$s where a > %2$s', i);")
+            QStringLiteral("execute format('create view %1.v%2$s as select id, a, b from %1.t%2$s where a > %2$s', i); "
+                           "if i <= 200 then execute format('create view %1.w%2$s as select id, b from %1.v%2$s "
+                           "where id > 1', i); end if;")
                 .arg(s, QStringLiteral("%1")));
     batches(c, "routines", 300, 100,
             QStringLiteral("execute format('create function %1.f%2$s(x int, y text default null) returns int "
                            "language sql immutable as ''select x + %2$s''', i); "
+                           "if i <= 100 then execute format('create function %1.f%2$s(x text) returns text "
+                           "language sql immutable as ''select x''', i); end if; "
                            "if i <= 50 then execute format('create function %1.tf%2$s() returns trigger "
                            "language plpgsql as ''begin return new; end''', i); end if;")
                 .arg(s, QStringLiteral("%1")));
@@ -109,10 +116,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    BenchOptions options{5};
+    BenchOptions options{3};
     if (!readBenchOptions(argc, argv, options))
         return 2;
-    const int repeat = options.repeat;
+    const int repeat = std::max(3, options.repeat);
     if (!serverNamed())
         return 2;
     const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_extract"));
@@ -157,12 +164,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 2;
     }
+    std::vector<double> totals, ratios;
+    for (size_t r = 0; r < dumping.size(); ++r) {
+        totals.push_back(opening[r] + all[r] + extracting[r]);
+        ratios.push_back(totals.back() / dumping[r]);
+    }
     const double dump = median(dumping);
-    std::printf("%d objects extracted, %lld bytes written\n", objects, static_cast<long long>(bytes));
-    std::printf("%-34s %10.1f ms  %5.2f of pg_dump\n", "open the window", median(opening), median(opening) / dump);
-    std::printf("%-34s %10.1f ms  %5.2f of pg_dump\n", "Extract All", median(all), median(all) / dump);
-    std::printf("%-34s %10.1f ms  %5.2f of pg_dump\n", "Extract to the file", median(extracting),
-                median(extracting) / dump);
-    std::printf("%-34s %10.1f ms\n", "pg_dump --schema-only -n", dump);
+    const double total = median(totals);
+    const double ratio = total / dump;
+    const double goal = 1.0;
+    double load = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    std::printf("%d objects extracted, %lld bytes written; medians of %d runs\n", objects,
+                static_cast<long long>(bytes), repeat);
+    std::printf("%-34s %10.1f ms\n", "open the window", median(opening));
+    std::printf("%-34s %10.1f ms\n", "Extract All", median(all));
+    std::printf("%-34s %10.1f ms\n", "Extract to the file", median(extracting));
+    std::printf("figure    open + Extract All + Extract  %10.1f ms\n", total);
+    std::printf("reference pg_dump --schema-only -n      %10.1f ms\n", dump);
+    std::printf("ratio     %.2f (runs %.2f to %.2f)\n", ratio, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("goal      at most %.2f: %s\n", goal, ratio <= goal ? "met" : "missed");
+    std::printf("load average (1 min) %.2f\n", load);
     return 0;
 }

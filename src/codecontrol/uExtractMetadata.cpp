@@ -267,17 +267,26 @@ void TFextractMetadata::LoadAvailableObjects()
     WaitCursor wait;
     m_objects = LoadExtractObjects(*m_connection, m_schema);
     const QList<TExtractKind>& kinds = ExtractKinds();
+    // Each category takes its objects at once: thousands of nodes added one by one would each
+    // tell the view on their own.
+    QList<QList<QTreeWidgetItem*>> children(kinds.size());
     for (int i = 0; i < m_objects.size(); ++i) {
         int k = 0;
         while (k < kinds.size() && kinds.at(k).word != m_objects.at(i).object.kind)
             ++k;
-        QTreeWidgetItem* category = categoryOf(tvAvailable, k);
-        if (!category)
+        if (k == kinds.size())
             continue;
-        auto* node = new QTreeWidgetItem(category, {m_objects.at(i).label});
+        auto* node = new QTreeWidgetItem(QStringList{m_objects.at(i).label});
         node->setData(0, IndexRole, i);
         node->setData(0, ImageRole, kinds.at(k).image);
-        node->setIcon(0, category->icon(0));
+        node->setIcon(0, categoryIcon(kinds.at(k).image, kinds.at(k).caption));
+        children[k].append(node);
+    }
+    for (int k = 0; k < kinds.size(); ++k) {
+        if (QTreeWidgetItem* category = categoryOf(tvAvailable, k))
+            category->addChildren(children.at(k));
+        else
+            qDeleteAll(children.at(k));
     }
 }
 
@@ -409,13 +418,21 @@ void TFextractMetadata::WriteScript()
             return;
         }
         smOutput->setText(script.text);
+        // The text just shown is the one saved: read back from the editor, a large script
+        // costs a copy for nothing.
+        SaveScript(script.text);
+        return;
     }
     SaveScript();
 }
 
 void TFextractMetadata::SaveScript()
 {
-    const QString text = smOutput->text();
+    SaveScript(smOutput->text());
+}
+
+void TFextractMetadata::SaveScript(const QString& text)
+{
     if (text.trimmed().isEmpty())
         return;
     const QString fileName = jvFileScript->text().trimmed();

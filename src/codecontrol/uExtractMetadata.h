@@ -78,6 +78,7 @@ private:
     void browseFile();
     void WriteScript();
     void SaveScript();
+    void SaveScript(const QString& text);
 
     PgConnection* m_connection = nullptr;
     QString m_schema;
