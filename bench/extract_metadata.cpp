@@ -13,9 +13,8 @@
 //   extract all  Extract All ticked (every object moved to the selected tree);
 //   extract      Extract pressed until the file is written;
 //   pg_dump      pg_dump --schema-only -n of the schema, from the program's start to its end.
-// The figure is the total of the three, the reference pg_dump; each is the median of the runs,
-// the ratio's spread is that of the runs' own ratios, and the load average is read at the end.
-// Goal: no slower than pg_dump.
+// The figure is the total of the three, the reference pg_dump of the same run; goal: no slower
+// than pg_dump.
 
 #include "BenchServer.h"
 #include "FailingPrompts.h"
@@ -36,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -120,6 +120,7 @@ int main(int argc, char** argv)
     if (!readBenchOptions(argc, argv, options))
         return 2;
     const int repeat = std::max(3, options.repeat);
+    BenchReport report("extract_metadata", repeat);
     if (!serverNamed())
         return 2;
     const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_extract"));
@@ -164,31 +165,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 2;
     }
-    std::vector<double> totals, ratios;
-    for (size_t r = 0; r < dumping.size(); ++r) {
+    std::vector<double> totals;
+    for (size_t r = 0; r < dumping.size(); ++r)
         totals.push_back(opening[r] + all[r] + extracting[r]);
-        ratios.push_back(totals.back() / dumping[r]);
-    }
-    const double dump = median(dumping);
-    const double total = median(totals);
-    const double ratio = total / dump;
-    const double goal = 1.0;
-    double load = 0;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = 0;
-        std::fclose(f);
-    }
-    std::printf("%d objects extracted, %lld bytes written; medians of %d runs\n", objects,
-                static_cast<long long>(bytes), repeat);
-    std::printf("%-34s %10.1f ms\n", "open the window", median(opening));
-    std::printf("%-34s %10.1f ms\n", "Extract All", median(all));
-    std::printf("%-34s %10.1f ms\n", "Extract to the file", median(extracting));
-    std::printf("figure    open + Extract All + Extract  %10.1f ms\n", total);
-    std::printf("reference pg_dump --schema-only -n      %10.1f ms\n", dump);
-    std::printf("ratio     %.2f (runs %.2f to %.2f)\n", ratio, *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
-    std::printf("goal      at most %.2f: %s\n", goal, ratio <= goal ? "met" : "missed");
-    std::printf("load average (1 min) %.2f\n", load);
-    return 0;
+    report.note(std::to_string(objects) + " objects extracted, " + std::to_string(bytes) + " bytes written");
+    const std::string dump = "pg_dump --schema-only -n";
+    report.measure("open the window", opening, dump, dumping, "ms", BenchGoal::none());
+    report.measure("Extract All", all, dump, dumping, "ms", BenchGoal::none());
+    report.measure("Extract to the file", extracting, dump, dumping, "ms", BenchGoal::none());
+    report.measure("open + Extract All + Extract to the file", totals, dump, dumping, "ms", BenchGoal::atMost(1.0));
+    return report.finish();
 }
