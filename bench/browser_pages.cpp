@@ -18,11 +18,17 @@
 //   psql  psql -X runs the same texts (the schema as a literal) with \timing on, in a session
 //         of its own that has run them once before: the time psql reports from sending a
 //         query to having its whole result.
+// A page meets its goal within 1.2 times psql or within 3 ms of it (a millisecond on a list of
+// a few rows is nobody's wait). Reads the reload triggers besides the page's own texts (names
+// for completion or highlighting) count in the list's figure and are shown on their own.
 // The Tables page runs two queries (the schema's tables and this session's temporary ones);
 // each figure is the sum of both.
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
+#include "platform/pg/SqlLexer.h"
+#include "platform/pg/SqlTrace.h"
+#include "BenchReport.h"
 #include "BenchServer.h"
 #include "BrowserBenchSchema.h"
 #include "FailingPrompts.h"
@@ -116,8 +122,30 @@ int main(int argc, char** argv)
         }
     };
 
-    std::printf("%-18s %8s %12s %12s %12s %7s\n", "page", "rows", "rows (ms)", "list (ms)", "psql (ms)", "ratio");
-    int within = 0;
+    // Every statement a reload sends that is not one of the page's own texts (the completion's
+    // function names, the highlighter's table names...) is a read the reload triggered: its time
+    // is part of the page's figure, and shown in a column of its own.
+    struct Triggered
+    {
+        bool on = false;
+        QStringList own;
+        int count = 0;
+        double ms = 0;
+    } triggered;
+    QObject::connect(&SqlTrace::instance(), &SqlTrace::traced, [&triggered](const SqlTraceEvent& e) {
+        if (!triggered.on || e.kind != SqlTraceEvent::Statement)
+            return;
+        if (!triggered.own.contains(e.text)) {
+            ++triggered.count;
+            triggered.ms += double(e.durationMs);
+        }
+    });
+
+    BenchReport report("bench_browser_pages", repeat);
+    report.note("page: the reload from its start until the list is painted, with the reads it triggers; "
+                "psql: psql -X \\timing of the same texts, each run once before");
+    std::printf("%-18s %8s %12s %14s\n", "page", "rows", "rows (ms)", "triggered reads");
+    std::vector<std::string> lines;
     for (int k = 0; k < BrowserKindCount; ++k) {
         const TBrowserKind kind = TBrowserKind(k);
         TBrowserPage* page = window.browserPage(kind);
@@ -132,12 +160,23 @@ int main(int argc, char** argv)
         std::vector<double> ours;
         std::vector<double> plain;
         std::vector<double> psql;
+        std::vector<double> triggeredMs;
+        int triggeredCount = 0;
         for (int r = 0; r < repeat; ++r) {
+            triggered = {true, {}, 0, 0};
+            // As the trace shows them: with $n for the :name marks.
+            for (const QString& t : sent) {
+                QStringList names;
+                triggered.own << translateNamedParameters(t, &names);
+            }
             QElapsedTimer clock;
             clock.start();
             (window.*loads[k])();
             QApplication::processEvents(); // delivers the grid's paint
             ours.push_back(clock.nsecsElapsed() / 1e6);
+            triggered.on = false;
+            triggeredMs.push_back(triggered.ms);
+            triggeredCount = std::max(triggeredCount, triggered.count);
 
             // The plain part alone: connection -> rows.
             clock.restart();
@@ -152,14 +191,12 @@ int main(int argc, char** argv)
                 raw += t;
             psql.push_back(raw);
         }
-        const double raw = median(psql);
-        const double mine = median(ours);
-        const double ratio = raw > 0 ? mine / raw : 0;
-        within += ratio <= 1.2 ? 1 : 0;
-        std::printf("%-18s %8d %12.2f %12.2f %12.2f %7.2f\n", qPrintable(page->def().store), page->store()->rowCount(),
-                    median(plain), mine, raw, ratio);
+        std::printf("%-18s %8d %12.2f %5d, %6.2f ms\n", qPrintable(page->def().store), page->store()->rowCount(),
+                    median(plain), triggeredCount, median(triggeredMs));
         std::fflush(stdout);
+        report.measure(page->def().store.toStdString() + " page", ours, "psql", psql, "ms",
+                       BenchGoal::atMostOrWithin(1.2, 3));
     }
-    std::printf("%d of %d pages within 1.2 times psql\n", within, BrowserKindCount);
-    return 0;
+    return report.finish();
 }
+

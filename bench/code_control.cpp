@@ -18,6 +18,7 @@
 //           synchronisation that goes before it.
 // Goals: on within 1.3 times off; enable within 1.5 times psql.
 
+#include "BenchReport.h"
 #include "BenchServer.h"
 #include "FailingPrompts.h"
 
@@ -226,15 +227,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 2;
     }
-    const double e = median(enabling), p = median(replaying), a = median(off), b = median(on);
-    std::printf("rows (views, functions, trigger functions, triggers): off %d %d %d %d, on %d %d %d %d\n",
-                pages[0][0], pages[0][1], pages[0][2], pages[0][3], pages[1][0], pages[1][1], pages[1][2],
-                pages[1][3]);
-    std::printf("%-40s %10.1f ms\n", "four lists reloaded, code control off", a);
-    std::printf("%-40s %10.1f ms  %5.2f of off (goal 1.3)\n", "four lists reloaded, code control on", b,
-                a > 0 ? b / a : 0);
-    std::printf("%-40s %10.1f ms  %5.2f of psql (goal 1.5), %d statements\n", "Enable", e, p > 0 ? e / p : 0,
-                statements);
-    std::printf("%-40s %10.1f ms\n", "psql -1 -f, the statements it sent", p);
-    return 0;
+    BenchReport report("bench_code_control", repeat);
+    report.note(QStringLiteral("rows (views, functions, trigger functions, triggers): off %1 %2 %3 %4, on %5 %6 %7 %8; "
+                               "Enable sent %9 statements")
+                    .arg(pages[0][0]).arg(pages[0][1]).arg(pages[0][2]).arg(pages[0][3])
+                    .arg(pages[1][0]).arg(pages[1][1]).arg(pages[1][2]).arg(pages[1][3])
+                    .arg(statements)
+                    .toStdString());
+    report.measure("four lists reloaded, code control on", on, "the same, code control off", off, "ms",
+                   BenchGoal::atMost(1.3));
+    report.measure("Enable", enabling, "psql -1 -f, the statements it sent", replaying, "ms", BenchGoal::atMost(1.5));
+    return report.finish();
 }

@@ -21,6 +21,7 @@
 //           session has read more than that (the browser's lists) and less than the warm one:
 //           the two figures bound a fair comparison.
 
+#include "BenchReport.h"
 #include "BenchServer.h"
 #include "BrowserBenchSchema.h"
 #include "FailingPrompts.h"
@@ -149,14 +150,6 @@ void closeList(QsciScintilla* editor)
     settle();
 }
 
-void line(const char* what, double ours, double psql, double psqlOnce, double bound)
-{
-    const double limit = psql * bound;
-    const double limitOnce = psqlOnce * bound;
-    std::printf("%-34s %8.2f %8.2f %8.2f  %-6s %9.2f %8.2f  %s\n", what, ours, psql, limit,
-                ours <= limit ? "within" : "OVER", psqlOnce, limitOnce, ours <= limitOnce ? "within" : "OVER");
-    std::fflush(stdout);
-}
 
 } // namespace
 
@@ -267,12 +260,18 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    std::printf("object list: %d entries; medians of %d runs, in ms\n", entries, repeat);
-    std::printf("%-34s %8s %8s %8s  %-6s %9s %8s\n", "", "ours", "psql", "limit", "", "psql once", "limit");
-    line("fill to list on screen (1.5x)", median(fillOurs), median(fillPsql), median(fillPsqlOnce), 1.5);
-    line("later Ctrl+Space (fill/10)", median(again), median(fillOurs), median(fillOurs), 0.1);
-    line("typed character (fill/10)", median(typed), median(fillOurs), median(fillOurs), 0.1);
-    line("1,000-column list (2x)", median(columns), median(columnsPsql), median(columnsPsqlOnce), 2);
-    line("hint (2x)", median(hint), median(hintPsql), median(hintPsqlOnce), 2);
-    return 0;
+    BenchReport report("bench_completion", repeat);
+    report.note(QStringLiteral("object list: %1 entries").arg(entries).toStdString());
+    // Each against psql in a warm session and in a new one: the two bound a fair comparison.
+    const auto both = [&report](const std::string& what, const std::vector<double>& ours,
+                                const std::vector<double>& warm, const std::vector<double>& once, double bound) {
+        report.measure(what, ours, "psql, warm session", warm, "ms", BenchGoal::atMost(bound));
+        report.measure(what, ours, "psql, new session", once, "ms", BenchGoal::atMost(bound));
+    };
+    both("fill to list on screen", fillOurs, fillPsql, fillPsqlOnce, 1.5);
+    report.measure("later Ctrl+Space", again, "the first fill", fillOurs, "ms", BenchGoal::atMost(0.1));
+    report.measure("typed character", typed, "the first fill", fillOurs, "ms", BenchGoal::atMost(0.1));
+    both("1,000-column list", columns, columnsPsql, columnsPsqlOnce, 2);
+    both("hint", hint, hintPsql, hintPsqlOnce, 2);
+    return report.finish();
 }

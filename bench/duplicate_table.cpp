@@ -12,6 +12,7 @@
 //   psql    psql -X -1 -f with the script the apply dialog showed, from start to end.
 // The copy is dropped after each measure. No row passes through the client in either.
 
+#include "BenchReport.h"
 #include "BenchServer.h"
 #include "FailingPrompts.h"
 
@@ -157,11 +158,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
-    const double a = median(ours);
-    const double b = median(theirs);
-    std::printf("Duplicate Table with Copy Data, %d rows (median of %d)\n", rows, repeat);
-    std::printf("  dialog, Compile to closed: %10.0f ms\n", a);
-    std::printf("  psql -1, same statements:  %10.0f ms\n", b);
-    std::printf("  ratio: %.2f\n", b > 0 ? a / b : 0.0);
+    BenchReport report("bench_duplicate_table", repeat);
+    report.measure(QStringLiteral("Duplicate Table with Copy Data, %1 rows, Compile to closed").arg(rows).toStdString(),
+                   ours, "psql -1, the same statements", theirs, "ms", BenchGoal::none("none set"));
+    report.finish();
     return 0;
 }

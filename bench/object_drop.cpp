@@ -16,6 +16,7 @@
 // The schema is made again before each measure. It also counts the statements the workspace sent
 // besides the drops (SqlTrace): they must not grow with the number of rows.
 
+#include "BenchReport.h"
 #include "BenchServer.h"
 #include "FailingPrompts.h"
 
@@ -183,12 +184,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 2;
     }
-    const double mine = median(ours);
-    const double raw = median(psql);
-    std::printf("%d functions, then %d tables, dropped\n", kObjects, kObjects);
-    std::printf("%-30s %10.1f ms\n", "workspace (confirm to reload)", mine);
-    std::printf("%-30s %10.1f ms\n", "psql -1 -f, same statements", raw);
-    std::printf("%-30s %10.2f\n", "ratio", raw > 0 ? mine / raw : 0);
-    std::printf("%-30s %10d\n", "statements besides the drops", others);
-    return 0;
+    BenchReport report("bench_object_drop", repeat);
+    report.note(QStringLiteral("%1 functions, then %1 tables, dropped; %2 statements besides the drops")
+                    .arg(kObjects)
+                    .arg(others)
+                    .toStdString());
+    report.measure("workspace, confirmation to reloaded list", ours, "psql -1 -f, the same statements", psql, "ms",
+                   BenchGoal::none("none set"));
+    return report.finish();
 }

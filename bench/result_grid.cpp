@@ -13,12 +13,16 @@
 //   sort1d      column 1 sorted descending, the same;
 //   filter      the filter  md5 like 'a%' and g > 100: until its first matches are painted, and
 //               until Record Count has counted every match;
-// each with the child's peak resident memory. Then Export to Excel of 100,000 and of 1,000,000
+// each with the child's peak resident memory. The goals of Record Count and of the filter's count
+// stand on psql's plain run, which reads every row as the design's count does; psql's
+// "select count(*)" and the same WHERE counted by the server are printed beside them, for
+// comparison and without a goal. Then Export to Excel of 100,000 and of 1,000,000
 // rows (every row read first): the export's time and how far it raised the child's peak.
 // The server is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD; the
 // database is KORVALDE_BENCH_DATABASE, else "postgres".
 
 #include "BenchProcess.h"
+#include "BenchReport.h"
 #include "BenchServer.h"
 #include "FailingPrompts.h"
 #include "platform/pg/PgConnection.h"
@@ -139,7 +143,7 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::string(argv[1]) == "--child")
         return child(argc, argv, argv[2], std::atoll(argv[3]));
 
-    int repeat = 1;
+    int repeat = 3;
     long long n = 10000000;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -190,7 +194,10 @@ int main(int argc, char** argv)
         {"filter", QStringLiteral("select * from (%1) s where %2").arg(plain, QString::fromLatin1(kFilter)), "filter",
          {}, {}, {}, {}, {}},
     };
-    for (int r = 0; r < repeat; ++r)
+    const QString countStar = QStringLiteral("select count(*) from (%1) s").arg(plain);
+    const QString countWhere = QStringLiteral("select count(*) from (%1) s where %2").arg(plain, QString::fromLatin1(kFilter));
+    std::vector<double> countStarMs, countWhereMs;
+    for (int r = 0; r < repeat; ++r) {
         for (Row& row : rows) {
             const Measure p = psql(row.psqlSql);
             if (!p.ok) {
@@ -200,50 +207,63 @@ int main(int argc, char** argv)
             double ms = 0, ms2 = 0;
             const Measure k = grid(row.child, &ms, &ms2);
             row.psqlMs.push_back(p.ms);
-            row.psqlKb.push_back(double(p.maxRssKb));
+            row.psqlKb.push_back(double(p.maxRssKb) / 1024);
             row.gridMs.push_back(ms);
             row.gridMs2.push_back(ms2);
-            row.gridKb.push_back(double(k.maxRssKb));
+            row.gridKb.push_back(double(k.maxRssKb) / 1024);
         }
-    // psql's plain statement, the yardstick of the count and filter goals.
-    const double plainMs = median(rows[0].psqlMs);
-    const double plainKb = median(rows[0].psqlKb);
-    const double countKb = median(rows[0].gridKb);
-    std::printf("%lld rows\n%-16s %10s %9s | %10s %10s %9s | %8s %8s %10s\n", n, "", "psql ms", "psql MB", "grid ms",
-                "grid ms2", "grid MB", "ms/psql", "MB/psql", "MB/count");
-    for (const Row& row : rows) {
-        const double ps = median(row.psqlMs), pk = median(row.psqlKb), g = median(row.gridMs),
-                     g2 = median(row.gridMs2), k = median(row.gridKb);
-        std::printf("%-16s %10.0f %9.1f | %10.0f %10.0f %9.1f | %8.3f %8.3f %10.3f\n", row.name, ps, pk / 1024, g,
-                    g2, k / 1024, g / ps, k / pk, k / countKb);
+        const Measure a = psql(countStar), b = psql(countWhere);
+        if (!a.ok || !b.ok) {
+            std::fprintf(stderr, "psql failed for a count\n");
+            return 1;
+        }
+        countStarMs.push_back(a.ms);
+        countWhereMs.push_back(b.ms);
     }
-    const double count = median(rows[0].gridMs);
-    const double filterFirst = median(rows[3].gridMs);
-    const double filterCount = median(rows[3].gridMs2);
-    std::printf("goals: count %.3f of psql (<= 1.2), peak %.3f (<= 1.5); sort asc %.3f, desc %.3f of psql's order by "
-                "(<= 1.5), peaks %.3f, %.3f of the count's (<= 1.15); filter first matches %.4f (< 0.02), count %.3f "
-                "(<= 1.3) of psql's plain run\n",
-                count / plainMs, countKb / plainKb, median(rows[1].gridMs) / median(rows[1].psqlMs),
-                median(rows[2].gridMs) / median(rows[2].psqlMs), median(rows[1].gridKb) / countKb,
-                median(rows[2].gridKb) / countKb, filterFirst / plainMs, filterCount / plainMs);
+    const Row& count = rows[0];
+    const Row& filter = rows[3];
+    const std::string of = " (" + std::to_string(n) + " rows)";
+    BenchReport report("bench_result_grid", repeat);
+    report.measure("Record Count" + of, count.gridMs, "psql, plain run reading every row", count.psqlMs, "ms",
+                   BenchGoal::atMost(1.2, "<= 1.2 (the design reads every row)"));
+    report.measure("Record Count" + of, count.gridMs, "psql select count(*)", countStarMs, "ms", BenchGoal::none());
+    report.measure("Record Count, peak memory", count.gridKb, "psql, plain run", count.psqlKb, "MB",
+                   BenchGoal::atMost(1.5));
+    for (int i : {1, 2}) {
+        const Row& sort = rows[size_t(i)];
+        report.measure(std::string(sort.name) + ", first sorted rows", sort.gridMs, "psql order by", sort.psqlMs, "ms",
+                       BenchGoal::atMost(1.5));
+        report.measure(std::string(sort.name) + ", peak memory", sort.gridKb, "Record Count's peak", count.gridKb, "MB",
+                       BenchGoal::atMost(1.15));
+    }
+    report.measure("filter, first matches", filter.gridMs, "psql, plain run", count.psqlMs, "ms",
+                   BenchGoal::below(0.02, "< 0.02"));
+    report.measure("filter, Record Count of the matches", filter.gridMs2, "psql, plain run reading every row",
+                   count.psqlMs, "ms", BenchGoal::atMost(1.3, "<= 1.3 (the design reads every row)"));
+    report.measure("filter, Record Count of the matches", filter.gridMs2, "psql count(*) with the same WHERE",
+                   countWhereMs, "ms", BenchGoal::none());
 
     // Export to Excel streams: what it adds to the peak must not grow with the rows.
-    double added[2] = {};
+    std::vector<double> added[2];
     const long long sizes[2] = {100000, 1000000};
     for (int i = 0; i < 2; ++i) {
-        std::vector<double> ms, mb, peak;
+        std::vector<double> ms, peak;
         for (int r = 0; r < repeat; ++r) {
             double a = 0, b = 0;
             peak.push_back(double(grid("xlsx", &a, &b, sizes[i]).maxRssKb) / 1024);
             ms.push_back(a);
-            mb.push_back(b);
+            added[i].push_back(b);
         }
-        added[i] = median(mb);
-        std::printf("xlsx of %lld rows: %.0f ms, the export added %.1f MB to a peak of %.1f MB\n", sizes[i],
-                    median(ms), added[i], median(peak));
+        report.note(QStringLiteral("xlsx of %1 rows: %2 ms, the export added %3 MB to a peak of %4 MB")
+                        .arg(sizes[i])
+                        .arg(median(ms), 0, 'f', 0)
+                        .arg(median(added[i]), 0, 'f', 1)
+                        .arg(median(peak), 0, 'f', 1)
+                        .toStdString());
     }
-    std::printf("goal: the 1,000,000-row export's added peak within 1.1 of the 100,000-row one's (or both under "
-                "1 MB): %s\n",
-                added[1] <= 1.1 * added[0] || added[1] < 1 ? "met" : "NOT met");
-    return 0;
+    const double small = median(added[0]), large = median(added[1]);
+    report.check("the 1,000,000-row export's added peak within 1.1 of the 100,000-row one's (or under 1 MB)",
+                 large <= 1.1 * small || large < 1,
+                 QStringLiteral("%1 MB against %2 MB").arg(large, 0, 'f', 1).arg(small, 0, 'f', 1).toStdString());
+    return report.finish();
 }

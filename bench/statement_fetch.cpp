@@ -1,21 +1,32 @@
-// How fast the SQL tab's result grid shows a large result, next to psql in the same run.
+// How fast the SQL tab's result grid shows a large result, next to psql and to bare libpq
+// programs in the same run.
 //
 //   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
 //   build/bin/bench_statement_fetch [--repeat R] [N ...]      (default N: 1000000 10000000)
 //
-// For each N it runs  select g, md5(g::text), now() from generate_series(1, N) g
-//   - with psql -X -c into /dev/null: wall time and peak resident memory of the psql process;
-//   - in a child copy of this program that opens an SQL tab offscreen, runs the statement with
+// Each N reads the table bench_fetch_N (g int, m text, t timestamptz; N rows), made on the
+// first run in the database KORVALDE_BENCH_DATABASE (else "korvalde_bench_fetch") and kept: the
+// first rows of a real table scan come as soon as the scan starts, where generate_series would
+// build the whole result on the server first and the figure would time the server. The
+// statement is  select g, m, t from bench_fetch_N.  Per repeat, taking turns:
+//   - psql -X -c into /dev/null: wall time and peak resident memory of the psql process;
+//   - psql with \set FETCH_COUNT 500, in a session that has answered a first query: the time
+//     from sending the statement until its first batch comes out;
+//   - a bare libpq reader (single-row mode, doing nothing with the rows), connected and warmed
+//     the same way: the time from sending the statement until its last row;
+//   - a libpq program that holds the whole result (PQexec): its peak resident memory;
+//   - a child copy of this program that opens an SQL tab offscreen, runs the statement with
 //     F9's routine and then moves to the last row with the navigator: the time until the first
 //     rows are painted in the grid, the time until every row has been read and the last row is
 //     current (both from the start of the run), and the peak resident memory of that process;
-//   - then, in the same tab that still holds every row, the same statement again (F9): the time
-//     until its first rows are painted, next to the first run's.
+//     then, in the same tab that still holds every row, the same statement again (F9): the
+//     time until its first rows are painted, next to the first run's.
 // The server is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD (what
-// scripts/test-server prints); the database is KORVALDE_BENCH_DATABASE, else "postgres".
+// scripts/test-server prints).
 
 #include "platform/pg/PgConnection.h"
 #include "BenchProcess.h"
+#include "BenchReport.h"
 #include "BenchServer.h"
 #include "FailingPrompts.h"
 #include "platform/ui/Prompts.h"
@@ -39,8 +50,164 @@
 #include <string>
 #include <vector>
 
+#include <libpq-fe.h>
+#include <poll.h>
+#include <signal.h>
+
 
 namespace {
+
+QString benchDatabase()
+{
+    return env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_fetch"));
+}
+
+QString fetchTable(long long n)
+{
+    return QStringLiteral("bench_fetch_%1").arg(n);
+}
+
+QString fetchStatement(long long n)
+{
+    return QStringLiteral("select g, m, t from %1").arg(fetchTable(n));
+}
+
+// The table of n rows, made once: unlogged (nothing here needs it to survive a crash), frozen
+// and analysed, so that no read of it sets hint bits or plans blind.
+bool ensureFetchTable(long long n)
+{
+    try {
+        ensureDatabase(benchDatabase());
+        PgConnection c;
+        c.open(serverParams(benchDatabase()));
+        if (c.query(QStringLiteral("select to_regclass(:t) is not null"), {{QStringLiteral("t"), fetchTable(n)}})
+                .value(0, 0)
+            == QLatin1String("t"))
+            return true;
+        std::fprintf(stderr, "  making %s (%lld rows)\n", qPrintable(fetchTable(n)), n);
+        c.exec(QStringLiteral("create unlogged table %1 as select g, md5(g::text) as m, "
+                              "timestamptz '2024-01-01' + g * interval '1 second' as t "
+                              "from generate_series(1, %2) g")
+                   .arg(fetchTable(n))
+                   .arg(n),
+               {}, PgConnection::Mode::Raw);
+        c.exec(QStringLiteral("vacuum (freeze, analyze) %1").arg(fetchTable(n)), {}, PgConnection::Mode::OutsideTransaction);
+        return true;
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "cannot make the table: %s\n", qPrintable(e.text()));
+        return false;
+    }
+}
+
+PGconn* connectLibpq()
+{
+    const PgConnectionParams p = serverParams(benchDatabase());
+    const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port), user = p.user.toUtf8(),
+                     password = p.password.toUtf8(), database = p.database.toUtf8();
+    const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                            database.constData(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "libpq: %s", PQerrorMessage(conn));
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQclear(PQexec(conn, "select 1"));
+    return conn;
+}
+
+// The bare reader: single-row mode, each row dropped as it comes. Prints "ms rows".
+int libpqStream(long long n)
+{
+    PGconn* conn = connectLibpq();
+    if (!conn)
+        return 2;
+    const double start = nowMs();
+    if (!PQsendQuery(conn, fetchStatement(n).toUtf8().constData()) || !PQsetSingleRowMode(conn))
+        return 2;
+    long long rows = 0;
+    bool ok = true;
+    while (PGresult* r = PQgetResult(conn)) {
+        const auto status = PQresultStatus(r);
+        if (status == PGRES_SINGLE_TUPLE)
+            ++rows;
+        else if (status != PGRES_TUPLES_OK)
+            ok = false;
+        PQclear(r);
+    }
+    const double ms = nowMs() - start;
+    PQfinish(conn);
+    std::printf("%.1f %lld\n", ms, rows);
+    return ok && rows == n ? 0 : 2;
+}
+
+// The program that holds the whole result, for its peak memory. Prints its row count.
+int libpqHold(long long n)
+{
+    PGconn* conn = connectLibpq();
+    if (!conn)
+        return 2;
+    PGresult* r = PQexec(conn, fetchStatement(n).toUtf8().constData());
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == n;
+    std::printf("%d\n", PQntuples(r));
+    PQclear(r);
+    PQfinish(conn);
+    return ok ? 0 : 2;
+}
+
+// psql with FETCH_COUNT 500 in a session that has answered a first query: the time from
+// sending the statement until the first bytes of its first batch come out. psql is stopped
+// then: the rest of the result is not what is measured.
+double psqlFirstBatch(long long n)
+{
+    const PgConnectionParams p = serverParams(benchDatabase());
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        setenv("PGPASSWORD", p.password.toUtf8().constData(), 1);
+        const std::string host = p.host.toStdString(), port = std::to_string(p.port), user = p.user.toStdString(),
+                          db = p.database.toStdString();
+        execlp("psql", "psql", "-X", "-q", "-A", "-t", "-h", host.c_str(), "-p", port.c_str(), "-U", user.c_str(),
+               "-d", db.c_str(), (char*)nullptr);
+        std::_Exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    const auto say = [&](const std::string& text) { return write(in[1], text.data(), text.size()) == ssize_t(text.size()); };
+    std::string seen;
+    char buffer[65536];
+    say("\\set FETCH_COUNT 500\nselect 'ready';\n");
+    pollfd waitFor{out[0], POLLIN, 0};
+    while (seen.find("ready\n") == std::string::npos && poll(&waitFor, 1, 20000) > 0) {
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        seen.append(buffer, size_t(got));
+    }
+    double ms = -1;
+    if (seen.find("ready\n") != std::string::npos) {
+        const double start = nowMs();
+        say(fetchStatement(n).toStdString() + ";\n");
+        if (poll(&waitFor, 1, 600000) > 0 && read(out[0], buffer, sizeof buffer) > 0)
+            ms = nowMs() - start;
+    }
+    kill(pid, SIGKILL);
+    close(in[1]);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return ms;
+}
+
 
 // The child: one SQL tab, one run, then the last row, then the same run again. Prints
 // "first_ms all_ms rows rerun_ms".
@@ -57,7 +224,7 @@ int child(int argc, char** argv, long long n)
     params.port = env("KORVALDE_TEST_PORT").toInt();
     params.user = env("KORVALDE_TEST_SUPERUSER");
     params.password = env("KORVALDE_TEST_SUPERPASSWORD");
-    params.database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"));
+    params.database = benchDatabase();
     PgConnection connection;
     try {
         connection.open(params);
@@ -74,7 +241,7 @@ int child(int argc, char** argv, long long n)
     TSqlTab* tab = tabs.AddSqlTab();
     window.resize(1400, 900);
     window.show();
-    tab->editor->setText(gridStatementFor(n));
+    tab->editor->setText(fetchStatement(n));
     // As in the workbench when F9 is pressed: the typed text is painted, and the window's
     // connection has already served the browser pages.
     QElapsedTimer idle;
@@ -116,8 +283,12 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "--child")
         return child(argc, argv, std::atoll(argv[2]));
+    if (argc >= 3 && std::string(argv[1]) == "--libpq-stream")
+        return libpqStream(std::atoll(argv[2]));
+    if (argc >= 3 && std::string(argv[1]) == "--libpq-hold")
+        return libpqHold(std::atoll(argv[2]));
 
-    int repeat = 1;
+    int repeat = 3;
     std::vector<long long> sizes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -128,52 +299,62 @@ int main(int argc, char** argv)
     }
     if (sizes.empty())
         sizes = {1000000, 10000000};
-
-    const QString host = env("KORVALDE_TEST_HOST");
-    const QString port = env("KORVALDE_TEST_PORT");
-    const QString user = env("KORVALDE_TEST_SUPERUSER");
-    const QByteArray password = qgetenv("KORVALDE_TEST_SUPERPASSWORD");
-    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"));
-    if (host.isEmpty() || port.isEmpty() || user.isEmpty()) {
-        std::fprintf(stderr, "set KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD "
-                             "(scripts/test-server start prints them)\n");
+    if (!serverNamed())
         return 2;
-    }
+    for (const long long n : sizes)
+        if (!ensureFetchTable(n))
+            return 2;
+
+    const PgConnectionParams server = serverParams(benchDatabase());
+    const QByteArray password = server.password.toUtf8();
     const std::string me = selfPath(argv[0]);
 
-    std::printf("%-10s %10s %10s | %10s %10s %10s %10s | %9s %9s %9s %9s\n", "rows", "psql ms", "psql MB",
-                "first ms", "all ms", "peak MB", "rerun ms", "first/ps", "all/ps", "peak/ps", "re/first");
-    bool met = true;
+    BenchReport report("bench_statement_fetch", repeat);
     for (const long long n : sizes) {
-        std::vector<double> psqlMs, psqlKb, firstMs, allMs, peakKb, rerunMs;
+        std::vector<double> psqlMs, psqlKb, psqlFirst, streamMs, holdKb, firstMs, allMs, peakKb, rerunMs;
         for (int r = 0; r < repeat; ++r) {
-            const Measure p = runProcess({"psql", "-X", "-q", "-h", host.toStdString(), "-p", port.toStdString(), "-U",
-                                          user.toStdString(), "-d", database.toStdString(), "-c",
-                                          gridStatementFor(n).toStdString()},
+            const Measure p = runProcess({"psql", "-X", "-q", "-h", server.host.toStdString(), "-p",
+                                          std::to_string(server.port), "-U", server.user.toStdString(), "-d",
+                                          server.database.toStdString(), "-c", fetchStatement(n).toStdString()},
                                          false, password.constData());
+            const double batch = psqlFirstBatch(n);
+            const Measure stream = runProcess({me, "--libpq-stream", std::to_string(n)}, true, nullptr);
+            const Measure hold = runProcess({me, "--libpq-hold", std::to_string(n)}, true, nullptr);
             const Measure k = runProcess({me, "--child", std::to_string(n)}, true, nullptr);
-            double first = 0, all = 0, rerun = 0;
-            long long last = 0;
-            if (!p.ok || !k.ok || std::sscanf(k.out.c_str(), "%lf %lf %lld %lf", &first, &all, &last, &rerun) != 4) {
-                std::fprintf(stderr, "run for %lld rows failed (psql %s, grid %s)\n", n, p.ok ? "ok" : "failed",
-                             k.ok ? "ok" : "failed");
+            double first = 0, all = 0, rerun = 0, streamed = 0;
+            long long last = 0, streamedRows = 0;
+            if (!p.ok || batch < 0 || !stream.ok || !hold.ok || !k.ok
+                || std::sscanf(k.out.c_str(), "%lf %lf %lld %lf", &first, &all, &last, &rerun) != 4
+                || std::sscanf(stream.out.c_str(), "%lf %lld", &streamed, &streamedRows) != 2) {
+                std::fprintf(stderr, "run for %lld rows failed (psql %s, psql first batch %s, libpq reader %s, "
+                                     "libpq holder %s, grid %s)\n",
+                             n, p.ok ? "ok" : "failed", batch >= 0 ? "ok" : "failed", stream.ok ? "ok" : "failed",
+                             hold.ok ? "ok" : "failed", k.ok ? "ok" : "failed");
                 return 1;
             }
             psqlMs.push_back(p.ms);
-            psqlKb.push_back(double(p.maxRssKb));
+            psqlKb.push_back(double(p.maxRssKb) / 1024);
+            psqlFirst.push_back(batch);
+            streamMs.push_back(streamed);
+            holdKb.push_back(double(hold.maxRssKb) / 1024);
             firstMs.push_back(first);
             allMs.push_back(all);
-            peakKb.push_back(double(k.maxRssKb));
+            peakKb.push_back(double(k.maxRssKb) / 1024);
             rerunMs.push_back(rerun);
         }
-        const double ps = median(psqlMs), pk = median(psqlKb), f = median(firstMs), a = median(allMs),
-                     k = median(peakKb), re = median(rerunMs);
-        std::printf("%-10lld %10.0f %10.1f | %10.1f %10.0f %10.1f %10.1f | %9.4f %9.3f %9.3f %9.3f\n", n, ps,
-                    pk / 1024, f, a, k / 1024, re, f / ps, a / ps, k / pk, re / f);
-        met = met && f / ps < 1.0 / 50 && a / ps <= 1.2 && k / pk <= 1.5 && re / f <= 1.2;
+        const std::string rows = std::to_string(n) + " rows";
+        report.measure(rows + ", first 500 rows", firstMs, "psql FETCH_COUNT 500, first batch", psqlFirst, "ms",
+                       BenchGoal::atMost(1.2));
+        report.measure(rows + ", first 500 rows", firstMs, "psql, whole read", psqlMs, "ms",
+                       BenchGoal::below(1.0 / 50, "< 1/50"));
+        report.measure(rows + ", all rows", allMs, "bare libpq reader (single-row mode)", streamMs, "ms",
+                       BenchGoal::atMost(1.1));
+        report.measure(rows + ", all rows", allMs, "psql, whole read", psqlMs, "ms", BenchGoal::atMost(1.2));
+        report.measure(rows + ", peak memory", peakKb, "libpq program holding the whole result", holdKb, "MB",
+                       BenchGoal::atMost(1.2));
+        report.measure(rows + ", peak memory", peakKb, "psql, whole read", psqlKb, "MB", BenchGoal::atMost(1.5));
+        report.measure(rows + ", re-run's first rows", rerunMs, "first run's first rows", firstMs, "ms",
+                       BenchGoal::atMost(1.2));
     }
-    std::printf("goals (first < 1/50, all <= 1.2, peak <= 1.5 of psql; re-run's first rows <= 1.2 of the "
-                "first run's): %s\n",
-                met ? "met" : "NOT met");
-    return 0;
+    return report.finish();
 }

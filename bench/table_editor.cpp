@@ -10,12 +10,14 @@
 //   Fields page  the column loader, next to psql -c '\d+ bench.wide' from its start to its end
 //                (within 2 times);
 //   DDL page     the page's text, next to pg_dump --schema-only -t bench.wide (within 1 time);
-//   queries      the statements each page sends (SqlTrace), on bench.wide and on the small
-//                bench.t2 (one key, foreign key, trigger and rule): the same count for both;
+//   queries      the statements each page sends (SqlTrace), on bench.wide and on bench.narrow,
+//                a table of the same shape with one of each (three columns, a key, an index, a
+//                foreign key, a trigger, a check, the same parents): the same count for both;
 //   column       integer to bigint plus Not Null on bench.big of N rows (default 5,000,000)
 //                through the column dialog's builder and the apply road, next to psql -1
 //                running the one statement (within 1.1 times). Put back after each measure.
 
+#include "BenchReport.h"
 #include "BenchServer.h"
 #include "BrowserBenchSchema.h"
 
@@ -65,6 +67,22 @@ void makeWideTable(PgConnection& c)
                "  end loop;"
                "end $w$;"
                "analyze bench.wide"),
+           {}, PgConnection::Mode::Raw);
+}
+
+// One of each kind bench.wide holds, so that only the counts differ between the two.
+void makeNarrowTable(PgConnection& c)
+{
+    if (c.query(QStringLiteral("select to_regclass('bench.narrow') is not null")).value(0, 0) == QLatin1String("t"))
+        return;
+    c.exec(QStringLiteral(
+               "create table bench.narrow (id int primary key, c1 text, c4 int)"
+               "  inherits (bench.wide_p1, bench.wide_p2, bench.wide_p3);"
+               "create index narrow_i1 on bench.narrow (c4);"
+               "alter table bench.narrow add constraint narrow_fk1 foreign key (c4) references bench.t1 (id);"
+               "create trigger narrow_tr1 before insert on bench.narrow for each row execute function bench.tf1();"
+               "alter table bench.narrow add constraint narrow_ck1 check (c4 > 0);"
+               "analyze bench.narrow"),
            {}, PgConnection::Mode::Raw);
 }
 
@@ -147,12 +165,6 @@ double msOf(const std::function<void()>& run)
     return clock.nsecsElapsed() / 1e6;
 }
 
-void line(const char* title, double ours, double theirs, const char* who, double limit)
-{
-    std::printf("%-34s editor %9.1f ms   %-8s %9.1f ms   ratio %5.2f (within %.1f: %s)\n", title, ours, who, theirs,
-                theirs > 0 ? ours / theirs : 0.0, limit, theirs > 0 && ours / theirs <= limit ? "yes" : "NO");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,13 +184,15 @@ int main(int argc, char** argv)
         PgConnection c;
         c.open(serverParams(database));
         makeWideTable(c);
+        makeNarrowTable(c);
         makeBigTable(c, rows);
         const PgConnectionParams p = serverParams(database);
         const QStringList server = {QStringLiteral("-h"), p.host, QStringLiteral("-p"), QString::number(p.port),
                                     QStringLiteral("-U"), p.user};
 
         const TTableModel wide = loadTable(c, QStringLiteral("wide"));
-        const TTableModel small = loadTable(c, QStringLiteral("t2"));
+        const TTableModel small = loadTable(c, QStringLiteral("narrow"));
+        BenchReport report("bench_table_editor", repeat);
         std::printf("bench.wide: %d columns\n", int(wide.columns.size()));
 
         // Warm both sides once, then take turns.
@@ -202,18 +216,19 @@ int main(int argc, char** argv)
             ddl.push_back(t);
             dump.push_back(g);
         }
-        line("Fields page (300 columns)", median(fields), median(describe), "psql \\d+", 2.0);
-        line("DDL page", median(ddl), median(dump), "pg_dump", 1.0);
+        report.measure("Fields page (300 columns)", fields, "psql \\d+, start to end", describe, "ms",
+                       BenchGoal::atMost(2.0));
+        report.measure("DDL page", ddl, "pg_dump --schema-only -t", dump, "ms", BenchGoal::atMost(1.0));
 
-        std::printf("\n%-16s %8s %8s\n", "page", "wide", "t2");
+        std::string counts;
         bool constant = true;
         for (const Page& page : pages()) {
             const int a = statementsOf([&] { page.load(c, wide); });
             const int b = statementsOf([&] { page.load(c, small); });
             constant = constant && a == b;
-            std::printf("%-16s %8d %8d\n", page.name, a, b);
+            counts += QStringLiteral("%1%2 %3/%4").arg(counts.empty() ? "" : ", ", page.name).arg(a).arg(b).toStdString();
         }
-        std::printf("queries per page the same for both tables: %s\n\n", constant ? "yes" : "NO");
+        report.check("queries per page the same on bench.wide and bench.narrow", constant, counts);
 
         // The column dialog on the large table.
         std::vector<double> ours, theirs;
@@ -240,9 +255,9 @@ int main(int argc, char** argv)
             if (r == 0)
                 std::printf("statement: %s\n", qPrintable(script.join(QString()).replace(QLatin1Char('\r'), QLatin1Char(' '))));
         }
-        char title[64];
-        std::snprintf(title, sizeof title, "int to bigint + not null, %d rows", rows);
-        line(title, median(ours), median(theirs), "psql", 1.1);
+        report.measure(QStringLiteral("int to bigint + not null, %1 rows").arg(rows).toStdString(), ours,
+                       "psql -1, the same statement", theirs, "ms", BenchGoal::atMost(1.1));
+        report.finish();
     } catch (const PgError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

@@ -15,6 +15,7 @@
 // (within 2 times); a changed index or foreign key column scans the table as psql does (within
 // 1.2 times).
 
+#include "BenchReport.h"
 #include "BenchServer.h"
 
 #include "platform/pg/PgQuote.h"
@@ -69,7 +70,7 @@ struct Change
 };
 
 template <typename Model>
-void measure(PgConnection& c, const QString& database, const Change<Model>& change, int repeat)
+void measure(BenchReport& report, PgConnection& c, const QString& database, const Change<Model>& change, int repeat)
 {
     std::vector<double> ours, psql;
     for (int r = 0; r < repeat; ++r) {
@@ -93,9 +94,7 @@ void measure(PgConnection& c, const QString& database, const Change<Model>& chan
         psql.push_back(psqlRun(database, script.join(QString())));
         restore();
     }
-    const double a = median(ours), b = median(psql);
-    std::printf("%-34s editor %9.1f ms   psql %9.1f ms   ratio %5.2f (within %.1f: %s)\n", change.title, a, b,
-                b > 0 ? a / b : 0.0, change.limit, b > 0 && a / b <= change.limit ? "yes" : "NO");
+    report.measure(change.title, ours, "psql -1, the same statements", psql, "ms", BenchGoal::atMost(change.limit));
 }
 
 TEditorTarget target(const QString& name, const QString& table = {})
@@ -125,32 +124,34 @@ int main(int argc, char** argv)
         PgConnection c;
         c.open(serverParams(database));
         createSchema(c, rows);
+        BenchReport report("bench_table_part_edits", repeat);
         const TEditorTarget fk = target(QStringLiteral("fk_orders_cust"), QStringLiteral("orders"));
         const TEditorTarget index = target(QStringLiteral("idx_orders_code"));
-        measure<TForeignKeyModel>(c, database,
+        measure<TForeignKeyModel>(report, c, database,
                                   {"foreign key rename", 2.0, LoadForeignKey, BuildForeignKeyScript, fk,
                                    [](TForeignKeyModel& m) { m.name = QStringLiteral("fk_renamed"); }},
                                   repeat);
-        measure<TForeignKeyModel>(c, database,
+        measure<TForeignKeyModel>(report, c, database,
                                   {"foreign key comment", 2.0, LoadForeignKey, BuildForeignKeyScript, fk,
                                    [](TForeignKeyModel& m) { m.description = QStringLiteral("bench"); }},
                                   repeat);
-        measure<TForeignKeyModel>(c, database,
+        measure<TForeignKeyModel>(report, c, database,
                                   {"foreign key deferrability", 2.0, LoadForeignKey, BuildForeignKeyScript, fk,
                                    [](TForeignKeyModel& m) { m.deferrable = true; }},
                                   repeat);
-        measure<TIndexModel>(c, database,
+        measure<TIndexModel>(report, c, database,
                              {"index rename", 2.0, LoadIndex, BuildIndexScript, index,
                               [](TIndexModel& m) { m.name = QStringLiteral("idx_renamed"); }},
                              repeat);
-        measure<TIndexModel>(c, database,
+        measure<TIndexModel>(report, c, database,
                              {"index column changed", 1.2, LoadIndex, BuildIndexScript, index,
                               [](TIndexModel& m) { m.columns = QStringList{QStringLiteral("qty")}; }},
                              repeat);
-        measure<TForeignKeyModel>(c, database,
+        measure<TForeignKeyModel>(report, c, database,
                                   {"foreign key column changed", 1.2, LoadForeignKey, BuildForeignKeyScript, fk,
                                    [](TForeignKeyModel& m) { m.columns = QStringList{QStringLiteral("other_id")}; }},
                                   repeat);
+        report.finish();
     } catch (const PgError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

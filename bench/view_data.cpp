@@ -2,15 +2,17 @@
 // reading the whole view in the same run, and how memory grows as the user scrolls.
 //
 //   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
-//   build/bin/bench_view_data [N]      (default N: 10000000)
+//   build/bin/bench_view_data [--repeat R] [N]      (default N: 10000000)
 //
 // It creates the view  select g, md5(g::text) from generate_series(1, N) g  in a schema of its
-// own, times  psql -X -c "select * from <view>"  into /dev/null, then opens the view editor
-// offscreen on the view, visits its Data page and times the first rows painted. It then scrolls
-// down ten times onto the last row read, noting the resident memory after each step. The server
-// is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD; the database is
-// KORVALDE_BENCH_DATABASE, else "postgres".
+// own; R times (default 3) it times  psql -X -c "select * from <view>"  into /dev/null, then
+// opens the view editor offscreen on the view, visits its Data page and times the first rows
+// painted. In the last editor it then drags the grid's scroll bar to its end ten times, as a
+// user reading down the rows does, noting the rows read and the resident memory after each
+// step; each step must read further. The server is the one named by KORVALDE_TEST_HOST, _PORT,
+// _SUPERUSER and _SUPERPASSWORD; the database is KORVALDE_BENCH_DATABASE, else "postgres".
 
+#include "BenchReport.h"
 #include "BenchServer.h"
 #include "FailingPrompts.h"
 #include "editors/uView.h"
@@ -25,9 +27,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <time.h>
@@ -74,13 +78,23 @@ private:
 
 int main(int argc, char** argv)
 {
-    const long long n = argc > 1 ? std::atoll(argv[1]) : 10000000;
+    long long n = 10000000;
+    int repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--repeat" && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
+        else
+            n = std::atoll(argv[i]);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FailingPrompts prompts;
     Prompts::install(&prompts);
     EditorOptions.LimitRowStatement = 500;
+    if (!serverNamed())
+        return 2;
 
     const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"));
     PgConnection connection;
@@ -98,53 +112,81 @@ int main(int argc, char** argv)
                     {}, PgConnection::Mode::Raw);
 
     const PgConnectionParams p = serverParams(database);
-    QProcess psql;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), p.password);
-    psql.setProcessEnvironment(environment);
-    psql.setStandardOutputFile(QProcess::nullDevice());
-    const double psqlStart = nowMs();
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), p.host,
-                                        QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"), p.user,
-                                        QStringLiteral("-d"), database, QStringLiteral("-c"),
-                                        QStringLiteral("select * from %1.v").arg(schema)});
-    if (!psql.waitForFinished(-1) || psql.exitCode() != 0) {
-        std::fprintf(stderr, "psql failed\n");
-        return 1;
-    }
-    const double psqlMs = nowMs() - psqlStart;
+    BenchReport report("bench_view_data", repeat);
+    std::vector<double> psqlMs, firstMs;
+    std::vector<int> readAfter;
+    std::vector<long> residentAfter;
+    long before = 0;
+    for (int r = 0; r < repeat; ++r) {
+        QProcess psql;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGPASSWORD"), p.password);
+        psql.setProcessEnvironment(environment);
+        psql.setStandardOutputFile(QProcess::nullDevice());
+        const double psqlStart = nowMs();
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), p.host,
+                                            QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"), p.user,
+                                            QStringLiteral("-d"), database, QStringLiteral("-c"),
+                                            QStringLiteral("select * from %1.v").arg(schema)});
+        if (!psql.waitForFinished(-1) || psql.exitCode() != 0) {
+            std::fprintf(stderr, "psql failed\n");
+            return 1;
+        }
+        psqlMs.push_back(nowMs() - psqlStart);
 
-    connection.setAutoCommit(false);
-    BenchHost host(connection, schema);
-    TEditorTarget target;
-    target.schema = schema;
-    target.name = QStringLiteral("v");
-    target.mode = EditorModeEdit;
-    auto* view = dynamic_cast<TFview*>(OpenWindow(bkView, TWindowRole::Editor, target, host));
-    if (!view)
-        return 1;
-    const long before = residentKb();
-    const double start = nowMs();
-    view->pcProperties->setCurrentWidget(view->findChild<QWidget*>(QStringLiteral("tsData")));
-    QApplication::processEvents();
-    view->dbData->viewport()->repaint();
-    const double first = nowMs() - start;
-    const int firstRows = view->dbData->model()->rowCount();
+        connection.setAutoCommit(false);
+        BenchHost host(connection, schema);
+        TEditorTarget target;
+        target.schema = schema;
+        target.name = QStringLiteral("v");
+        target.mode = EditorModeEdit;
+        auto* view = dynamic_cast<TFview*>(OpenWindow(bkView, TWindowRole::Editor, target, host));
+        if (!view)
+            return 1;
+        view->resize(1000, 700);
+        view->show();
+        QApplication::processEvents();
+        before = residentKb();
+        const double start = nowMs();
+        view->pcProperties->setCurrentWidget(view->findChild<QWidget*>(QStringLiteral("tsData")));
+        QApplication::processEvents();
+        view->dbData->viewport()->repaint();
+        firstMs.push_back(nowMs() - start);
 
-    std::printf("rows %lld: psql %.0f ms; first %d rows on the Data page in %.1f ms (%.4f of psql)\n", n, psqlMs,
-                firstRows, first, first / psqlMs);
-    std::printf("resident memory: %ld KB before the page\n", before);
-    for (int step = 1; step <= 10; ++step) {
-        view->dbData->scrollToBottom();
-        QApplication::processEvents();
-        QApplication::processEvents();
-        std::printf("  after scroll %2d: %7d rows read, %ld KB\n", step, view->dbData->model()->rowCount(), residentKb());
+        if (r == repeat - 1) {
+            // The user drags the scroll bar to its end: the grid asks for more rows there.
+            QScrollBar* bar = view->dbData->verticalScrollBar();
+            for (int step = 1; step <= 10; ++step) {
+                QApplication::processEvents(); // the grid lays out the rows read so far
+                bar->triggerAction(QAbstractSlider::SliderToMaximum);
+                QApplication::processEvents();
+                view->dbData->viewport()->repaint();
+                readAfter.push_back(view->dbData->model()->rowCount());
+                residentAfter.push_back(residentKb());
+            }
+        }
+        view->Modified = false;
+        delete view;
+        connection.rollback();
+        connection.setAutoCommit(true);
     }
-    std::printf("goal (first rows < 1/50 of psql): %s\n", first / psqlMs < 1.0 / 50 ? "met" : "NOT met");
-    view->Modified = false;
-    delete view;
-    connection.rollback();
-    connection.setAutoCommit(true);
+    report.measure(QStringLiteral("%1 rows, first rows on the Data page").arg(n).toStdString(), firstMs,
+                   "psql, whole read", psqlMs, "ms", BenchGoal::below(1.0 / 50, "< 1/50"));
+    report.note(QStringLiteral("resident memory before the Data page: %1 KB").arg(before).toStdString());
+    bool further = true;
+    int previous = 0;
+    for (size_t i = 0; i < readAfter.size(); ++i) {
+        further = further && readAfter[i] > previous;
+        report.note(QStringLiteral("after scroll %1: %2 rows read, %3 KB resident (+%4 KB)")
+                        .arg(i + 1, 2)
+                        .arg(readAfter[i], 7)
+                        .arg(residentAfter[i])
+                        .arg(residentAfter[i] - before)
+                        .toStdString());
+        previous = readAfter[i];
+    }
+    report.check("each scroll to the end reads further", further,
+                 QStringLiteral("%1 rows read after %2 steps").arg(previous).arg(readAfter.size()).toStdString());
     connection.exec(QStringLiteral("drop schema %1 cascade").arg(schema), {}, PgConnection::Mode::Raw);
-    return 0;
+    return report.finish();
 }
