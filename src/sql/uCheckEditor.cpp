@@ -65,6 +65,7 @@ TCheckModel LoadCheck(PgConnection& connection, const TEditorTarget& target)
 
 QStringList BuildCheckScript(const TCheckModel& edited, const TCheckModel& loaded, int mode)
 {
+    RequireName(edited.table, NoTableMessage());
     QStringList list;
     if (mode == EditorModeNew) {
         list << addStatement(edited);

@@ -41,7 +41,7 @@ int indexOutsideQuotes(const QString& text, QChar c, int from = 0)
 
 QString attributeLine(const TCompTypeAttribute& a)
 {
-    return QLatin1Char(' ') + quoteIdent(a.name.trimmed()) + QLatin1Char(' ') + CompTypeAttributeText(a);
+    return QLatin1Char(' ') + quoteIdent(a.name) + QLatin1Char(' ') + CompTypeAttributeText(a);
 }
 
 QString createStatement(const QString& name, const QList<TCompTypeAttribute>& attributes, const QString& lineBreak)
@@ -80,7 +80,7 @@ QString collationNotes(const QList<TCompTypeAttribute>& attributes)
         if (sameType(loadedType, a) || keepsCollation(a, loadedType))
             continue;
         notes += QStringLiteral("-- The attribute %1 loses its%2: %3 takes no collation.\r")
-                     .arg(quoteIdent(a.name.trimmed()), a.collation, a.type.trimmed());
+                     .arg(quoteIdent(a.name), a.collation, a.type.trimmed());
     }
     return notes;
 }
@@ -285,7 +285,7 @@ QStringList BuildCompTypeScript(const TCompTypeModel& edited, const TCompTypeMod
         for (const TCompTypeAttribute& a : edited.attributes)
             if (!a.comment.trimmed().isEmpty())
                 list << QStringLiteral("comment on column %1.%2 \r  is %3;\r")
-                            .arg(name, quoteIdent(a.name.trimmed()), quoteLiteral(a.comment));
+                            .arg(name, quoteIdent(a.name), quoteLiteral(a.comment));
         if (loaded.customAcl) {
             list << QStringLiteral("revoke all on type %1 from public;\r").arg(name);
             for (const TCompTypeGrant& g : loaded.grants)
@@ -308,21 +308,21 @@ QStringList BuildCompTypeScript(const TCompTypeModel& edited, const TCompTypeMod
         if (a.attnum == 0 || !before.contains(a.attnum))
             continue;
         const TCompTypeAttribute& old = before[a.attnum];
-        if (a.name.trimmed() != old.name)
+        if (a.name != old.name)
             list << QStringLiteral("alter type %1 rename attribute %2 to %3;\r")
-                        .arg(name, quoteIdent(old.name), quoteIdent(a.name.trimmed()));
+                        .arg(name, quoteIdent(old.name), quoteIdent(a.name));
     }
     for (const TCompTypeAttribute& a : edited.attributes) {
         if (a.attnum == 0 || !before.contains(a.attnum) || sameType(a, before.value(a.attnum)))
             continue;
         list << collationNotes({a})
                     + QStringLiteral("alter type %1 alter attribute %2 type %3;\r")
-                          .arg(name, quoteIdent(a.name.trimmed()), CompTypeAttributeText(a));
+                          .arg(name, quoteIdent(a.name), CompTypeAttributeText(a));
     }
     for (const TCompTypeAttribute& a : edited.attributes)
         if (a.attnum == 0 || !before.contains(a.attnum))
             list << QStringLiteral("alter type %1 add attribute %2 %3;\r")
-                        .arg(name, quoteIdent(a.name.trimmed()), CompTypeAttributeText(a));
+                        .arg(name, quoteIdent(a.name), CompTypeAttributeText(a));
     if (edited.description.trimmed() != loaded.description.trimmed())
         list << comment;
     return list;
@@ -330,13 +330,13 @@ QStringList BuildCompTypeScript(const TCompTypeModel& edited, const TCompTypeMod
 
 QString BuildCompTypeDDL(const TCompTypeModel& model)
 {
-    const QString name = quoteQualified(model.schema, model.name.trimmed());
+    const QString name = quoteQualified(model.schema, model.name);
     QString text = createStatement(name, model.attributes, QStringLiteral("\n"));
     text += CommentsBlock(QStringLiteral("type ") + name, model.description.trimmed());
     for (const TCompTypeAttribute& a : model.attributes)
         if (!a.comment.trimmed().isEmpty())
             text += QStringLiteral("\ncomment on column %1.%2\n  is %3;")
-                        .arg(name, quoteIdent(a.name.trimmed()), quoteLiteral(a.comment));
+                        .arg(name, quoteIdent(a.name), quoteLiteral(a.comment));
     return text;
 }
 

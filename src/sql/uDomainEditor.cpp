@@ -150,7 +150,7 @@ QStringList BuildDomainScript(const TDomainModel& edited, const TDomainModel& lo
 
 QString BuildDomainDDL(const TDomainModel& model)
 {
-    const QString name = domainName(model.schema, model.name.trimmed());
+    const QString name = domainName(model.schema, model.name);
     QString text = QStringLiteral("create domain %1 as \n").arg(name) + RepeatString(QStringLiteral(" "), 2)
                    + typeClause(model) + QLatin1Char(';');
     text += CommentsBlock(QStringLiteral("domain ") + name, model.description);
@@ -162,7 +162,7 @@ QString BuildDomainDDL(const TDomainModel& model)
                     .arg(name, quoteIdent(check.name), check.condition,
                          check.notValid ? QStringLiteral(" not valid") : QString());
         if (!check.comment.trimmed().isEmpty())
-            text += QLatin1Char('\n') + commentOnCheck(model.schema, model.name.trimmed(), check, QStringLiteral("\n"));
+            text += QLatin1Char('\n') + commentOnCheck(model.schema, model.name, check, QStringLiteral("\n"));
     }
     return text;
 }
@@ -191,7 +191,7 @@ QStringList BuildDomainCheckScript(const TDomainCheckModel& edited, const TDomai
 {
     const QString domain = domainName(edited.schema, edited.domain);
     TDomainCheck check = edited.check;
-    check.name = check.name.trimmed();
+    check.name = mode == 0 ? check.name.trimmed() : TypedName(check.name, loaded.check.name);
     if (mode == 0)
         return {addCheck(edited.schema, edited.domain, check)};
     const bool renamed = check.name != loaded.check.name;

@@ -19,3 +19,19 @@ QString NameTooLongMessage()
 {
     return QStringLiteral("The name is longer than %1 bytes: the server would cut it!").arg(MaxNameBytes);
 }
+
+QString TypedName(const QString& input, const QString& loaded)
+{
+    return input == loaded ? loaded : input.trimmed();
+}
+
+QString NoTableMessage()
+{
+    return QStringLiteral("Select a table!");
+}
+
+void RequireName(const QString& name, const QString& message)
+{
+    if (name.isEmpty())
+        throw TCompileRefusal(message);
+}

@@ -68,6 +68,19 @@ private:
 // starts with one.
 QString CommentsBlock(const QString& commentOn, const QString& description);
 
+// The name a Name box gives: the loaded name while the box still shows it exactly, else what the
+// user typed without the blanks around it. A name read from the catalog is used as stored:
+// " spaced " and "spaced" are two objects, and trimming the first would act on the second.
+QString TypedName(const QString& input, const QString& loaded);
+
+// Refuses to build a statement on an object whose name is empty (a table box that shows
+// nothing, a function the lists do not hold): sent as "" the statement would fail on the server
+// with a message that does not say what is missing.
+void RequireName(const QString& name, const QString& message);
+
+// The refusal of a statement on a table that no box shows.
+QString NoTableMessage();
+
 // The longest name the server keeps: a longer one would be cut to 63 bytes.
 constexpr int MaxNameBytes = 63;
 bool NameTooLong(const QString& name);

@@ -83,6 +83,8 @@ TForeignKeyModel LoadForeignKey(PgConnection& connection, const TEditorTarget& t
 
 QStringList BuildForeignKeyScript(const TForeignKeyModel& edited, const TForeignKeyModel& loaded, int mode)
 {
+    RequireName(edited.table, NoTableMessage());
+    RequireName(edited.refTable, QStringLiteral("Select the table the foreign key references!"));
     QStringList list;
     const QString br = QStringLiteral("\r");
     if (mode == EditorModeNew) {

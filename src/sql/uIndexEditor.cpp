@@ -139,6 +139,7 @@ TIndexModel LoadIndex(PgConnection& connection, const TEditorTarget& target)
 
 QStringList BuildIndexScript(const TIndexModel& edited, const TIndexModel& loaded, int mode)
 {
+    RequireName(edited.table, NoTableMessage());
     if (edited.columns.isEmpty() && (mode == EditorModeNew || !loaded.unshownParts))
         throw TCompileRefusal(QStringLiteral("No field specified for the index!"));
     QStringList list;

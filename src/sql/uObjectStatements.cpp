@@ -12,6 +12,11 @@ QString cascade(const TStatementContext& c)
     return c.cascade ? QStringLiteral(" cascade") : QString();
 }
 
+QString ifExists(const TStatementContext& c)
+{
+    return c.several && c.cascade ? QStringLiteral("if exists ") : QString();
+}
+
 QString inSchema(const QString& schema, const QString& name)
 {
     return quoteQualified(schema, name);
@@ -97,9 +102,9 @@ QStringList DropStatements(TBrowserKind kind, const TObjectRow& row, const TStat
     QStringList list;
     switch (kind) {
     case bkTable:
-        return {QStringLiteral("drop table ") + relation(row, S) + cascade(c) + QLatin1Char(';')};
+        return {QStringLiteral("drop table ") + ifExists(c) + relation(row, S) + cascade(c) + QLatin1Char(';')};
     case bkView:
-        list << QStringLiteral("drop view ") + inSchema(S, row.name) + cascade(c) + QLatin1Char(';') + CR;
+        list << QStringLiteral("drop view ") + ifExists(c) + inSchema(S, row.name) + cascade(c) + QLatin1Char(';') + CR;
         break;
     case bkTrigger:
         list << dropTrigger(row, S, false);
@@ -120,18 +125,18 @@ QStringList DropStatements(TBrowserKind kind, const TObjectRow& row, const TStat
     case bkRule:
         return {QStringLiteral("drop rule ") + n + QStringLiteral(" on ") + inSchema(S, row.table) + QLatin1Char(';')};
     case bkDomain:
-        return {QStringLiteral("drop domain ") + inSchema(S, row.name) + cascade(c) + QLatin1Char(';')};
+        return {QStringLiteral("drop domain ") + ifExists(c) + inSchema(S, row.name) + cascade(c) + QLatin1Char(';')};
     case bkSequence:
         return {QStringLiteral("drop sequence ") + inSchema(S, row.name) + QLatin1Char(';')};
     case bkCompType:
-        return {QStringLiteral("drop type ") + inSchema(S, row.name) + cascade(c) + QLatin1Char(';')};
+        return {QStringLiteral("drop type ") + ifExists(c) + inSchema(S, row.name) + cascade(c) + QLatin1Char(';')};
     case bkRole:
     case bkUser:
         return {QStringLiteral("drop role ") + n + QLatin1Char(';')};
     case bkSchema:
-        return {QStringLiteral("drop schema ") + n + cascade(c) + QLatin1Char(';')};
+        return {QStringLiteral("drop schema ") + ifExists(c) + n + cascade(c) + QLatin1Char(';')};
     case bkLanguage:
-        return {QStringLiteral("drop language ") + n + cascade(c) + QLatin1Char(';')};
+        return {QStringLiteral("drop language ") + n + (c.several ? QString() : cascade(c)) + QLatin1Char(';')};
     }
     if (!c.codeControl)
         return list;
@@ -180,9 +185,10 @@ QString DropSelectedQuestion(TBrowserKind kind)
 QStringList TriggerStateStatements(const TObjectRow& row, bool enable, const TStatementContext& c)
 {
     auto statement = [&](const QString& schema) {
-        return QStringLiteral("alter table ") + inSchema(schema, row.table.trimmed())
+        // The names as the list has them: " audit " and "audit" are two triggers.
+        return QStringLiteral("alter table ") + inSchema(schema, row.table)
                + (enable ? QStringLiteral(" enable trigger ") : QStringLiteral(" disable trigger "))
-               + quoteIdent(row.name.trimmed()) + QLatin1Char(';') + CR;
+               + quoteIdent(row.name) + QLatin1Char(';') + CR;
     };
     QStringList list = {statement(c.schema)};
     if (c.codeControl)

@@ -27,9 +27,13 @@ struct TStatementContext
     QString backupSchema;     // "backup_" + schema
     bool codeControl = false; // the schema is under code control
     bool cascade = false;     // the "... Cascade" items
+    bool several = false;     // the selected-objects variant: several rows in one script
 };
 
-// The statements (items of the workspace statement list) that drop one object.
+// The statements (items of the workspace statement list) that drop one object. Several
+// languages are dropped without cascade whatever the item; several objects dropped with cascade
+// are dropped "if exists", since an earlier row's cascade may have taken a later one (a view
+// over a dropped table, a child table, a domain over a dropped domain).
 QStringList DropStatements(TBrowserKind kind, const TObjectRow& row, const TStatementContext& context);
 // The question before dropping one object, and before dropping the selected ones.
 QString DropQuestion(TBrowserKind kind, const QString& name);

@@ -135,6 +135,7 @@ TPrimaryKeyModel LoadPrimaryKey(PgConnection& connection, const TEditorTarget& t
 
 QStringList BuildPrimaryKeyScript(const TPrimaryKeyModel& edited, const TPrimaryKeyModel& loaded, int mode)
 {
+    RequireName(edited.table, NoTableMessage());
     if (edited.columns.isEmpty())
         throw TCompileRefusal(QStringLiteral("No field specified for primary key!"));
     QStringList list;

@@ -154,7 +154,9 @@ int RoleConnectionLimit(const QString& text)
 
 QStringList BuildRoleScript(const TRoleModel& edited, const TRoleModel& loaded, int mode)
 {
-    const QString name = quoteIdent(edited.name.trimmed());
+    // The role's own name as stored while the box shows it: " r " and "r" are two roles.
+    const QString role = mode == 0 ? edited.name.trimmed() : TypedName(edited.name, loaded.name);
+    const QString name = quoteIdent(role);
     if (mode == 0) {
         QString text = QStringLiteral("create role ") + name + optionWords(edited) + QStringLiteral("\r");
         const int limit = RoleConnectionLimit(edited.connectionLimit);
@@ -173,7 +175,7 @@ QStringList BuildRoleScript(const TRoleModel& edited, const TRoleModel& loaded, 
 
     QStringList list;
     const QString alter = QStringLiteral("alter role ") + name + QLatin1Char(' ');
-    if (edited.name.trimmed() != loaded.name)
+    if (role != loaded.name)
         list << QStringLiteral("alter role %1 rename to %2;").arg(quoteIdent(loaded.name), name);
     if (edited.canLogin != loaded.canLogin)
         list << alter + (edited.canLogin ? QStringLiteral("login;") : QStringLiteral("nologin;"));
@@ -193,7 +195,6 @@ QStringList BuildRoleScript(const TRoleModel& edited, const TRoleModel& loaded, 
     flag(edited.createDb, loaded.createDb, "createdb", "nocreatedb");
     flag(edited.createRole, loaded.createRole, "createrole", "nocreaterole");
 
-    const QString role = edited.name.trimmed();
     for (const QString& s : edited.members)
         if (!loaded.members.contains(s))
             list << QStringLiteral("grant %1 to %2;").arg(name, quoteIdent(s));

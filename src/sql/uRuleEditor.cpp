@@ -85,6 +85,7 @@ TRuleModel LoadRule(PgConnection& connection, const QString& schema, const QStri
 
 QStringList BuildRuleScript(const TRuleModel& edited, const TRuleModel& loaded, int mode)
 {
+    RequireName(edited.table, NoTableMessage());
     QStringList list;
     if (mode == EditMode)
         list << QStringLiteral("drop rule %1 on %2;\r").arg(quoteIdent(loaded.name), relation(loaded));

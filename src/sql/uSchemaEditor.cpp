@@ -37,9 +37,9 @@ TSchemaModel LoadSchema(PgConnection& connection, const QString& name)
 QStringList BuildSchemaScript(const TSchemaModel& edited, const TSchemaModel& loaded, int mode)
 {
     QStringList list;
-    const QString name = edited.name.trimmed();
+    const QString name = mode == EditMode ? TypedName(edited.name, loaded.name) : edited.name.trimmed();
     if (mode == EditMode) {
-        const QString old = loaded.name.trimmed();
+        const QString& old = loaded.name;
         if (name != old) {
             list << QStringLiteral("alter schema %1 rename to %2;\r").arg(quoteIdent(old), quoteIdent(name));
             if (loaded.codeControl) {
@@ -68,13 +68,12 @@ QStringList BuildSchemaScript(const TSchemaModel& edited, const TSchemaModel& lo
 
 QString BuildSchemaDDL(const TSchemaModel& model)
 {
-    return QStringLiteral("create schema %1\nauthorization %2;\n")
-        .arg(quoteIdent(model.name.trimmed()), quoteIdent(model.owner));
+    return QStringLiteral("create schema %1\nauthorization %2;\n").arg(quoteIdent(model.name), quoteIdent(model.owner));
 }
 
 QString SchemaCommentOn(const TSchemaModel& model)
 {
-    return QStringLiteral("schema ") + quoteIdent(model.name.trimmed());
+    return QStringLiteral("schema ") + quoteIdent(model.name);
 }
 
 QStringList LoadSchemaOwners(PgConnection& connection)

@@ -187,7 +187,7 @@ QString AssistantCheckText(const QString& schema, const QString& name, const TCa
 
 QString AssistantCompTypeText(const QString& schema, const QString& name, const QList<TCatalogRow>& attributes)
 {
-    QStringList out = {QStringLiteral("create type ") + qualified(schema, name.trimmed()) + QStringLiteral(" as (")};
+    QStringList out = {QStringLiteral("create type ") + qualified(schema, name) + QStringLiteral(" as (")};
     for (int i = 0; i < attributes.size(); ++i)
         out.append(QLatin1Char(' ') + attributes.at(i).text("attribute_name") + QLatin1Char(' ')
                    + typeOf(schema, attributes.at(i)) + (i + 1 < attributes.size() ? QStringLiteral(",") : QStringLiteral(");")));
@@ -202,7 +202,7 @@ QString AssistantDomainText(const QString& schema, const QString& name, const TC
         type += QStringLiteral(" default ") + domain.text("domain_default").trimmed();
     if (domain.flag("not_null"))
         type += QStringLiteral(" not null");
-    QStringList out = {QStringLiteral("create domain ") + qualified(schema, name.trimmed()) + QStringLiteral(" as "), type};
+    QStringList out = {QStringLiteral("create domain ") + qualified(schema, name) + QStringLiteral(" as "), type};
     for (const TCatalogRow& check : checks)
         out.append(QStringLiteral("  constraint ") + quoteIdent(check.text("constraint_name")) + QStringLiteral(" check ")
                    + check.text("condition"));

@@ -1,5 +1,7 @@
 #include "uTablePickLists.h"
 
+#include "uEditorModel.h"
+
 #include "platform/pg/PgConnection.h"
 
 namespace {
@@ -59,4 +61,55 @@ int CountTableIndexes(PgConnection& connection, const QString& schema, const QSt
                                   " join pg_namespace n on n.oid = c.relnamespace"
                                   " where n.nspname = :asschema and c.relname = :astable and not i.indisprimary"),
                    schema, table);
+}
+
+QString DefaultPrimaryKeyName(const QString& prefix, const QString& table)
+{
+    if (!prefix.trimmed().isEmpty())
+        return prefix + table;
+    const QString suffix = QStringLiteral("_pkey");
+    QString cut = table;
+    while (!cut.isEmpty() && NameTooLong(cut + suffix)) {
+        cut.chop(1);
+        // A character outside the first plane is two QChars: never leave half of one.
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+    }
+    return cut + suffix;
+}
+
+QStringList TakenPartNames(PgConnection& connection, const QString& schema, const QString& table)
+{
+    return connection
+        .query(QStringLiteral("select c.relname::text as name from pg_class c"
+                              " join pg_namespace n on n.oid = c.relnamespace where n.nspname = :asschema"
+                              " union select con.conname from pg_constraint con"
+                              " join pg_class c on c.oid = con.conrelid join pg_namespace n on n.oid = c.relnamespace"
+                              " where n.nspname = :asschema and c.relname = :astable"),
+               {{QStringLiteral("asschema"), schema}, {QStringLiteral("astable"), table}})
+        .column();
+}
+
+QStringList TakenTriggerNames(PgConnection& connection, const QString& schema, const QString& table)
+{
+    return connection
+        .query(QStringLiteral("select t.tgname as name from pg_trigger t"
+                              " join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid = c.relnamespace"
+                              " where n.nspname = :asschema and c.relname = :astable"),
+               {{QStringLiteral("asschema"), schema}, {QStringLiteral("astable"), table}})
+        .column();
+}
+
+QString FreeName(const QString& base, const QStringList& taken, int first, const QString& separator)
+{
+    if (first == 0) {
+        if (!taken.contains(base))
+            return base;
+        first = 1;
+    }
+    for (int n = first;; ++n) {
+        const QString name = base + separator + QString::number(n);
+        if (!taken.contains(name))
+            return name;
+    }
 }

@@ -10,6 +10,8 @@
 const QString TriggerHiddenPartsMessage =
     QStringLiteral("This trigger has parts the editor cannot show; only its name, state and comment can change!");
 
+const QString TriggerNoFunctionMessage = QStringLiteral("Select a trigger function!");
+
 namespace {
 
 const QString CR = QStringLiteral("\r");
@@ -38,6 +40,9 @@ QString tableOf(const TTriggerFields& m)
 
 QString createStatement(const TTriggerFields& m)
 {
+    RequireName(m.table, NoTableMessage());
+    RequireName(m.functionSchema, TriggerNoFunctionMessage);
+    RequireName(m.functionName, TriggerNoFunctionMessage);
     return QStringLiteral("create trigger ") + quoteIdent(m.name) + QLatin1Char(' ')
            + (m.before ? QStringLiteral("before ") : QStringLiteral("after ")) + TriggerEventText(m) + CR
            + QStringLiteral(" on ") + tableOf(m) + QStringLiteral(" for ")
@@ -49,6 +54,7 @@ QString createStatement(const TTriggerFields& m)
 // The statement that puts the trigger into state to.
 QString stateStatement(const TTriggerFields& m, const QString& to)
 {
+    RequireName(m.table, NoTableMessage());
     QString word;
     if (to == QLatin1String("D"))
         word = QStringLiteral("disable ");
@@ -64,6 +70,7 @@ QString stateStatement(const TTriggerFields& m, const QString& to)
 
 QString commentStatement(const TTriggerFields& m)
 {
+    RequireName(m.table, NoTableMessage());
     const QString text = m.description.trimmed().isEmpty() ? QStringLiteral("null") : quoteLiteral(m.description);
     return QStringLiteral("comment on trigger ") + quoteIdent(m.name) + QStringLiteral(" on ") + tableOf(m) + CR
            + QStringLiteral("  is ") + text + QLatin1Char(';') + CR;

@@ -57,6 +57,7 @@ QString TriggerRenameStatement(const TTriggerFields& loaded, const QString& sche
 QString TriggerEventText(const TTriggerFields& model);
 
 extern const QString TriggerHiddenPartsMessage;
+extern const QString TriggerNoFunctionMessage; // "Select a trigger function!"
 
 // ---- Pick lists (parameter :asschema where named) ----
 // The schema's tables but the code-control tables: tablename.

@@ -32,6 +32,13 @@ TStatementContext context(const char* schema, bool cascade = false, bool codeCon
     return c;
 }
 
+// The selected-objects variant: several rows in one script.
+TStatementContext several(TStatementContext c)
+{
+    c.several = true;
+    return c;
+}
+
 struct DropCase
 {
     const char* name;
@@ -112,6 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"schema", bkSchema, row("Sales"), context("S", true), {QStringLiteral("drop schema \"Sales\" cascade;")}},
         DropCase{"languageCascade", bkLanguage, row("plperl"), context("S", true),
                  {QStringLiteral("drop language \"plperl\" cascade;")}},
+        // Several languages are dropped one by one without cascade, whatever the item said.
+        DropCase{"severalLanguagesNeverCascade", bkLanguage, row("plperl"), several(context("S", true)),
+                 {QStringLiteral("drop language \"plperl\";")}},
+        // An earlier row's cascade may have taken this one: the script goes on.
+        DropCase{"severalTablesCascade", bkTable, row("child"), several(context("S", true)),
+                 {QStringLiteral("drop table if exists \"S\".\"child\" cascade;")}},
+        DropCase{"severalTablesWithoutCascade", bkTable, row("t"), several(context("S")),
+                 {QStringLiteral("drop table \"S\".\"t\";")}},
+        DropCase{"severalDomainsCascade", bkDomain, row("d"), several(context("S", true)),
+                 {QStringLiteral("drop domain if exists \"S\".\"d\" cascade;")}},
+        DropCase{"severalPrimaryKeysCascade", bkPrimaryKey, row("pk", "t"), several(context("S", true)),
+                 {QStringLiteral("alter table \"S\".\"t\" \r drop constraint \"pk\" cascade;")}},
         // Under code control: the backup copy when it exists, then the control rows once no
         // object of that kind and name remains.
         DropCase{"controlledFunction", bkFunction, routine("it's", "integer"), context("S", false, true),
@@ -159,6 +178,9 @@ TEST(ObjectStatements, TriggerStateReindexTruncate)
     EXPECT_EQ(TriggerStateStatements(row("MyTrig", "T"), true, context("S", false, true)),
               QStringList({"alter table \"S\".\"T\" enable trigger \"MyTrig\";\r",
                            "--OBJECTS OF CODE CONTROL--\ralter table \"backup_S\".\"T\" enable trigger \"MyTrig\";\r"}));
+    // The list's names as they are: " T " and "T" are two tables.
+    EXPECT_EQ(TriggerStateStatements(row(" MyTrig", " T "), true, context("S")),
+              QStringList({"alter table \"S\".\" T \" enable trigger \" MyTrig\";\r"}));
     EXPECT_EQ(ReindexStatement(bkIndex, row("i x"), context("S")), QStringLiteral("reindex index \"S\".\"i x\";"));
     EXPECT_EQ(ReindexStatement(bkPrimaryKey, row("pk"), context("S")), QStringLiteral("reindex index \"S\".\"pk\";"));
     TObjectRow temporary = row("t");

@@ -135,6 +135,19 @@ TEST(RoleScript, EditWritesOneStatementPerChange)
     }
 }
 
+// A loaded name is the catalog's: a change of " r " never reaches "r".
+TEST(RoleScript, ALoadedNameKeepsItsBlanks)
+{
+    TRoleModel loaded = loadedRole();
+    loaded.name = QStringLiteral(" r ");
+    TRoleModel edited = loaded;
+    edited.canLogin = !loaded.canLogin;
+    EXPECT_EQ(BuildRoleScript(edited, loaded, 1),
+              QStringList({QStringLiteral("alter role \" r \" ") + (edited.canLogin ? "login;" : "nologin;")}));
+    edited.name = QStringLiteral(" q ");
+    EXPECT_EQ(BuildRoleScript(edited, loaded, 1).value(0), QStringLiteral("alter role \" r \" rename to \"q\";"));
+}
+
 TEST(RoleScript, AlwaysWithoutExpiryIsNoChange)
 {
     const TRoleModel loaded = role("r");

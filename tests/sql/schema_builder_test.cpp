@@ -47,6 +47,11 @@ const ScriptCase scriptCases[] = {
      {QStringLiteral("alter schema \"s\" rename to \"a\"\"b\";\r"),
       QStringLiteral("alter schema \"a\"\"b\" owner to \"Bob\";\r")}},
     {"unchangedIsEmpty", 1, schema("Sales"), [](TSchemaModel&) {}, {}},
+    // A loaded name is the catalog's: " spaced " is not "spaced". A typed one loses its blanks.
+    {"blanksOfALoadedNameKept", 1, schema(" spaced "), [](TSchemaModel& m) { m.description = QStringLiteral("c"); },
+     {QStringLiteral("comment on schema \" spaced \" is 'c';\r")}},
+    {"renameOfANameWithBlanks", 1, schema(" spaced "), [](TSchemaModel& m) { m.name = QStringLiteral(" other "); },
+     {QStringLiteral("alter schema \" spaced \" rename to \"other\";\r")}},
     {"emptiedComment", 1,
      [] {
          TSchemaModel m = schema("s");

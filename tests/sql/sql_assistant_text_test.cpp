@@ -32,13 +32,14 @@ TEST(SqlAssistantText, EachKindFromItsRows)
              + "comment on constraint \"ck\" on \"Sch\".\"t\"\n  is 'it''s';"},
         {"composite type", [] { return AssistantCompTypeText(S, " ct ", {{{"attribute_name", "a"}, {"type_schema", "pg_catalog"}, {"type_name", "integer"}, {"qtde_array", "0"}},
                                                                           {{"attribute_name", "b"}, {"type_schema", "pg_catalog"}, {"type_name", "numeric(8,2)"}, {"qtde_array", "0"}}}); },
-         // int4 shows as integer, never with its precision as a length
-         "create type \"Sch\".\"ct\" as (\n a integer,\n b numeric(8,2));"},
-        {"domain", [] { return AssistantDomainText(S, "d", {{"type_schema", "pg_catalog"}, {"type_name", "numeric(10,2)"},
+         // int4 shows as integer, never with its precision as a length; the name is the
+         // catalog's, blanks and all (" ct " and "ct" are two types)
+         "create type \"Sch\".\" ct \" as (\n a integer,\n b numeric(8,2));"},
+        {"domain", [] { return AssistantDomainText(S, " d", {{"type_schema", "pg_catalog"}, {"type_name", "numeric(10,2)"},
                                                             {"qtde_array", "0"},
                                                             {"domain_default", " 0 "}, {"not_null", "t"}, {"description", "money"}}); },
-         std::string("create domain \"Sch\".\"d\" as \n  numeric(10,2) default 0 not null;") + Comment
-             + "comment on domain \"Sch\".\"d\"\n  is 'money'"},
+         std::string("create domain \"Sch\".\" d\" as \n  numeric(10,2) default 0 not null;") + Comment
+             + "comment on domain \"Sch\".\" d\"\n  is 'money'"},
         {"domain with checks", [] { return AssistantDomainText(S, "d", {{"type_schema", "pg_catalog"}, {"type_name", "integer"}, {"qtde_array", "0"},
                                                                 {"domain_default", ""}, {"not_null", "f"}, {"description", ""}},
                                                                {{{"constraint_name", "Positive"}, {"condition", "(VALUE > 0)"}},

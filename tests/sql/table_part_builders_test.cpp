@@ -5,6 +5,7 @@
 #include "sql/uForeignKeyEditor.h"
 #include "sql/uIndexEditor.h"
 #include "sql/uPrimaryKeyEditor.h"
+#include "sql/uTablePickLists.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,8 @@ TCheckModel flagged(TCheckModel m, bool notValid, bool noInherit, const char* pa
 }
 
 const CheckCase checkCases[] = {
+    // A table box that shows nothing is refused, never sent as "".
+    {"noTable", check(), [](TCheckModel& m) { m.table.clear(); }, EditorModeEdit, "!Select a table!"},
     {"new", check(), [](TCheckModel&) {}, EditorModeNew,
      "alter table \"s\".\"orders\"\r  add constraint \"chk_orders_2\"\rcheck (qty > 0);\r"},
     {"newWithComment", check(), [](TCheckModel& m) { m.description = QStringLiteral("it's"); }, EditorModeNew,
@@ -195,6 +198,7 @@ TPrimaryKeyModel with(TPrimaryKeyModel m, const std::function<void(TPrimaryKeyMo
 }
 
 const KeyCase keyCases[] = {
+    {"noTable", primaryKey(), [](TPrimaryKeyModel& m) { m.table.clear(); }, EditorModeNew, "!Select a table!"},
     {"new", primaryKey(), [](TPrimaryKeyModel&) {}, EditorModeNew,
      "alter table \"s\".\"orders\" \r  add constraint \"pk_orders\" \r primary key (\"id\",\"line\");\r"},
     {"newWithFillFactorAndComment", primaryKey(), [](TPrimaryKeyModel& m) {
@@ -297,6 +301,7 @@ TEST_P(IndexScript, Builds)
 }
 
 const IndexCase indexCases[] = {
+    {"noTable", index(), [](TIndexModel& m) { m.table.clear(); }, EditorModeEdit, "!Select a table!"},
     {"newHashPartial", index(), [](TIndexModel& m) {
          m.method = QStringLiteral("hash");
          m.defaultFillFactor = false;
@@ -416,6 +421,9 @@ TEST_P(ForeignKeyScript, Builds)
 }
 
 const ForeignCase foreignCases[] = {
+    {"noTable", foreignKey(), [](TForeignKeyModel& m) { m.table.clear(); }, EditorModeNew, "!Select a table!"},
+    {"noReferencedTable", foreignKey(), [](TForeignKeyModel& m) { m.refTable.clear(); }, EditorModeNew,
+     "!Select the table the foreign key references!"},
     {"new", foreignKey(), [](TForeignKeyModel&) {}, EditorModeNew,
      "alter table \"s\".\"orders\" add constraint \"fk_orders_1\" \rforeign key (\"cust_id\") references "
      "\"s\".\"customers\" (\"id\") \r   on delete no action \r   on update no action \rnot deferrable; \r"},
@@ -476,3 +484,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForeignKeyScript, testing::ValuesIn(foreignCases
                          [](const testing::TestParamInfo<ForeignCase>& info) { return info.param.title; });
 
 } // namespace
+
+// ---- Default names --------------------------------------------------------------------------
+
+TEST(DefaultNames, KeyNamesAndFreeNumbers)
+{
+    // With no prefix the key takes the server's own name, its table part cut to 63 bytes.
+    EXPECT_EQ(DefaultPrimaryKeyName(QString(), QStringLiteral("orders")), QStringLiteral("orders_pkey"));
+    EXPECT_EQ(DefaultPrimaryKeyName(QStringLiteral(" "), QStringLiteral("orders")), QStringLiteral("orders_pkey"));
+    EXPECT_EQ(DefaultPrimaryKeyName(QStringLiteral("pk_"), QStringLiteral("orders")), QStringLiteral("pk_orders"));
+    const QString longName = QString(30, QChar(0x00e9)) + QStringLiteral("ab"); // 62 bytes
+    const QString cut = DefaultPrimaryKeyName(QString(), longName);
+    EXPECT_EQ(cut, QString(29, QChar(0x00e9)) + QStringLiteral("_pkey"));
+    EXPECT_LE(cut.toUtf8().size(), 63);
+
+    const QStringList taken = {QStringLiteral("t"), QStringLiteral("t_1"), QStringLiteral("orders_2")};
+    EXPECT_EQ(FreeName(QStringLiteral("t"), taken, 0, QStringLiteral("_")), QStringLiteral("t_2"));
+    EXPECT_EQ(FreeName(QStringLiteral("u"), taken, 0, QStringLiteral("_")), QStringLiteral("u"));
+    EXPECT_EQ(FreeName(QStringLiteral("orders"), taken, 2, QStringLiteral("_")), QStringLiteral("orders_3"));
+    EXPECT_EQ(FreeName(QStringLiteral("t"), taken, 0), QStringLiteral("t1"));
+}

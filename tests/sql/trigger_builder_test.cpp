@@ -97,6 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
                  m.enabled = false;
              },
              {drop, createDelete, QStringLiteral("alter table \"s\".\"t\"\rdisable trigger \"MyTrig\";\r"), comment}},
+        // A function no box shows is refused, never sent as ""().
+        Case{"NoFunctionRefused", QStringLiteral("O"),
+             [](TTriggerModel& m) {
+                 m.functionSchema.clear();
+                 m.functionName.clear();
+             },
+             {QStringLiteral("refused: ") + TriggerNoFunctionMessage}},
         Case{"HiddenPartsRefuseADefinitionChange", QStringLiteral("O"),
              [](TTriggerModel& m) { m.before = true; },
              {QStringLiteral("refused: ") + TriggerHiddenPartsMessage},
