@@ -1,16 +1,18 @@
 // How fast table data goes out to files and comes back, next to psql's \copy in the same run.
 //
 //   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
-//   build/bin/bench_table_data [ROWS]                          (default 1000000)
+//   build/bin/bench_table_data [--rows N] [--repeat R]        (default 1000000 rows, 3 repeats)
 //
 // It fills bench_table_data with ROWS rows (key, numeric(12,2), text with quotes, separators and
-// line breaks, date, timestamptz, boolean; a tenth of the values NULL), then, each in a child
-// process so that its peak resident memory is its own:
-//   - psql -c "\copy ... to" CSV, and "\copy ... from" that file into an empty copy;
-//   - the text export in the workbench's formats (Execute to a closed file), and its import into
-//     an empty copy;
-//   - the SQL, XML, Excel 2007 and OpenOffice exports;
-// and the same exports of the first tenth of the rows, whose peaks the full ones are set beside.
+// line breaks, date, timestamptz, boolean; a tenth of the values NULL). Each run, in turn and
+// each in a child process so that its peak resident memory is its own:
+//   - psql -c "\copy ... to" a file (text, as the export writes delimited text) and
+//     "\copy ... from" it into an empty copy: the references;
+//   - the text export in the workbench's formats (Execute to a closed file), and its import;
+//   - the SQL, XML, Excel 2007 and OpenOffice exports, and the same of the first tenth of the
+//     rows, whose peaks the full ones are set beside.
+// Every figure is reported (BenchReport) as the median of the repeats with its spread, as a ratio
+// to its reference taken in the same repeats, beside its goal, with the load average.
 // The server is the one named by KORVALDE_TEST_* (what scripts/test-server prints); the
 // database is KORVALDE_BENCH_DATABASE, else "postgres".
 
@@ -20,11 +22,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -70,17 +74,29 @@ bool psql(const QString& database, const QString& command)
     return p.exitCode() == 0;
 }
 
-void print(const char* what, const Figure& f)
+// One measure over the repeats; ok while every repeat ran.
+struct Series
 {
-    std::printf("  %-34s %8.2f s  %6ld MB%s\n", what, f.seconds, f.peakMb, f.ok ? "" : "  FAILED");
-}
+    std::vector<double> values;
+    bool ok = true;
+    void add(double v, bool fine)
+    {
+        values.push_back(v);
+        ok = ok && fine;
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const long long rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    BenchOptions opts;
+    opts.rows = 1000000;
+    if (!readBenchOptions(argc, argv, opts))
+        return 2;
+    const long long rows = opts.rows;
+    const int runs = opts.repeat;
     const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"));
     PgConnection c;
     c.open(serverParams(database));
@@ -122,42 +138,72 @@ int main(int argc, char** argv)
         });
     };
 
-    std::printf("%lld rows\n", rows);
-    const QString csv = dir.filePath(QStringLiteral("psql.csv"));
-    print("psql \\copy to (CSV)", inChild([&] {
-              return psql(database, QStringLiteral("\\copy bench_table_data to '%1' csv").arg(csv));
-          }));
-    print("psql \\copy from (CSV)", inChild([&] {
-              return psql(database, QStringLiteral("\\copy bench_table_data_psql from '%1' csv").arg(csv));
-          }));
+    BenchReport report("table data", runs);
+    report.note(QStringLiteral("%1 rows; references: psql \\copy to and from a file of the same table").arg(rows).toStdString());
+    const QString copyFile = dir.filePath(QStringLiteral("psql.txt"));
     const QString text = dir.filePath(QStringLiteral("out.txt"));
-    const Figure textFull = exportTo(ExportFormat::Text, text, rows);
-    print("text export", textFull);
-    print("text import", inChild([&] {
-              PgConnection child;
-              child.open(serverParams(database));
-              QList<ImportMapping> mapping;
-              int i = 0;
-              for (const ExportColumn& col : ReadTableColumns(child, target))
-                  mapping << ImportMapping{col.name, i++};
-              auto reader = makeTableDataReader(ImportFormat::Text, text, ImportOptions());
-              const ImportOutcome o = ImportTableData(child, target, mapping, *reader, DataFormats());
-              if (!o.ok)
-                  std::fprintf(stderr, "%s\n", qPrintable(o.message));
-              return o.ok;
-          }));
-    const Figure sqlFull = exportTo(ExportFormat::Sql, dir.filePath(QStringLiteral("out.sql")), rows);
-    print("SQL export", sqlFull);
-    print("XML export", exportTo(ExportFormat::Xml, dir.filePath(QStringLiteral("out.xml")), rows));
-    const Figure xlsxFull = exportTo(ExportFormat::Xlsx, dir.filePath(QStringLiteral("out.xlsx")), rows);
-    print("Excel 2007 export", xlsxFull);
-    print("OpenOffice export", exportTo(ExportFormat::Ods, dir.filePath(QStringLiteral("out.ods")), rows));
     const long long tenth = std::max(1LL, rows / 10);
-    std::printf("peaks beside the export of %lld rows\n", tenth);
-    print("text export", exportTo(ExportFormat::Text, dir.filePath(QStringLiteral("t.txt")), tenth));
-    print("SQL export", exportTo(ExportFormat::Sql, dir.filePath(QStringLiteral("t.sql")), tenth));
-    print("XML export", exportTo(ExportFormat::Xml, dir.filePath(QStringLiteral("t.xml")), tenth));
-    print("Excel 2007 export", exportTo(ExportFormat::Xlsx, dir.filePath(QStringLiteral("t.xlsx")), tenth));
-    print("OpenOffice export", exportTo(ExportFormat::Ods, dir.filePath(QStringLiteral("t.ods")), tenth));
-    return 0;
+    struct Format
+    {
+        ExportFormat format;
+        const char* name;
+        const char* suffix;
+        Series seconds, peak, tenthPeak;
+    };
+    Format formats[] = {{ExportFormat::Sql, "SQL export", "sql", {}, {}, {}},
+                        {ExportFormat::Xml, "XML export", "xml", {}, {}, {}},
+                        {ExportFormat::Xlsx, "Excel 2007 export", "xlsx", {}, {}, {}},
+                        {ExportFormat::Ods, "OpenOffice export", "ods", {}, {}, {}}};
+    Series copyTo, copyFrom, textOut, textIn, textPeak, textTenthPeak;
+    for (int run = 0; run < runs; ++run) {
+        std::fprintf(stderr, "run %d of %d\n", run + 1, runs);
+        // The reference and the figure one after the other, so that both meet the same load.
+        const Figure to = inChild([&] { return psql(database, QStringLiteral("\\copy bench_table_data to '%1'").arg(copyFile)); });
+        copyTo.add(to.seconds, to.ok);
+        const Figure out = exportTo(ExportFormat::Text, text, rows);
+        textOut.add(out.seconds, out.ok);
+        textPeak.add(double(out.peakMb), out.ok);
+        const Figure outTenth = exportTo(ExportFormat::Text, dir.filePath(QStringLiteral("t.txt")), tenth);
+        textTenthPeak.add(double(outTenth.peakMb), outTenth.ok);
+        psql(database, QStringLiteral("truncate bench_table_data_psql, bench_table_data_in"));
+        const Figure from = inChild([&] { return psql(database, QStringLiteral("\\copy bench_table_data_psql from '%1'").arg(copyFile)); });
+        copyFrom.add(from.seconds, from.ok);
+        const Figure in = inChild([&] {
+            PgConnection child;
+            child.open(serverParams(database));
+            QList<ImportMapping> mapping;
+            int i = 0;
+            for (const ExportColumn& col : ReadTableColumns(child, target))
+                mapping << ImportMapping{col.name, i++};
+            auto reader = makeTableDataReader(ImportFormat::Text, text, ImportOptions());
+            const ImportOutcome o = ImportTableData(child, target, mapping, *reader, DataFormats());
+            if (!o.ok)
+                std::fprintf(stderr, "%s\n", qPrintable(o.message));
+            return o.ok;
+        });
+        textIn.add(in.seconds, in.ok);
+        for (Format& f : formats) {
+            const Figure full = exportTo(f.format, dir.filePath(QStringLiteral("out.") + QLatin1String(f.suffix)), rows);
+            f.seconds.add(full.seconds, full.ok);
+            f.peak.add(double(full.peakMb), full.ok);
+            const Figure part = exportTo(f.format, dir.filePath(QStringLiteral("t.") + QLatin1String(f.suffix)), tenth);
+            f.tenthPeak.add(double(part.peakMb), part.ok);
+        }
+    }
+    auto measure = [&](const std::string& what, const Series& figure, const std::string& reference, const Series& base,
+                       const std::string& unit, const BenchGoal& goal) {
+        report.measure(what, figure.values, reference, base.values, unit, goal);
+        if (!figure.ok || !base.ok)
+            report.check(what + " ran", false, "a run failed");
+    };
+    measure("text export", textOut, "psql \\copy to", copyTo, "s", BenchGoal::atMost(1.5));
+    measure("text import", textIn, "psql \\copy from", copyFrom, "s", BenchGoal::none());
+    for (const Format& f : formats)
+        measure(f.name, f.seconds, "psql \\copy to", copyTo, "s", BenchGoal::none());
+    // A writer holds no more than a row: its peak is the same whatever the table's size.
+    const std::string tenthRows = QStringLiteral("peak of %1 rows").arg(tenth).toStdString();
+    measure("text export peak", textPeak, tenthRows, textTenthPeak, "MB", BenchGoal::atMost(1.5));
+    for (const Format& f : formats)
+        measure(std::string(f.name) + " peak", f.peak, tenthRows, f.tenthPeak, "MB", BenchGoal::atMost(1.5));
+    return report.finish();
 }

@@ -284,17 +284,13 @@ bool TFexportData::RunExport(const TableName& table, ExportFormat format, const 
     if (!m_connection)
         return false;
     QString clipboard;
-    try {
-        auto writer = makeTableDataWriter(format, fileName, options, &clipboard);
-        const qint64 rows = ExportTableData(*m_connection, table, *writer);
-        if (format == ExportFormat::Clipboard)
-            QApplication::clipboard()->setText(clipboard);
-        prompts().information(QStringLiteral("%1 row(s) exported.").arg(rows), this);
-        return true;
-    } catch (const TransferError& e) {
-        prompts().warning(e.message(), this);
-    } catch (const PgError& e) {
-        prompts().warning(e.text(), this);
+    const ExportOutcome outcome = ExportTableToFile(*m_connection, table, format, fileName, options, &clipboard);
+    if (!outcome.ok) {
+        prompts().warning(outcome.message, this);
+        return false;
     }
-    return false;
+    if (format == ExportFormat::Clipboard)
+        QApplication::clipboard()->setText(clipboard);
+    prompts().information(outcome.message, this);
+    return true;
 }

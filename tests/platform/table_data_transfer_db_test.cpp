@@ -250,6 +250,72 @@ TEST_F(TableDataTransfer, RefusalsComeWithTheServersMessage)
     EXPECT_TRUE(ListTransferTables(c, QStringLiteral("Sch\"ema")).contains(QStringLiteral("Ta;ble")));
 }
 
+// The server ends the session in the middle of a long export: what was written is no export of
+// the table, so it goes, and the message says in words what happened to the file.
+TEST_F(TableDataTransfer, AnExportTheServerCutsShortLeavesNoFileThatPassesForTheTable)
+{
+    db().execSuper(QStringLiteral("create table public.million as select g as id, repeat('x', 40) || g as label"
+                                  " from generate_series(1, 1000000) g; grant select on public.million to public;"));
+    const PgTestServer& s = PgTestServer::get();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), s.superPassword);
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c statement_timeout=60000"));
+    // Another session waits for the COPY to have started and ends its backend.
+    const QString kill = QStringLiteral(
+        "do $$ begin loop perform pg_sleep(0.2) from pg_stat_activity where pid <> pg_backend_pid()"
+        " and query like 'copy (select * from %million%'; exit when found; perform pg_sleep(0.005); end loop;"
+        " perform pg_terminate_backend(pid) from pg_stat_activity where pid <> pg_backend_pid()"
+        " and query like 'copy (select * from %million%'; end $$");
+    const TableName million{QStringLiteral("public"), QStringLiteral("million")};
+
+    for (const ExportFormat format : {ExportFormat::Text, ExportFormat::Xlsx, ExportFormat::Clipboard}) {
+        SCOPED_TRACE(exportFormatName(format).toStdString());
+        PgConnection c = db().connectUser();
+        QProcess killer;
+        killer.setProcessEnvironment(env);
+        killer.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), s.host,
+                                              QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.superUser,
+                                              QStringLiteral("-d"), db().name(), QStringLiteral("-c"), kill});
+        ASSERT_TRUE(killer.waitForStarted());
+        const QString file = format == ExportFormat::Clipboard ? QString() : dir.filePath(QStringLiteral("million.") + exportFormatSuffix(format));
+        QString clipboard;
+        const ExportOutcome o = ExportTableToFile(c, million, format, file, ExportOptions(), &clipboard);
+        ASSERT_TRUE(killer.waitForFinished(60000));
+        EXPECT_EQ(killer.exitCode(), 0) << killer.readAllStandardError().toStdString();
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.message.startsWith(QStringLiteral("The export did not finish"))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(QStringLiteral("terminat")) || o.message.contains(QStringLiteral("closed the connection")))
+            << "and the reason: " << o.message.toStdString();
+        if (format == ExportFormat::Clipboard) {
+            EXPECT_TRUE(clipboard.isEmpty());
+            EXPECT_TRUE(o.message.endsWith(QStringLiteral("Nothing was copied to the clipboard."))) << o.message.toStdString();
+        } else {
+            EXPECT_FALSE(QFile::exists(file)) << "the incomplete file is gone";
+            EXPECT_TRUE(o.message.endsWith(QStringLiteral("The incomplete file %1 was deleted.").arg(file))) << o.message.toStdString();
+        }
+    }
+
+    // A file the export never began to write is not the export's to delete.
+    const QString theirs = dir.filePath(QStringLiteral("theirs.txt"));
+    {
+        QFile f(theirs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    PgConnection c = db().connectUser();
+    const ExportOutcome o = ExportTableToFile(c, {QStringLiteral("public"), QStringLiteral("no such table")}, ExportFormat::Text,
+                                              theirs, ExportOptions());
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("does not exist"))) << o.message.toStdString();
+    QFile f(theirs);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+
+    const ExportOutcome done = ExportTableToFile(c, million, ExportFormat::Text, theirs, ExportOptions());
+    EXPECT_TRUE(done.ok);
+    EXPECT_EQ(done.message, QStringLiteral("1000000 row(s) exported."));
+}
+
 // The hard values: every type spelt at its edges, in a table and columns whose names carry
 // quotes, blanks and semicolons, two of them alike in their first ten characters.
 const TableName kHard{QStringLiteral("Sch\"ema"), QStringLiteral(" Hard; \"values\" ")};

@@ -3,6 +3,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -84,6 +85,26 @@ private:
     QString m_old;
 };
 
+// A writer that notes when its target has been opened (and a file of that name replaced).
+class Begun : public TableDataWriter
+{
+public:
+    Begun(TableDataWriter& writer, bool& begun) : m_writer(writer), m_begun(begun) {}
+    void begin(const QList<ExportColumn>& columns) override
+    {
+        m_writer.begin(columns);
+        m_begun = true;
+    }
+    void row(const PgRow& values) override { m_writer.row(values); }
+    void end() override { m_writer.end(); }
+    bool takesCopyLines() const override { return m_writer.takesCopyLines(); }
+    void copyLine(const char* data, int size) override { m_writer.copyLine(data, size); }
+
+private:
+    TableDataWriter& m_writer;
+    bool& m_begun;
+};
+
 } // namespace
 
 QString TableName::qualified() const
@@ -160,6 +181,49 @@ qint64 ExportTableData(PgConnection& connection, const TableName& table, TableDa
     if (progress)
         progress(rows);
     return rows;
+}
+
+ExportOutcome ExportTableToFile(PgConnection& connection, const TableName& table, ExportFormat format,
+                                const QString& fileName, const ExportOptions& options, QString* clipboard)
+{
+    ExportOutcome outcome;
+    const bool toFile = format != ExportFormat::Clipboard;
+    QString reason;
+    bool started = false;
+    try {
+        auto writer = makeTableDataWriter(format, fileName, options, clipboard);
+        Begun begun(*writer, started);
+        outcome.rows = ExportTableData(connection, table, begun, [&](qint64 rows) { outcome.rows = rows; });
+        outcome.ok = true;
+        outcome.message = QStringLiteral("%1 row(s) exported.").arg(outcome.rows);
+        return outcome;
+    } catch (const TransferError& e) {
+        reason = e.message();
+    } catch (const PgError& e) {
+        reason = e.text().trimmed();
+    }
+    // The writer is gone by now, its file closed. One that never began wrote nothing: a file
+    // of that name is someone else's.
+    if (!started) {
+        outcome.message = reason;
+        return outcome;
+    }
+    QString fate;
+    if (!toFile) {
+        if (clipboard)
+            clipboard->clear();
+        fate = QStringLiteral("Nothing was copied to the clipboard.");
+    } else if (!QFile::exists(fileName)) {
+        fate = QStringLiteral("No file was written.");
+    } else if (QFile::remove(fileName)) {
+        fate = QStringLiteral("The incomplete file %1 was deleted.").arg(fileName);
+    } else {
+        fate = QStringLiteral("The file %1 is incomplete and could not be deleted: do not use it.").arg(fileName);
+    }
+    outcome.message = QStringLiteral("The export did not finish (about %1 row(s) had been read): %2\n\n%3")
+                          .arg(outcome.rows)
+                          .arg(reason, fate);
+    return outcome;
 }
 
 ImportOutcome ImportTableData(PgConnection& connection, const TableName& table, const QList<ImportMapping>& mapping,

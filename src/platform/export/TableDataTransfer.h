@@ -35,6 +35,20 @@ QList<ExportColumn> ReadTableColumns(PgConnection& connection, const TableName& 
 qint64 ExportTableData(PgConnection& connection, const TableName& table, TableDataWriter& writer,
                        const std::function<void(qint64)>& progress = {});
 
+struct ExportOutcome
+{
+    bool ok = false;
+    qint64 rows = 0;
+    QString message; // n + " row(s) exported." or why the export did not finish
+};
+
+// Exports the table in format into fileName (the clipboard target into *clipboard). An export
+// that does not finish (a lost connection, a server that stops the COPY, a full disk) leaves no
+// file that could pass for the table: the incomplete file is deleted, and the message says so
+// in words, with the rows read until then and the reason.
+ExportOutcome ExportTableToFile(PgConnection& connection, const TableName& table, ExportFormat format,
+                                const QString& fileName, const ExportOptions& options, QString* clipboard = nullptr);
+
 // Which source field fills which column of the table.
 struct ImportMapping
 {
