@@ -262,7 +262,7 @@ TEST_F(TableDataTransfer, AnExportTheServerCutsShortLeavesNoFileThatPassesForThe
     env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c statement_timeout=60000"));
     // Another session waits for the COPY to have started and ends its backend.
     const QString kill = QStringLiteral(
-        "do $$ begin loop perform pg_sleep(0.2) from pg_stat_activity where pid <> pg_backend_pid()"
+        "do $$ begin loop perform pg_sleep(0.05) from pg_stat_activity where pid <> pg_backend_pid()"
         " and query like 'copy (select * from %million%'; exit when found; perform pg_sleep(0.005); end loop;"
         " perform pg_terminate_backend(pid) from pg_stat_activity where pid <> pg_backend_pid()"
         " and query like 'copy (select * from %million%'; end $$");
@@ -280,7 +280,9 @@ TEST_F(TableDataTransfer, AnExportTheServerCutsShortLeavesNoFileThatPassesForThe
         const QString file = format == ExportFormat::Clipboard ? QString() : dir.filePath(QStringLiteral("million.") + exportFormatSuffix(format));
         QString clipboard;
         const ExportOutcome o = ExportTableToFile(c, million, format, file, ExportOptions(), &clipboard);
-        ASSERT_TRUE(killer.waitForFinished(60000));
+        // The export's own waits may have seen the killer end already.
+        if (killer.state() != QProcess::NotRunning)
+            ASSERT_TRUE(killer.waitForFinished(60000));
         EXPECT_EQ(killer.exitCode(), 0) << killer.readAllStandardError().toStdString();
         EXPECT_FALSE(o.ok);
         EXPECT_TRUE(o.message.startsWith(QStringLiteral("The export did not finish"))) << o.message.toStdString();
