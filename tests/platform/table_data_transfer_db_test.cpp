@@ -260,12 +260,11 @@ TEST_F(TableDataTransfer, AnExportTheServerCutsShortLeavesNoFileThatPassesForThe
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), s.superPassword);
     env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c statement_timeout=60000"));
-    // Another session waits for the COPY to have started and ends its backend.
+    // Another session waits for the export's COPY to have started and ends its backend.
     const QString kill = QStringLiteral(
-        "do $$ begin loop perform pg_sleep(0.05) from pg_stat_activity where pid <> pg_backend_pid()"
+        "do $$ begin loop perform pg_sleep(0.05) from pg_stat_activity where pid = %1 and state = 'active'"
         " and query like 'copy (select * from %million%'; exit when found; perform pg_sleep(0.005); end loop;"
-        " perform pg_terminate_backend(pid) from pg_stat_activity where pid <> pg_backend_pid()"
-        " and query like 'copy (select * from %million%'; end $$");
+        " perform pg_terminate_backend(%1); end $$");
     const TableName million{QStringLiteral("public"), QStringLiteral("million")};
 
     for (const ExportFormat format : {ExportFormat::Text, ExportFormat::Xlsx, ExportFormat::Clipboard}) {
@@ -275,7 +274,7 @@ TEST_F(TableDataTransfer, AnExportTheServerCutsShortLeavesNoFileThatPassesForThe
         killer.setProcessEnvironment(env);
         killer.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), s.host,
                                               QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.superUser,
-                                              QStringLiteral("-d"), db().name(), QStringLiteral("-c"), kill});
+                                              QStringLiteral("-d"), db().name(), QStringLiteral("-c"), kill.arg(c.backendPid())});
         ASSERT_TRUE(killer.waitForStarted());
         const QString file = format == ExportFormat::Clipboard ? QString() : dir.filePath(QStringLiteral("million.") + exportFormatSuffix(format));
         QString clipboard;
