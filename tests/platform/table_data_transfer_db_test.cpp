@@ -6,12 +6,14 @@
 #include "platform/pg/PgQuote.h"
 #include "support/PgTestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QSet>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -276,12 +278,23 @@ TEST_F(TableDataTransfer, AnExportTheServerCutsShortLeavesNoFileThatPassesForThe
                                               QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.superUser,
                                               QStringLiteral("-d"), db().name(), QStringLiteral("-c"), kill.arg(c.backendPid())});
         ASSERT_TRUE(killer.waitForStarted());
+        // The export starts once the killer watches: a slow psql start would miss a quick export.
+        PgConnection watch = db().connectSuper();
+        QElapsedTimer waited;
+        waited.start();
+        while (watch.query(QStringLiteral("select count(*) from pg_stat_activity where pid <> pg_backend_pid()"
+                                          " and query like 'do $$ begin loop perform pg_sleep(0.05)%'"))
+                   .value(0, 0) == QLatin1String("0")) {
+            ASSERT_LT(waited.elapsed(), 30000) << killer.readAllStandardError().toStdString();
+            QThread::msleep(10);
+        }
         const QString file = format == ExportFormat::Clipboard ? QString() : dir.filePath(QStringLiteral("million.") + exportFormatSuffix(format));
         QString clipboard;
         const ExportOutcome o = ExportTableToFile(c, million, format, file, ExportOptions(), &clipboard);
         // The export's own waits may have seen the killer end already.
-        if (killer.state() != QProcess::NotRunning)
+        if (killer.state() != QProcess::NotRunning) {
             ASSERT_TRUE(killer.waitForFinished(60000));
+        }
         EXPECT_EQ(killer.exitCode(), 0) << killer.readAllStandardError().toStdString();
         EXPECT_FALSE(o.ok);
         EXPECT_TRUE(o.message.startsWith(QStringLiteral("The export did not finish"))) << o.message.toStdString();
