@@ -271,22 +271,22 @@ TEST_P(SourceControlDb, StatesOfTheStorageAndWhatEnableMakesOfThem)
         QString refusedFor; // what Enable names when it refuses to adopt the backup schema
     };
     const QList<Case> cases = {
-        {"off", {}, TCodeControlState::Off},
-        {"on", backup + control + history, TCodeControlState::On},
-        {"backup only", backup, TCodeControlState::Incomplete},
-        {"tables only", control + history, TCodeControlState::Incomplete},
-        {"no history", backup + control, TCodeControlState::Incomplete},
+        {"off", {}, TCodeControlState::Off, {}},
+        {"on", backup + control + history, TCodeControlState::On, {}},
+        {"backup only", backup, TCodeControlState::Incomplete, {}},
+        {"tables only", control + history, TCodeControlState::Incomplete, {}},
+        {"no history", backup + control, TCodeControlState::Incomplete, {}},
         {"column gone", backup + control + QString(history).replace(QStringLiteral("description varchar(300), "), QString()),
-         TCodeControlState::Incomplete},
+         TCodeControlState::Incomplete, {}},
         {"wider", backup + QStringLiteral("create table @S.xx_source_control (schema_backup text, object_name text, "
                                           "object_type varchar(200), checked_user text, checked_date timestamptz, "
                                           "state varchar(5), note text); ") + history,
-         TCodeControlState::On},
+         TCodeControlState::On, {}},
         {"other type", backup + QString(control).replace(QStringLiteral("state char(1)"), QStringLiteral("state int"))
                            + history,
-         TCodeControlState::OtherLayout},
+         TCodeControlState::OtherLayout, {}},
         {"narrow", backup + control + QString(history).replace(QStringLiteral("varchar(300)"), QStringLiteral("varchar(30)")),
-         TCodeControlState::OtherLayout},
+         TCodeControlState::OtherLayout, {}},
         // The user's own schema of that name, which another schema builds on: not adopted.
         {"users own", backup + QStringLiteral("create function @B.f() returns int language sql as 'select 1'; "
                                               "create view @B.v as select @B.f() as x; create schema @B_t; "
