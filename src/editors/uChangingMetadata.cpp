@@ -100,7 +100,7 @@ void TFchangingMetadata::btnCommitClick()
 {
     if (!m_connection)
         return;
-    const TApplyOutcome outcome = ApplyScriptText(*m_connection, meScript->text(), RunAlone);
+    const TApplyOutcome outcome = ApplyScriptText(*m_connection, meScript->text(), RunAlone, Check);
     switch (outcome.status) {
     case TApplyOutcome::Committed:
         m_committed = true;
@@ -108,7 +108,8 @@ void TFchangingMetadata::btnCommitClick()
         accept();
         return;
     case TApplyOutcome::Empty:
-        // Nothing was sent: as Rollback.
+    case TApplyOutcome::Stale:
+        // Nothing was applied: as Rollback.
         reject();
         return;
     case TApplyOutcome::Refused:
@@ -134,7 +135,7 @@ void TFchangingMetadata::btnCopyClipboardClick()
 }
 
 bool ShowChangingMetadata(QWidget* owner, TRefreshableWindow* opener, PgConnection& connection,
-                          const QStringList& statements, int changeKind, bool runAlone)
+                          const QStringList& statements, int changeKind, bool runAlone, const TApplyCheck& check)
 {
     if (statements.isEmpty())
         return false;
@@ -143,6 +144,7 @@ bool ShowChangingMetadata(QWidget* owner, TRefreshableWindow* opener, PgConnecti
     dialog->Statements = &statements;
     dialog->Opener = opener;
     dialog->RunAlone = runAlone;
+    dialog->Check = check;
     dialog->Init(connection);
     dialog->ChangeKind = changeKind;
     // Only a commit accepts the dialog (which frees itself when exec returns).

@@ -6,6 +6,8 @@
 // one transaction (uApplyScript) and refreshes the open windows of the object's kind
 // (uRefreshEditors); Rollback closes without running anything.
 
+#include "sql/uApplyScript.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -43,6 +45,10 @@ public:
     TRefreshableWindow* Opener = nullptr;
     // The opener knows that its one statement cannot run inside a transaction block.
     bool RunAlone = false;
+    // The opener's check that its object is still as it read it, run inside Commit's
+    // transaction before the script; when it fails nothing runs and the dialog closes, leaving
+    // the opener to tell the user.
+    TApplyCheck Check;
 
     // Binds the dialog to the connection, styles the memo and fills it with Statements, each
     // followed by a carriage return.
@@ -67,4 +73,5 @@ extern QPointer<TFchangingMetadata> FchangingMetadata;
 // list, sets the code and the opener, shows it modally. True when the script was committed.
 // An empty list opens no dialog and returns false.
 bool ShowChangingMetadata(QWidget* owner, TRefreshableWindow* opener, PgConnection& connection,
-                          const QStringList& statements, int changeKind, bool runAlone = false);
+                          const QStringList& statements, int changeKind, bool runAlone = false,
+                          const TApplyCheck& check = {});

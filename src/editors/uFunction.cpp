@@ -187,6 +187,15 @@ QWidget* TFroutineEditor::BuildProperties(QWidget* extra)
     return properties;
 }
 
+void TFroutineEditor::LoadObject()
+{
+    TFobjectEditorOf::LoadObject();
+    const QString& body = Loaded.definition;
+    smDefinition->setEolMode(body.contains(QLatin1String("\r\n")) ? QsciScintilla::EolWindows
+                             : body.contains(QLatin1Char('\r'))     ? QsciScintilla::EolMac
+                                                                    : QsciScintilla::EolUnix);
+}
+
 void TFroutineEditor::SetTemplate()
 {
     if (Mode != EditorModeNew)

@@ -37,6 +37,9 @@ protected:
     QWidget* BuildProperties(QWidget* extra);
     TPermissionTarget PermissionTarget() const override;
     void CommitTarget() override;
+    // Enter in the Definition writes the line break the loaded body uses: an edit adds no
+    // other kind to it.
+    void LoadObject() override;
     // Under code control a rename renames the backup copy and the control rows too.
     QStringList BuildScript() override;
 };

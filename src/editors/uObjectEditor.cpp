@@ -397,16 +397,56 @@ bool TFobjectEditor::ApplyScript(int changeKind, bool runAlone)
     if (!m_connection || Statements.isEmpty())
         return false;
     m_applying = true;
+    m_changedMeanwhile = false;
+    // A script built against the loaded values would put back what another session changed
+    // since: its statements run only while the object is still as loaded.
+    TApplyCheck check;
+    if (Mode == EditorModeEdit && changeKind == Kind().changeKind)
+        check = [this](PgConnection& connection) {
+            const bool same = StillAsLoaded(connection);
+            m_changedMeanwhile = !same;
+            return same;
+        };
     const QPointer<TFobjectEditor> self = this;
-    const bool committed = ShowChangingMetadata(this, this, *m_connection, Statements, changeKind, runAlone);
+    const bool committed = ShowChangingMetadata(this, this, *m_connection, Statements, changeKind, runAlone, check);
     if (!self)
         return committed;
     m_applying = false;
+    if (!committed && m_changedMeanwhile) {
+        m_changedMeanwhile = false;
+        TApplyOutcome stale;
+        stale.status = TApplyOutcome::Stale;
+        if (prompts().question(stale.message() + QStringLiteral("\n\nLoad it again? What this window shows now will be lost."),
+                               this, Prompts::No)
+            == Prompts::Yes)
+            ReloadObject();
+    }
     if (m_closeAfterApply && !m_inCloseEvent) {
         m_closeAfterApply = false;
         close();
     }
     return committed;
+}
+
+bool TFobjectEditor::ReloadObject()
+{
+    if (!m_connection || Mode != EditorModeEdit)
+        return false;
+    try {
+        LoadObject();
+    } catch (const TObjectNotFound&) {
+        prompts().warning(TObjectNotFound::message(), this);
+        return false;
+    } catch (const PgError& e) {
+        prompts().warning(e.text(), this);
+        return false;
+    }
+    for (Page& page : m_pages)
+        if (page.load == TPageLoad::FirstVisit)
+            page.loaded = false;
+    pcPropertiesChange();
+    Modified = false;
+    return true;
 }
 
 void TFobjectEditor::CloseAfterApply()

@@ -141,8 +141,13 @@ public:
     bool Init(const TEditorTarget& target, TEditorHost& host) override;
     // Compile: true when the script was committed.
     bool btnCompileClick();
-    // The one road to the apply dialog: true when the statements were committed.
+    // The one road to the apply dialog: true when the statements were committed. The window's
+    // own script for an existing object runs only while the object is still as the window
+    // loaded it; otherwise nothing runs and the user may load it again.
     bool ApplyScript(int changeKind, bool runAlone = false);
+    // Reads the object again into the inputs and the loaded values; what the window showed is
+    // dropped. False (and a warning shown) when it could not be read.
+    bool ReloadObject();
     // After a commit of this window's script (the apply dialog's refresh calls it).
     virtual void AfterCommit();
     void LoadPermissions();
@@ -188,6 +193,9 @@ protected:
     // New mode: the inputs of a new object.
     virtual void PrepareNew() = 0;
     virtual QStringList BuildScript() = 0;
+    // Inside the apply's transaction: the object as the server holds it now still equals what
+    // the window loaded. A kind without a loaded model has nothing to compare.
+    virtual bool StillAsLoaded(PgConnection&) { return true; }
     // The DDL page's text, comment block included.
     virtual QString BuildDDL() = 0;
     virtual QString NameInput() const = 0;
@@ -260,6 +268,7 @@ private:
     int m_ddlPage = -1;
     TTextFinder m_finder;
     bool m_applying = false;
+    bool m_changedMeanwhile = false; // the last apply's check found the object changed
     bool m_closeAfterApply = false;
     bool m_inCloseEvent = false;
     bool m_closing = false;
@@ -414,6 +423,17 @@ protected:
         ShowModel(fresh);
     }
     QStringList BuildScript() override { return m_def.buildScript(Inputs(), Loaded, Mode); }
+    bool StillAsLoaded(PgConnection& connection) override
+    {
+        try {
+            return SameObject(m_def.load(connection, Target), Loaded);
+        } catch (const TObjectNotFound&) {
+            return false;
+        }
+    }
+    // Whether two reads of the object say the same; a kind whose model holds what moves without
+    // anyone editing the object (a sequence's position) leaves that out.
+    virtual bool SameObject(const Model& now, const Model& loaded) const { return now == loaded; }
     QString BuildDDL() override
     {
         const Model m = Inputs();

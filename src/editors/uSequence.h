@@ -35,6 +35,10 @@ public:
 
 protected:
     void LoadObject() override;
+    bool SameObject(const TSequenceModel& now, const TSequenceModel& loaded) const override
+    {
+        return SameSequenceDefinition(now, loaded);
+    }
     void PrepareNew() override;
     void CommitTarget() override;
 };

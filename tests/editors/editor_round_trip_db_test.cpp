@@ -173,6 +173,25 @@ const QList<TRoundTripCase>& cases()
                 m.description = QStringLiteral("it's");
             },
             QStringLiteral("drop function %1.\"F \"\"2\"\"\"(integer, text)"), true),
+        // A body that starts with a line break, is indented and has blanks before its line
+        // ends: an edit changes the edited word alone, an unchanged Compile gives it back whole.
+        RoundTrip<TFunctionModel>(
+            QStringLiteral("functionBodyKeepsItsLayout"),
+            QStringLiteral("create function %1.lay(a integer) returns integer language plpgsql"
+                           " as $$\n    begin\n      return a;  \n    end;\n  $$"),
+            {LoadFunction, BuildFunctionScript, BuildFunctionDDL, {}, {}}, named(QStringLiteral("lay")),
+            [](TFunctionModel& m) {
+                EXPECT_EQ(m.definition, QStringLiteral("\n    begin\n      return a;  \n    end;\n  "));
+                m.definition.replace(QStringLiteral("return a;"), QStringLiteral("return a * 2;"));
+            },
+            QStringLiteral("drop function %1.lay(integer)"), true),
+        RoundTrip<TFunctionModel>(
+            QStringLiteral("triggerFunctionBodyKeepsItsLayout"),
+            QStringLiteral("create function %1.tlay() returns trigger language plpgsql"
+                           " as $$\r\n\tbegin\r\n\t\treturn new;\r\n\tend;$$"),
+            {LoadTriggerFunction, BuildTriggerFunctionScript, BuildFunctionDDL, {}, {}}, named(QStringLiteral("tlay")),
+            [](TFunctionModel& m) { m.definition.replace(QStringLiteral("new;"), QStringLiteral("old;")); },
+            QStringLiteral("drop function %1.tlay()"), true),
         RoundTrip<TFunctionModel>(
             QStringLiteral("procedureComment"),
             QStringLiteral("create procedure %1.p(inout a integer) language sql as $$select a$$"),

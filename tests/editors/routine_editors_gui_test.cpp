@@ -2,6 +2,7 @@
 // names, against the test server.
 #include "editors/uChangingMetadata.h"
 #include "editors/uFunction.h"
+#include "editors/uSequence.h"
 #include "editors/uTrigger.h"
 #include "editors/uTriggerFunction.h"
 #include "editors/uView.h"
@@ -134,6 +135,56 @@ TEST_F(RoutineEditors, NewFunctionCompilesThenReplacesItselfInPlace)
                          .arg(quoteLiteral(quoteIdent(schema)))),
               QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("select %1(1)").arg(q(QStringLiteral("f")))), QStringLiteral("3"));
+}
+
+// Two windows on one function, each on a session of its own. The one opened first compiles a
+// comment after the other committed a new body: nothing runs, it is told, loads the function
+// again, and its next Compile keeps the new body. A sequence's position moved by another session
+// is no change of the sequence.
+TEST_F(RoutineEditors, AWindowOpenedBeforeAnotherSessionsCommitPutsNothingBack)
+{
+    db().execSuper(QStringLiteral("create function %1() returns integer language sql as $$\n  select 1;\n$$;"
+                                  " create sequence %2")
+                       .arg(q(QStringLiteral("f")), q(QStringLiteral("s"))));
+    const QString bodySql = QStringLiteral("select prosrc || '|' || coalesce(obj_description(oid, 'pg_proc'), '-')"
+                                           " from pg_proc where oid = %1::regprocedure")
+                                .arg(quoteLiteral(q(QStringLiteral("f")) + QStringLiteral("()")));
+    auto* older = open<TFfunction>(bkFunction, EditorModeEdit, QStringLiteral("f"));
+    ASSERT_TRUE(older);
+    TestEditorHost otherSession(schema, true);
+    TEditorTarget t;
+    t.schema = schema;
+    t.name = QStringLiteral("f");
+    t.mode = EditorModeEdit;
+    auto* newer = dynamic_cast<TFfunction*>(OpenWindow(bkFunction, TWindowRole::Editor, t, otherSession));
+    ASSERT_TRUE(newer);
+    windows << newer;
+
+    newer->smDefinition->setText(QStringLiteral("\n  select 2;\n"));
+    commitNextDialog();
+    ASSERT_TRUE(newer->btnCompileClick());
+    ASSERT_EQ(scalar(bodySql), QStringLiteral("\n  select 2;\n|-"));
+
+    older->smDescription->setText(QStringLiteral("a comment"));
+    commitNextDialog();
+    prompts.expect(ScriptedPrompts::Question, QStringLiteral("changed since this window loaded it"), Prompts::Yes);
+    EXPECT_FALSE(older->btnCompileClick());
+    EXPECT_EQ(scalar(bodySql), QStringLiteral("\n  select 2;\n|-")) << "nothing of the stale script ran";
+    EXPECT_EQ(older->smDefinition->text(), QStringLiteral("\n  select 2;\n")) << "loaded again";
+    EXPECT_TRUE(older->smDescription->text().isEmpty());
+    EXPECT_FALSE(older->Modified);
+
+    older->smDescription->setText(QStringLiteral("a comment"));
+    commitNextDialog();
+    ASSERT_TRUE(older->btnCompileClick());
+    EXPECT_EQ(scalar(bodySql), QStringLiteral("\n  select 2;\n|a comment"));
+
+    auto* sequence = open<TFsequence>(bkSequence, EditorModeEdit, QStringLiteral("s"));
+    ASSERT_TRUE(sequence);
+    otherSession.connection.query(QStringLiteral("select nextval(%1)").arg(quoteLiteral(q(QStringLiteral("s")))));
+    sequence->smDescription->setText(QStringLiteral("counts"));
+    commitNextDialog();
+    EXPECT_TRUE(sequence->btnCompileClick());
 }
 
 TEST_F(RoutineEditors, ReadOnlyAndArgumentsTheGridCannotShow)
