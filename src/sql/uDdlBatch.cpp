@@ -158,7 +158,9 @@ QHash<QString, TSequencePosition> sequencePositions(PgConnection& connection, co
 
 } // namespace
 
-QList<TDdlBatchText> LoadObjectsDdl(PgConnection& connection, const TDdlContext& ctx, const QString& kind,
+namespace {
+
+QList<TDdlBatchText> loadObjectsDdl(PgConnection& connection, const TDdlContext& ctx, const QString& kind,
                                     const QList<TDdlObject>& all)
 {
     QList<TDdlObject> objects;
@@ -175,7 +177,7 @@ QList<TDdlBatchText> LoadObjectsDdl(PgConnection& connection, const TDdlContext&
             firstBy(rowsFor(connection, table ? DdlSql::table(schema, kAnyName) : DdlSql::view(schema, kAnyName), names),
                     table ? "tablename" : "view_name");
         QHash<QString, QList<TCatalogRow>> columns;
-        for (const TCatalogRow& c : rowsFor(connection, DdlSql::tableColumns(schema, kAnyName), found.keys()))
+        for (const TCatalogRow& c : rowsFor(connection, DdlSql::tableColumns(schema, kAnyName, table), found.keys()))
             if (col(c, "owner_schema") == ctx.schema())
                 columns[col(c, "owner_name")].append(c);
         QHash<QString, QList<TCatalogRow>> parents;
@@ -319,4 +321,15 @@ QList<TDdlBatchText> LoadObjectsDdl(PgConnection& connection, const TDdlContext&
     for (const TDdlObject& o : all)
         out.append(o.kind == kind ? texts.at(next++) : TDdlBatchText());
     return out;
+}
+
+} // namespace
+
+QList<TDdlBatchText> LoadObjectsDdl(PgConnection& connection, const TDdlContext& ctx, const QString& kind,
+                                    const QList<TDdlObject>& objects)
+{
+    // Read as the single-object loaders read: names the server prints carry their schema.
+    QList<TDdlBatchText> texts;
+    WithCatalogSearchPath(connection, [&] { texts = loadObjectsDdl(connection, ctx, kind, objects); });
+    return texts;
 }

@@ -5,6 +5,8 @@
 
 #include "platform/pg/PgConnection.h"
 
+#include <QSet>
+
 namespace {
 
 QList<TCatalogRow> rows(PgConnection& connection, const QString& sql, const PgParams& params = {})
@@ -47,9 +49,67 @@ QString routines(PgConnection& connection, const TDdlContext& ctx, const QString
     return out;
 }
 
+// The connections inside WithCatalogSearchPath (all on the one thread of the windows).
+QSet<const PgConnection*>& onPath()
+{
+    static QSet<const PgConnection*> connections;
+    return connections;
+}
+
+QString loadObjectDdl(PgConnection& connection, const TDdlContext& ctx, const TDdlObject& object);
+
 } // namespace
 
+void WithCatalogSearchPath(PgConnection& connection, const std::function<void()>& read)
+{
+    if (onPath().contains(&connection) || connection.transactionFailed()) {
+        // A failed transaction takes nothing but its rollback: the reads report that themselves.
+        read();
+        return;
+    }
+    const bool own = !connection.inTransaction();
+    // A catalog read neither begins the user's transaction nor tells anyone of its own; inside
+    // the user's, the savepoint keeps the setting from outliving the reads.
+    if (own)
+        connection.exec(QStringLiteral("begin; set local search_path = pg_catalog"), {}, PgConnection::Mode::Catalog);
+    else
+        connection.exec(QStringLiteral("savepoint korvalde_path; set local search_path = pg_catalog"), {},
+                        PgConnection::Mode::Raw);
+    onPath().insert(&connection);
+    // Undoing the savepoint (or the own transaction) undoes the setting with it; reads leave
+    // nothing else to keep.
+    const auto restore = [&] {
+        onPath().remove(&connection);
+        if (!connection.inTransaction())
+            return;
+        if (own)
+            connection.exec(QStringLiteral("rollback"), {}, PgConnection::Mode::Catalog);
+        else
+            connection.exec(QStringLiteral("rollback to savepoint korvalde_path; release savepoint korvalde_path"), {},
+                            PgConnection::Mode::Raw);
+    };
+    try {
+        read();
+    } catch (...) {
+        try {
+            restore();
+        } catch (const PgError&) {
+        }
+        throw;
+    }
+    restore();
+}
+
 QString LoadObjectDdl(PgConnection& connection, const TDdlContext& ctx, const TDdlObject& object)
+{
+    QString text;
+    WithCatalogSearchPath(connection, [&] { text = loadObjectDdl(connection, ctx, object); });
+    return text;
+}
+
+namespace {
+
+QString loadObjectDdl(PgConnection& connection, const TDdlContext& ctx, const TDdlObject& object)
 {
     const QString& k = object.kind;
     if (k == QLatin1String("table"))
@@ -80,6 +140,8 @@ QString LoadObjectDdl(PgConnection& connection, const TDdlContext& ctx, const TD
         return LoadCompTypeDdl(connection, ctx, object.name);
     return QString();
 }
+
+} // namespace
 
 QString LoadTableDdl(PgConnection& connection, const TDdlContext& ctx, const QString& name)
 {

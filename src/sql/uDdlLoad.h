@@ -3,14 +3,26 @@
 // Loaders: connection + schema + object -> DDL text. Each runs its kind's catalog queries
 // (uDdlQueries) on the connection, as catalog reads (inside the user's open transaction they
 // run under a savepoint), and writes the text (uDdlText). A missing object gives "".
-// Server errors come out as PgError.
+// Server errors come out as PgError. LoadObjectDdl and the batch loaders read under
+// WithCatalogSearchPath; the loaders of one kind read on the path they find, so that a caller
+// reading several texts takes that path once around them all.
 
 #include "uDdlText.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class PgConnection;
+
+// Runs read, whose catalog reads then see a search path of pg_catalog alone: every name the
+// server prints in them (a default, a cast, a view's query, a trigger's WHEN) carries its
+// schema, whatever path the session has, so that a text written from them means the same in
+// any session. The session's own path is as it was afterwards, whatever read does: the setting
+// lives in a savepoint of the open transaction, or in a transaction of its own that ends with
+// read and is never reported as the user's. Inside another such call it only runs read.
+void WithCatalogSearchPath(PgConnection& connection, const std::function<void()>& read);
 
 // One object of a browser list. table narrows names that several tables may share
 // (foreign keys, checks, triggers, rules); argumentTypes (the function's argument type oids

@@ -481,6 +481,15 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr, bool i
                " pg_get_expr(ad.adbin, ad.adrelid) as column_default,"
                " col_description(a.attrelid, a.attnum) as column_comment,"
                " a.attidentity as identity, a.attgenerated as generated, a.attislocal as is_local,"
+               // What the column would take from its parents if the child set nothing itself:
+               // the first parent's default and whether any parent makes it NOT NULL.
+               " case when a.attinhcount > 0 then (select pg_get_expr(pd.adbin, pd.adrelid) from pg_inherits i"
+               " join pg_attribute pa on pa.attrelid = i.inhparent and pa.attname = a.attname"
+               " join pg_attrdef pd on pd.adrelid = pa.attrelid and pd.adnum = pa.attnum"
+               " where i.inhrelid = a.attrelid order by i.inhseqno limit 1) end as parent_default,"
+               " a.attinhcount > 0 and exists (select from pg_inherits i"
+               " join pg_attribute pa on pa.attrelid = i.inhparent and pa.attname = a.attname"
+               " where i.inhrelid = a.attrelid and pa.attnotnull) as parent_not_null,"
                " t.typcategory as type_category, %3,"
                " %4 as serial_type, os.seq_name as owned_sequence, os.seqstart as seq_start,"
                " os.seqincrement as seq_increment, os.seqmin as seq_min, os.seqmax as seq_max,"
@@ -689,7 +698,7 @@ QString BuildTriggerSql(const QString& schema)
 
 QString BuildTableColumnsSql(const QString& schema, const QString& tableName)
 {
-    return DdlSql::tableColumns(quoteLiteral(schema), quoteLiteral(tableName));
+    return DdlSql::tableColumns(quoteLiteral(schema), quoteLiteral(tableName), true);
 }
 
 QString BuildRuleSql(const QString& schema)

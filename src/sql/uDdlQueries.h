@@ -92,11 +92,13 @@ QString BuildTriggerSql(const QString& schema);
 QString BuildTableSql(const QString& schema);
 // The table's parents in inheritance order, with their schema (table_schema).
 QString BuildParentTablesSql(const QString& schema, const QString& tableName);
-// Columns the table (or view) declares itself, in order (inherited ones are left out). Extra
+// Columns of the table (or view), in order, the inherited ones too (is_local false). Extra
 // columns: column_not_null (the column's own NOT NULL), identity, generated, type_*,
 // collation_*, serial_type ("serial", "bigserial", "smallserial" when the column is one),
 // owned_sequence and the settings of that sequence (seq_start, seq_increment, seq_min,
-// seq_max, seq_cache, seq_cycle), is_local, type_category (pg_type.typcategory).
+// seq_max, seq_cache, seq_cycle), is_local, type_category (pg_type.typcategory),
+// parent_default (the first parent's default of an inherited column) and parent_not_null (a
+// parent makes it NOT NULL).
 QString BuildTableColumnsSql(const QString& schema, const QString& tableName);
 // Rule (:asRule). rule_definition is the server's CREATE RULE text; condition and definition
 // are cut from it by the text routines (SplitRuleDefinition). Extra columns: table_schema,

@@ -227,7 +227,7 @@ QString TDdlContext::prefix() const
 
 QString TDdlContext::qualify(const QString& objectSchema, const QString& name) const
 {
-    if (objectSchema == m_schema)
+    if (objectSchema == m_schema && !m_options.keepInSchema.contains(name))
         return prefix() + quoteIdent(name);
     return quoteQualified(objectSchema, name);
 }
@@ -249,18 +249,53 @@ QString TDdlContext::statement(const QString& text) const
     return text + m_options.delimiter + QStringLiteral("\n\n");
 }
 
+bool TDdlContext::movesSchema() const
+{
+    return !m_options.ownNameOnly
+           && !(m_options.includeSchema && (m_options.schemaName.isEmpty() || m_options.schemaName == m_schema));
+}
+
 QString TDdlContext::server(const QString& text) const
 {
-    if (m_options.ownNameOnly)
+    if (!movesSchema())
         return text;
-    if (m_options.includeSchema && (m_options.schemaName.isEmpty() || m_options.schemaName == m_schema))
-        return text;
-    return RequalifySchema(text, m_schema, prefix());
+    return RequalifySchema(text, m_schema, prefix(), m_options.keepInSchema);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-QString RequalifySchema(const QString& text, const QString& schema, const QString& prefix)
+namespace {
+
+// The name that starts at from, as the server writes it: quoted (doubled quotes read as one)
+// or bare.
+QString nameAt(const QString& text, int from)
+{
+    if (from >= text.size())
+        return {};
+    if (text.at(from) == QLatin1Char('"')) {
+        QString name;
+        for (int i = from + 1; i < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('"')) {
+                name += text.at(i);
+            } else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                name += QLatin1Char('"');
+                ++i;
+            } else {
+                break;
+            }
+        }
+        return name;
+    }
+    int end = from;
+    while (end < text.size() && (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_')
+                                 || text.at(end) == QLatin1Char('$')))
+        ++end;
+    return text.mid(from, end - from);
+}
+
+} // namespace
+
+QString RequalifySchema(const QString& text, const QString& schema, const QString& prefix, const QStringList& keep)
 {
     static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_$]*$"));
     const bool plain = plainName.match(schema).hasMatch();
@@ -278,6 +313,8 @@ QString RequalifySchema(const QString& text, const QString& schema, const QStrin
             if (at > 0 && (identChar(text.at(at - 1)) || text.at(at - 1) == QLatin1Char('.')
                            || text.at(at - 1) == QLatin1Char('"')))
                 return false;
+            if (!keep.isEmpty() && keep.contains(nameAt(text, at + length + 1)))
+                return false;
             out += text.mid(copied, at - copied) + prefix;
             copied = at + length + 1;
             return true;
@@ -286,7 +323,7 @@ QString RequalifySchema(const QString& text, const QString& schema, const QStrin
             && text.mid(spanEnd, 5).toLower() == QLatin1String("::reg")) {
             // An object name the server wrote as a literal cast to regclass, regproc...
             const QString inner = text.mid(span.start + 1, span.length - 2).replace(QLatin1String("''"), QLatin1String("'"));
-            const QString moved = RequalifySchema(inner, schema, prefix);
+            const QString moved = RequalifySchema(inner, schema, prefix, keep);
             if (moved != inner) {
                 out += text.mid(copied, span.start - copied) + quoteLiteral(moved);
                 copied = spanEnd;
@@ -452,6 +489,36 @@ QString StorageOptionsText(const QString& optionsArray)
 
 // ---------------------------------------------------------------------------------------------
 
+QString ColumnDefaultText(const TDdlContext& ctx, const QString& expression)
+{
+    return nonBlank(expression) ? ctx.server(expression) : QString();
+}
+
+QString InheritedColumnSettings(const TDdlContext& ctx, const QString& qualifiedTable, const QList<TCatalogRow>& columns)
+{
+    QString out;
+    for (const TCatalogRow& c : columns) {
+        // A generated column's expression comes with the column from its parent, and an
+        // identity column's sequence is its own; neither has a default to set apart.
+        if (!c.text("identity").isEmpty() || !c.text("generated").isEmpty())
+            continue;
+        const bool local = c.flag("is_local");
+        const QString alter = QStringLiteral("alter table only ") + qualifiedTable + QStringLiteral(" alter column ")
+                              + quoteIdent(c.text("column_name"));
+        const QString own = ColumnDefaultText(ctx, c.text("column_default"));
+        const QString inherited = ColumnDefaultText(ctx, c.text("parent_default"));
+        // A column the child declares itself says its default in the column list; a merged
+        // one still takes the parent's when it says none.
+        if (!local && !own.isEmpty() && own != inherited)
+            out += ctx.statement(alter + QStringLiteral(" set default ") + own);
+        else if (own.isEmpty() && !inherited.isEmpty())
+            out += ctx.statement(alter + QStringLiteral(" drop default"));
+        if (!local && c.flag("column_not_null") && !c.flag("parent_not_null"))
+            out += ctx.statement(alter + QStringLiteral(" set not null"));
+    }
+    return out;
+}
+
 QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QList<TCatalogRow>& columns,
                      const QList<TCatalogRow>& parents)
 {
@@ -489,8 +556,9 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
         for (const TCatalogRow& c : columns) {
             ownership(c);
             QString option;
-            if (nonBlank(c.text("column_default")))
-                option += QStringLiteral(" default ") + ctx.server(c.text("column_default"));
+            const QString defaultText = ColumnDefaultText(ctx, c.text("column_default"));
+            if (!defaultText.isEmpty())
+                option += QStringLiteral(" default ") + defaultText;
             if (c.flag("column_not_null"))
                 option += QStringLiteral(" not null");
             if (!option.isEmpty())
@@ -503,6 +571,8 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
     } else {
         QStringList lines;
         for (const TCatalogRow& c : columns) {
+            if (!c.flag("is_local"))
+                continue;
             const QString column = c.text("column_name");
             QString line = QStringLiteral("  ") + quoteIdent(column) + QStringLiteral("  ");
             const QString serial = c.text("serial_type");
@@ -523,7 +593,7 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
                     line += QStringLiteral(" generated always as (") + ctx.server(c.text("column_default"))
                             + QStringLiteral(") stored");
                 } else if (nonBlank(c.text("column_default"))) {
-                    line += QStringLiteral(" default ") + ctx.server(c.text("column_default"));
+                    line += QStringLiteral(" default ") + ColumnDefaultText(ctx, c.text("column_default"));
                 }
                 if (c.flag("column_not_null") && identity.isEmpty())
                     line += QStringLiteral(" not null");
@@ -538,6 +608,11 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
         if (!inherits.isEmpty())
             text += QStringLiteral(" inherits (") + inherits.join(QLatin1Char(',')) + QLatin1Char(')');
     }
+    // A sequence the child's own default draws from may belong to an inherited column.
+    if (table.text("of_type_name").isEmpty())
+        for (const TCatalogRow& c : columns)
+            if (!c.flag("is_local"))
+                ownership(c);
     if (!table.text("partition_key").isEmpty())
         text += NL + QStringLiteral("partition by ") + ctx.server(table.text("partition_key"));
     text += withOptions(table.text("fill_factor"));
@@ -545,6 +620,8 @@ QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QLi
         text += QStringLiteral(" tablespace ") + quoteIdent(table.text("ntablespace"));
 
     QString out = ctx.statement(text);
+    if (table.text("of_type_name").isEmpty())
+        out += InheritedColumnSettings(ctx, qualified, columns);
     if (nonBlank(table.text("description")))
         out += comment(ctx, QStringLiteral("table ") + qualified, table.text("description"));
     for (const TCatalogRow& c : columns)

@@ -71,6 +71,9 @@ struct TDdlOptions
     // sequence), and the types and collations it uses keep their own schemas. Empty: the
     // object's own name.
     QString copyName;
+    // Objects of the catalog schema that stay there when the texts move to schemaName (what
+    // the script cannot bring along): a reference to one of these names keeps its schema.
+    QStringList keepInSchema;
 };
 
 // The schema the objects are read from and how their texts are written.
@@ -98,6 +101,10 @@ public:
     // qualifications turned into the prefix when the two differ.
     QString server(const QString& text) const;
 
+    // The texts name the schema's objects otherwise than the server does (another schema
+    // name, or none): server() then moves the names.
+    bool movesSchema() const;
+
     // What a text could not say (a value the login may not read...), for the window to show
     // beside the text: the loaders add them as they write.
     void addNote(const QString& note) const { m_notes.append(note); }
@@ -110,8 +117,10 @@ private:
 };
 
 // "schema." (as the server writes a schema name: quoted only when it must be) replaced by
-// prefix wherever it qualifies a name in code; literals, bodies and comments are left alone.
-QString RequalifySchema(const QString& text, const QString& schema, const QString& prefix);
+// prefix wherever it qualifies a name in code, but for the names in keep; literals, bodies
+// and comments are left alone.
+QString RequalifySchema(const QString& text, const QString& schema, const QString& prefix,
+                        const QStringList& keep = {});
 
 // A pg_catalog type as the server writes it ("character varying(20)", "timestamp(3) with time
 // zone", "integer[]") in the short form of the type lists where that keeps its meaning
@@ -141,7 +150,22 @@ QStringList RoutineSettingClauses(const QString& configArray);
 // "fillfactor=70, autovacuum_enabled=false" from the array text of a relation's options.
 QString StorageOptionsText(const QString& optionsArray);
 
+// A column's default as every text of a table writes it, empty for none: the server's
+// expression as read (with pg_catalog alone on the search path, so that the sequence a
+// serial-like default draws from, a cast to a user type, a function, all carry their schema),
+// moved to the context's schema like every other name of the schema. The table editor's page
+// writes its columns' defaults with it too, so that one table has one text wherever it shows.
+QString ColumnDefaultText(const TDdlContext& ctx, const QString& expression);
+// What a child table sets itself on the columns the create statement leaves to its parents
+// (is_local false), which inheriting would not give it: its own default or none where a parent
+// has one, its own NOT NULL; and the parent's default a column declared by the child itself
+// would still take. One "alter table only" statement each, from the rows of
+// BuildTableColumnsSql (parent_default, parent_not_null).
+QString InheritedColumnSettings(const TDdlContext& ctx, const QString& qualifiedTable,
+                                const QList<TCatalogRow>& columns);
+
 // ---- The texts, one per kind ----
+// columns: all of the table's columns (BuildTableColumnsSql), the inherited ones too.
 QString DdlTableText(const TDdlContext& ctx, const TCatalogRow& table, const QList<TCatalogRow>& columns,
                      const QList<TCatalogRow>& parents);
 QString DdlPrimaryKeyText(const TDdlContext& ctx, const TCatalogRow& key, const QList<TCatalogRow>& columns);

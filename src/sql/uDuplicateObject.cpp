@@ -87,7 +87,9 @@ bool DuplicateKind(TBrowserKind kind)
     }
 }
 
-TDuplicateSource LoadDuplicateSource(PgConnection& connection, TBrowserKind kind, const TEditorTarget& target)
+namespace {
+
+TDuplicateSource loadDuplicateSource(PgConnection& connection, TBrowserKind kind, const TEditorTarget& target)
 {
     TDuplicateSource s;
     s.kind = kind;
@@ -152,6 +154,17 @@ TDuplicateSource LoadDuplicateSource(PgConnection& connection, TBrowserKind kind
     default:
         throw TObjectNotFound();
     }
+    return s;
+}
+
+} // namespace
+
+TDuplicateSource LoadDuplicateSource(PgConnection& connection, TBrowserKind kind, const TEditorTarget& target)
+{
+    // The copy's text is read as Load in Editor's: every name the server prints carries its
+    // schema, so that the copy uses what the original uses from any session.
+    TDuplicateSource s;
+    WithCatalogSearchPath(connection, [&] { s = loadDuplicateSource(connection, kind, target); });
     return s;
 }
 

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -119,8 +120,17 @@ union all select 'i', 'pg_class'::regclass::oid, i.inhrelid, 'pg_class'::regclas
   from pg_inherits i join rels r on r.oid = i.inhrelid
 )";
 
+// name: the object's own name, as a reference to it names it.
 const char* const kDescribeSql = R"(
-select k.cls, k.obj, i.type, i.identity
+select k.cls, k.obj, i.type, i.identity, coalesce(
+    (select c.relname::text from pg_class c where k.cls = 'pg_class'::regclass and c.oid = k.obj),
+    (select t.typname::text from pg_type t where k.cls = 'pg_type'::regclass and t.oid = k.obj),
+    (select p.proname::text from pg_proc p where k.cls = 'pg_proc'::regclass and p.oid = k.obj),
+    (select o.oprname::text from pg_operator o where k.cls = 'pg_operator'::regclass and o.oid = k.obj),
+    (select l.collname::text from pg_collation l where k.cls = 'pg_collation'::regclass and l.oid = k.obj),
+    (select f.cfgname::text from pg_ts_config f where k.cls = 'pg_ts_config'::regclass and f.oid = k.obj),
+    (select x.dictname::text from pg_ts_dict x where k.cls = 'pg_ts_dict'::regclass and x.oid = k.obj),
+    i.name) as name
   from unnest(cast(:classes as oid[]), cast(:objects as oid[])) with ordinality k(cls, obj, n)
   cross join lateral pg_identify_object(k.cls, k.obj, 0) i
   where i.schema = :asschema
@@ -265,14 +275,13 @@ QList<TExtractObject> LoadExtractObjects(PgConnection& connection, const QString
     return out;
 }
 
-TExtractScript BuildExtractScript(PgConnection& connection, const QString& schema, const TDdlOptions& options,
-                                  const QStringList& order, const QList<TDdlObject>& objects)
+namespace {
+
+TExtractScript extractScript(PgConnection& connection, const QString& schema, const TDdlOptions& options,
+                             const QStringList& order, const QList<TDdlObject>& objects)
 {
     TExtractScript script;
-    if (objects.isEmpty())
-        return script;
-    TReadTransaction transaction(connection);
-    const TDdlContext ctx(schema, options);
+    std::optional<TDdlContext> context(std::in_place, schema, options);
 
     // The texts, one batch per kind.
     QList<TNode> nodes;
@@ -286,17 +295,20 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
         n.index = i;
         nodes.append(n);
     }
-    for (const TExtractKind& kind : ExtractKinds()) {
-        bool any = false;
-        for (const TDdlObject& o : objects)
-            any = any || o.kind == kind.word;
-        if (!any)
-            continue;
-        const QList<TDdlBatchText> texts = LoadObjectsDdl(connection, ctx, kind.word, objects);
-        for (int i = 0; i < objects.size(); ++i)
-            if (objects.at(i).kind == kind.word)
-                nodes[i].text = texts.at(i);
-    }
+    const auto loadTexts = [&] {
+        for (const TExtractKind& kind : ExtractKinds()) {
+            bool any = false;
+            for (const TDdlObject& o : objects)
+                any = any || o.kind == kind.word;
+            if (!any)
+                continue;
+            const QList<TDdlBatchText> texts = LoadObjectsDdl(connection, *context, kind.word, objects);
+            for (int i = 0; i < objects.size(); ++i)
+                if (objects.at(i).kind == kind.word)
+                    nodes[i].text = texts.at(i);
+        }
+    };
+    loadTexts();
 
     // The catalog object of each node.
     // With what the order rests on: both reads go to the server together.
@@ -517,6 +529,7 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
     for (int n : waitQueue)
         toDescribe.append(nodes.at(n).key);
     QHash<TKey, QString> described;
+    QHash<TKey, QString> names;
     if (!toDescribe.isEmpty()) {
         QList<quint32> classes, oids;
         for (const TKey& k : toDescribe) {
@@ -527,18 +540,32 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
                                             {{QStringLiteral("classes"), oidArray(classes)},
                                              {QStringLiteral("objects"), oidArray(oids)},
                                              {QStringLiteral("asschema"), schema}});
-        for (int row = 0; row < r.rowCount(); ++row)
-            described.insert(keyOf(r.value(row, QStringLiteral("cls")), r.value(row, QStringLiteral("obj"))),
-                             r.value(row, QStringLiteral("type")) + QLatin1Char(' ')
-                                 + r.value(row, QStringLiteral("identity")));
+        for (int row = 0; row < r.rowCount(); ++row) {
+            const TKey key = keyOf(r.value(row, QStringLiteral("cls")), r.value(row, QStringLiteral("obj")));
+            described.insert(key, r.value(row, QStringLiteral("type")) + QLatin1Char(' ')
+                                      + r.value(row, QStringLiteral("identity")));
+            names.insert(key, r.value(row, QStringLiteral("name")));
+        }
     }
+    // Under another schema name, what the script cannot make stays where it is: the copy's
+    // references to it keep naming the schema, and the list says so.
+    const bool moved = context->movesSchema();
+    QStringList kept;
     QStringList before, after;
     for (const TKey& m : missing) {
         const auto it = described.constFind(m);
         if (it == described.constEnd())
             continue;
-        script.notExtracted.append(*it);
-        (madeAfter.value(m) ? after : before).append(*it);
+        const QString entry = *it + (moved ? QStringLiteral(" (the copy keeps using it there)") : QString());
+        script.notExtracted.append(entry);
+        (madeAfter.value(m) ? after : before).append(entry);
+        kept.append(names.value(m));
+    }
+    if (moved && !kept.isEmpty()) {
+        TDdlOptions keeping = options;
+        keeping.keepInSchema = kept;
+        context.emplace(schema, keeping);
+        loadTexts();
     }
     for (int n : waitQueue) {
         const QString what = described.value(nodes.at(n).key, nodes.at(n).object.kind + QLatin1Char(' ')
@@ -562,7 +589,7 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
         routines = routines || (n.text.found && isRoutine(n.object.kind));
     // Bodies may name objects the script makes later.
     if (routines)
-        text += ctx.statement(QStringLiteral("set check_function_bodies = false"));
+        text += context->statement(QStringLiteral("set check_function_bodies = false"));
     QString section;
     QSet<QString> checksWritten;
     for (int i : ordered) {
@@ -587,7 +614,22 @@ TExtractScript BuildExtractScript(PgConnection& connection, const QString& schem
             text += QStringLiteral("-- %1 %2 not found\n\n").arg(n.object.kind, n.object.name);
     }
     script.text = text;
-    script.notes = ctx.notes();
+    script.notes = context->notes();
+    return script;
+}
+
+} // namespace
+
+TExtractScript BuildExtractScript(PgConnection& connection, const QString& schema, const TDdlOptions& options,
+                                  const QStringList& order, const QList<TDdlObject>& objects)
+{
+    TExtractScript script;
+    if (objects.isEmpty())
+        return script;
+    TReadTransaction transaction(connection);
+    // Every name the server prints carries its schema, so that a copy under another schema
+    // name can tell the schema's objects from the others'.
+    WithCatalogSearchPath(connection, [&] { script = extractScript(connection, schema, options, order, objects); });
     return script;
 }
 

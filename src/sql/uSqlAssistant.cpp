@@ -401,7 +401,9 @@ QString AssistantTriggerText(const QString& schema, const QString& name, const T
 
 // ---------------------------------------------------------------------------------------------
 
-TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& sheet, const QString& schema,
+namespace {
+
+TAssistantContent loadAssistantContent(PgConnection& connection, const QString& sheet, const QString& schema,
                                        const QString& name, const QString& argumentTypes, const QString& table)
 {
     TAssistantContent content;
@@ -500,5 +502,17 @@ TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& 
         if (found(row))
             content.text = AssistantLanguageText(name, row);
     }
+    return content;
+}
+
+} // namespace
+
+TAssistantContent LoadAssistantContent(PgConnection& connection, const QString& sheet, const QString& schema,
+                                       const QString& name, const QString& argumentTypes, const QString& table)
+{
+    // Read as Load in Editor reads: names the server prints carry their schema.
+    TAssistantContent content;
+    WithCatalogSearchPath(connection,
+        [&] { content = loadAssistantContent(connection, sheet, schema, name, argumentTypes, table); });
     return content;
 }

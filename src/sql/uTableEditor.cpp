@@ -251,24 +251,28 @@ QString LoadTableEditorDdl(PgConnection& connection, const TTableModel& loaded)
     const TDdlContext ctx(loaded.tableSchema, options);
     const PgParams params = {{QStringLiteral("asschema"), loaded.schema},
                              {QStringLiteral("astableoid"), QString::number(loaded.oid)}};
-    QString text = LoadTableDdl(connection, ctx, loaded.name);
-    const auto add = [&](const QString& kind, const QString& sql) {
-        QList<TDdlObject> objects;
-        for (const QString& name : connection.query(sql, params).column())
-            objects << TDdlObject{kind, name, loaded.name, QString()};
-        for (const TDdlBatchText& part : LoadObjectsDdl(connection, ctx, kind, objects))
-            if (part.found)
-                text += part.text;
-    };
-    if (!loaded.key.name.isEmpty())
-        add(QStringLiteral("primary_key"),
-            QStringLiteral("select ic.relname from pg_index i join pg_class ic on ic.oid = i.indexrelid"
-                           " where i.indrelid = :astableoid::oid and i.indisprimary"));
-    add(QStringLiteral("foreign_key"), QStringLiteral("select constraint_name from (%1) x").arg(TableForeignKeysSql()));
-    add(QStringLiteral("index"), QStringLiteral("select index_name from (%1) x").arg(TableIndexesSql()));
-    add(QStringLiteral("check"), QStringLiteral("select check_name from (%1) x").arg(TableChecksSql()));
-    add(QStringLiteral("trigger"), QStringLiteral("select name from (%1) x").arg(TableTriggersSql()));
-    add(QStringLiteral("rule"), QStringLiteral("select rule_name from (%1) x").arg(TableRulesSql()));
+    QString text;
+    // One read under the catalog's path for the whole page, as each loader would take its own.
+    WithCatalogSearchPath(connection, [&] {
+        text = LoadTableDdl(connection, ctx, loaded.name);
+        const auto add = [&](const QString& kind, const QString& sql) {
+            QList<TDdlObject> objects;
+            for (const QString& name : connection.query(sql, params).column())
+                objects << TDdlObject{kind, name, loaded.name, QString()};
+            for (const TDdlBatchText& part : LoadObjectsDdl(connection, ctx, kind, objects))
+                if (part.found)
+                    text += part.text;
+        };
+        if (!loaded.key.name.isEmpty())
+            add(QStringLiteral("primary_key"),
+                QStringLiteral("select ic.relname from pg_index i join pg_class ic on ic.oid = i.indexrelid"
+                               " where i.indrelid = :astableoid::oid and i.indisprimary"));
+        add(QStringLiteral("foreign_key"), QStringLiteral("select constraint_name from (%1) x").arg(TableForeignKeysSql()));
+        add(QStringLiteral("index"), QStringLiteral("select index_name from (%1) x").arg(TableIndexesSql()));
+        add(QStringLiteral("check"), QStringLiteral("select check_name from (%1) x").arg(TableChecksSql()));
+        add(QStringLiteral("trigger"), QStringLiteral("select name from (%1) x").arg(TableTriggersSql()));
+        add(QStringLiteral("rule"), QStringLiteral("select rule_name from (%1) x").arg(TableRulesSql()));
+    });
     return text;
 }
 
@@ -345,8 +349,12 @@ QList<TTableColumn> LoadTableColumns(PgConnection& connection, const QString& ta
                        " from (%1) q where q.owner_schema = :asschema")
             .arg(DdlSql::tableColumns(QStringLiteral(":asschema"), quoteLiteral(table), true));
     QList<TTableColumn> columns;
-    for (const TCatalogRow& r : CatalogRows(connection.query(sql, tableParams(tableSchema, oid))))
-        columns << columnOf(r);
+    // Read as the table's text is read, so that a default names its sequence (and anything
+    // else) the way the table's DDL does, whatever the session's search path.
+    WithCatalogSearchPath(connection, [&] {
+        for (const TCatalogRow& r : CatalogRows(connection.query(sql, tableParams(tableSchema, oid))))
+            columns << columnOf(r);
+    });
     return columns;
 }
 

@@ -89,6 +89,10 @@ comment on column t_main.name is 'the name''s';
 comment on constraint ck_name on t_main is 'check it';
 comment on index pk_main is 'the key';
 create table t_child (extra int, pid int) inherits (t_main, t_parent);
+alter table only t_child alter column note set default 'x'::d_text;
+alter table only t_child alter column name drop default;
+alter table only t_child alter column amount set not null;
+comment on column t_child.amount is 'the child''s own';
 create table "t""quote" ("Mixed Col" int, "x""y" int, id2 smallserial, id3 bigserial,
   constraint "pk ""q""" primary key ("x""y", "Mixed Col"));
 insert into "t""quote" ("Mixed Col", "x""y") values (1, 1), (2, 2);

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSignalSpy>
 
 #include <iostream>
 
@@ -160,15 +161,24 @@ protected:
     }
 
     // Runs every object's text into an empty schema of a new database and compares the two.
-    void replay(const TDdlOptions& options, const QString& target, bool splitAtEmptyLines)
+    // The replaying session's search path never holds the schema, so that a name the texts
+    // leave unqualified fails there; schemaOnReadersPath puts it on the path of the session
+    // that reads the texts, where the server would leave its names unqualified.
+    void replay(const TDdlOptions& options, const QString& target, bool splitAtEmptyLines,
+                bool schemaOnReadersPath = false)
     {
         PgConnection source = db().connectSuper();
+        if (schemaOnReadersPath)
+            source.exec(QStringLiteral("set search_path to %1, aux, public").arg(quoteIdent(S)));
+        const QString readersPath = source.query(QStringLiteral("show search_path")).value(0, 0);
         const TDdlContext ctx(S, options);
         ScratchDatabase scratch(QStringLiteral("_replay"));
         PgConnection c = scratch.connect();
         c.exec(QString::fromUtf8(OtherSchema));
         c.exec(QStringLiteral("create schema %1").arg(quoteIdent(target)));
-        c.exec(QStringLiteral("set search_path to %1").arg(quoteIdent(target)));
+        // Routine bodies are the user's own text, which no path-free reading qualifies: they
+        // are checked when run, as in a dump.
+        c.exec(QStringLiteral("set search_path to public; set check_function_bodies = false"));
         const QList<Entry> objects = objectsHere();
         QStringList texts;
         for (const Entry& e : objects) {
@@ -191,8 +201,9 @@ protected:
                 }
             }
         }
-        // The copy read back through the same options names the same schema as the texts, on a
-        // connection whose search path is the source's: the server qualifies names by it.
+        // Reading the texts left the reader's own session as it was.
+        EXPECT_EQ(source.query(QStringLiteral("show search_path")).value(0, 0), readersPath);
+        // The copy read back through the same options names the same schema as the texts.
         PgConnection reader = scratch.connect();
         const TDdlContext copy(target, options);
         for (int i = 0; i < objects.size(); ++i)
@@ -244,6 +255,11 @@ TEST_F(DdlRoundTrip, ExtractionOptionsRecreateTheSchemaUnderAnotherName)
     replay(options, options.schemaName, false);
 }
 
+TEST_F(DdlRoundTrip, TextsReadWithTheSchemaOnThePathReplayWhereItIsNot)
+{
+    replay(TDdlOptions(), S, true, true);
+}
+
 TEST_F(DdlRoundTrip, AnOrdinaryLoginReadsTheSameTexts)
 {
     db().grantUsage(S);
@@ -252,4 +268,43 @@ TEST_F(DdlRoundTrip, AnOrdinaryLoginReadsTheSameTexts)
     const TDdlContext ctx(S);
     for (const Entry& e : objectsHere())
         EXPECT_EQ(textOf(user, ctx, e), textOf(super, ctx, e)) << e.kind << ' ' << e.name;
+}
+
+TEST(DdlReading, UnderTheCatalogPathTheSessionStaysAsItWas)
+{
+    db().execSuper(QStringLiteral("create schema path_s; create table path_s.t(i int); grant all on schema path_s to public;"
+                                  "grant all on path_s.t to public;"));
+    const QString read = QStringLiteral("select 'path_s.t'::regclass::oid::regclass::text");
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "inside the user's open transaction" : "no transaction open");
+        PgConnection c = db().connectUser();
+        c.setAutoCommit(false);
+        c.exec(QStringLiteral("set search_path to path_s, public"), {}, PgConnection::Mode::Raw);
+        if (pending) {
+            c.exec(QStringLiteral("insert into path_s.t values (1)"));
+            c.exec(QStringLiteral("set local search_path to public, path_s"));
+        }
+        const QString path = c.query(QStringLiteral("show search_path")).value(0, 0);
+        QSignalSpy started(c.events(), &PgConnectionEvents::transactionStarted);
+        QSignalSpy ended(c.events(), &PgConnectionEvents::rolledBack);
+        QString seen;
+        WithCatalogSearchPath(c, [&] {
+            seen = c.query(read).value(0, 0);
+            // A failed read inside, caught by the reader, leaves the rest readable.
+            EXPECT_THROW(c.query(QStringLiteral("select * from no_such_table")), PgError);
+            WithCatalogSearchPath(c, [&] { EXPECT_EQ(c.query(read).value(0, 0), seen); });
+        });
+        EXPECT_EQ(seen, QStringLiteral("path_s.t"));
+        EXPECT_EQ(c.query(QStringLiteral("show search_path")).value(0, 0), path);
+        EXPECT_EQ(c.query(read).value(0, 0), QStringLiteral("t"));
+        EXPECT_EQ(c.inTransaction(), pending);
+        EXPECT_EQ(started.count() + ended.count(), 0) << "the reads' own transaction is nobody's business";
+        // A body that fails gives the session back as well.
+        EXPECT_THROW(WithCatalogSearchPath(c, [&] { c.query(QStringLiteral("select 1/0")); }), PgError);
+        EXPECT_EQ(c.query(QStringLiteral("show search_path")).value(0, 0), path);
+        if (pending) {
+            EXPECT_EQ(c.query(QStringLiteral("select count(*) from path_s.t")).value(0, 0), QStringLiteral("1"));
+            c.rollback();
+        }
+    }
 }

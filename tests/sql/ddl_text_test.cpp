@@ -124,9 +124,14 @@ TEST(DdlRequalify, OnlyQualificationsOfTheSchemaInCodeMove)
         {"Round \"Trip\"", "FROM \"Round \"\"Trip\"\"\".t_main", "\"c\".", "FROM \"c\".t_main"},
         {"Round \"Trip\"", "'\"Round \"\"Trip\"\"\".seq'::regclass", "\"it's\".", "'\"it''s\".seq'::regclass"},
         {"select", "\"select\".t", "x.", "x.t"}, // a keyword is always quoted by the server
+        // What stays in the schema (mood, "Odd ""one"""), however it is written, keeps its name.
+        {"fx", "'a'::fx.mood, fx.moody, fx.\"Odd \"\"one\"\"\"(fx.t.a)", "n.",
+         "'a'::fx.mood, n.moody, fx.\"Odd \"\"one\"\"\"(n.t.a)"},
+        {"fx", "nextval('fx.mood'::regclass)", "n.", "nextval('fx.mood'::regclass)"},
     };
+    const QStringList keep = {QStringLiteral("mood"), QStringLiteral("Odd \"one\"")};
     for (const auto& c : cases)
-        EXPECT_EQ(RequalifySchema(QString::fromUtf8(c.text), QString::fromUtf8(c.schema), QString::fromUtf8(c.prefix)),
+        EXPECT_EQ(RequalifySchema(QString::fromUtf8(c.text), QString::fromUtf8(c.schema), QString::fromUtf8(c.prefix), keep),
                   QString::fromUtf8(c.expected))
             << c.text;
 }
@@ -266,7 +271,11 @@ TEST(DdlTable, ColumnsInheritanceOptionsAndComments)
                                {"of_type_name", ""}, {"partition_key", ""}, {"partition_bound", ""}};
     // A plain column: no default, comment, identity, generation or sequence.
     const TCatalogRow plain = {{"column_default", ""}, {"column_not_null", "f"}, {"column_comment", ""},
-                               {"identity", ""}, {"generated", ""}, {"serial_type", ""}, {"owned_sequence", ""}};
+                               {"identity", ""}, {"generated", ""}, {"serial_type", ""}, {"owned_sequence", ""},
+                               {"is_local", "t"}, {"parent_default", ""}, {"parent_not_null", "f"}};
+    // Columns the create statement leaves to the parent: only what the child set apart from it
+    // follows, as "alter table only" statements.
+    const TCatalogRow inherited = with(with(catalogType("integer"), plain), {{"is_local", "f"}});
     const QList<TCatalogRow> columns = {
         with(with(catalogType("integer"), plain),
              {{"column_name", "id"}, {"serial_type", "serial"}, {"column_default", "nextval('s.t_id_seq'::regclass)"},
@@ -276,15 +285,28 @@ TEST(DdlTable, ColumnsInheritanceOptionsAndComments)
               {"column_comment", "the name"}}),
         with(with(catalogType("bigint"), plain),
              {{"column_name", "n"}, {"column_default", "nextval('s.shared'::regclass)"}, {"owned_sequence", "shared"}}),
+        with(inherited, {{"column_name", "same"}, {"column_default", "1"}, {"parent_default", "1"},
+                         {"column_not_null", "t"}, {"parent_not_null", "t"}}),
+        with(inherited, {{"column_name", "own"}, {"column_default", "2"}, {"parent_default", "1"},
+                         {"column_not_null", "t"}, {"column_comment", "mine"}}),
+        with(inherited, {{"column_name", "dropped"}, {"parent_default", "1"}}),
+        // Declared by the child too: its default stands in the list, but none still takes the parent's.
+        with(with(catalogType("integer"), plain), {{"column_name", "merged"}, {"parent_default", "3"}}),
     };
     const QList<TCatalogRow> parents = {{{"tablename", "p"}, {"table_schema", "other"}}};
     EXPECT_EQ(DdlTableText(Ctx, table, columns, parents),
               "create table \"s\".\"t\" (\n"
               "  \"id\"  serial,\n"
               "  \"Na\"\"me\"  varchar default 'x'::character varying not null,\n"
-              "  \"n\"  bigint default nextval('s.shared'::regclass)) inherits (\"other\".\"p\") with (fillfactor=70)\n\n"
+              "  \"n\"  bigint default nextval('s.shared'::regclass),\n"
+              "  \"merged\"  integer) inherits (\"other\".\"p\") with (fillfactor=70)\n\n"
+              "alter table only \"s\".\"t\" alter column \"own\" set default 2\n\n"
+              "alter table only \"s\".\"t\" alter column \"own\" set not null\n\n"
+              "alter table only \"s\".\"t\" alter column \"dropped\" drop default\n\n"
+              "alter table only \"s\".\"t\" alter column \"merged\" drop default\n\n"
               "comment on table \"s\".\"t\"\n  is 'it''s'\n\n"
               "comment on column \"s\".\"t\".\"Na\"\"me\"\n  is 'the name'\n\n"
+              "comment on column \"s\".\"t\".\"own\"\n  is 'mine'\n\n"
               "alter sequence \"s\".\"shared\" owned by \"s\".\"t\".\"n\"\n\n");
 }
 

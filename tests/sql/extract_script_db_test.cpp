@@ -211,6 +211,79 @@ TEST_F(ExtractScript, AnOrdinaryLoginExtractsAScriptThatReplays)
     roundTrip(c, ExtractInitialOrder(), QString());
 }
 
+// Sequence positions "name last_value is_called" of a schema.
+QStringList positionsOf(PgConnection& c, const QString& schema)
+{
+    QStringList out;
+    const PgResult names = c.query(QStringLiteral("select relname from pg_class where relkind = 'S' "
+                                                  "and relnamespace = :s::regnamespace order by relname"),
+                                   {{QStringLiteral("s"), quoteIdent(schema)}});
+    for (const QString& name : names.column()) {
+        const PgResult r =
+            c.query(QStringLiteral("select last_value, is_called from %1").arg(quoteQualified(schema, name)));
+        out.append(name + QLatin1Char(' ') + r.value(0, 0) + QLatin1Char(' ') + r.value(0, 1));
+    }
+    return out;
+}
+
+TEST_F(ExtractScript, UnderAnotherNameBesideTheSourceTheCopyUsesItsOwnObjects)
+{
+    // Read with the schema on the reader's path, where the server leaves its names bare.
+    PgConnection c = db().connectSuper();
+    c.exec(QStringLiteral("set search_path to %1, public").arg(quoteIdent(S)));
+    const QString P = QStringLiteral("Beside \"Me\"");
+    TDdlOptions options;
+    options.delimiter = QStringLiteral(";");
+    options.schemaName = P;
+    const TExtractScript script = BuildExtractScript(c, S, options, ExtractInitialOrder(), everything(c, S));
+    ASSERT_FALSE(script.text.isEmpty());
+    EXPECT_EQ(c.query(QStringLiteral("show search_path")).value(0, 0), quoteIdent(S) + QStringLiteral(", public"));
+
+    c.exec(QStringLiteral("create schema %1").arg(quoteIdent(P)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("beside.sql"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(script.text.toUtf8());
+    out.close();
+    const QString failure = runPsql(db().name(), file);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString() << "\n--- script:\n" << script.text.toStdString();
+
+    const QStringList before = positionsOf(c, S);
+    const QString viewBefore = c.query(QStringLiteral("select count(*) from %1.v_main").arg(quoteIdent(S))).value(0, 0);
+    // Each copy draws its defaults (sequences, a function, a type's cast) from the copy.
+    const struct
+    {
+        const char* table;
+        const char* values;
+    } inserts[] = {
+        {"t_main", "default values"},
+        {"t_child", "(name, amount, pid, ident) values ('c', 1, 1, 1)"},
+        {"t_owned", "default values"},
+        {"t_typed", "default values"},
+        {"t\"quote", "(\"Mixed Col\", \"x\"\"y\") values (3, 3)"},
+        {"t_ident", "default values"},
+        {"t_defaulted", "default values"},
+    };
+    for (const auto& i : inserts) {
+        try {
+            c.exec(QStringLiteral("insert into %1 %2").arg(quoteQualified(P, QString::fromUtf8(i.table)),
+                                                            QString::fromUtf8(i.values)));
+        } catch (const PgError& e) {
+            ADD_FAILURE() << i.table << ": " << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(positionsOf(c, S), before);
+    EXPECT_NE(positionsOf(c, P), before);
+    // The copy's view reads the copy's table (the child's row comes with its parent's).
+    EXPECT_EQ(c.query(QStringLiteral("select count(*) from %1.v_main").arg(quoteIdent(P))).value(0, 0),
+              QStringLiteral("2"));
+    EXPECT_EQ(c.query(QStringLiteral("select count(*) from %1.v_main").arg(quoteIdent(S))).value(0, 0), viewBefore);
+    EXPECT_EQ(c.query(QStringLiteral("select note from %1.t_child").arg(quoteIdent(P))).value(0, 0),
+              QStringLiteral("x"));
+    c.exec(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(P)));
+}
+
 namespace {
 
 const char* const Small = R"(
@@ -306,6 +379,15 @@ TEST_F(ExtractSmall, ObjectsNoListHoldsAreNamedAtTheTopAndMissingOnesInTheirSect
         << script.text.toStdString();
     EXPECT_TRUE(script.text.contains(QStringLiteral("-- table gone not found\n\n")));
     EXPECT_FALSE(script.text.contains(QStringLiteral("check_function_bodies")));
+
+    // Under another name the copy still uses them where they are, and the list says so.
+    options.schemaName = QStringLiteral("Other");
+    const TExtractScript moved = BuildExtractScript(c, QStringLiteral("small"), options, ExtractInitialOrder(), objects);
+    EXPECT_EQ(moved.notExtracted, QStringList({QStringLiteral("type small.mood (the copy keeps using it there)"),
+                                               QStringLiteral("materialized view small.mv (the copy keeps using it there)")}));
+    EXPECT_TRUE(moved.text.contains(QStringLiteral("create table \"Other\".\"t_mood\" (\n  \"m\"  \"small\".\"mood\")")))
+        << moved.text.toStdString();
+    EXPECT_TRUE(moved.text.contains(QStringLiteral("FROM small.mv"))) << moved.text.toStdString();
 }
 
 TEST_F(ExtractScript, EachObjectOfASharedNameWritesItselfOnce)
