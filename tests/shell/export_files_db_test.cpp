@@ -6,11 +6,15 @@
 #include "platform/export/TableDataTransfer.h"
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/PdfDataWriter.h"
+#include "shell/uExportData.h"
 #include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QDate>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -514,6 +518,51 @@ TEST_F(HostileTable, PdfPagesHoldTheValuesAndRepeatTheTitles)
     for (const QString& page : pages)
         EXPECT_TRUE(page.contains(QStringLiteral("label"))) << "titles on every page";
     EXPECT_TRUE(pages.last().contains(QStringLiteral("line 400")));
+}
+
+// The window's side of an export the server cuts short: a warning in words, no file left.
+TEST_F(HostileTable, AnExportTheServerCutsShortWarnsAndLeavesNoFile)
+{
+    db().execSuper(QStringLiteral("create table public.million as select g as id, repeat('x', 40) || g as label"
+                                  " from generate_series(1, 1000000) g; grant select on public.million to public;"));
+    PgConnection c = db().connectUser();
+    ScriptedPrompts prompts;
+    auto* window = new TFexportData;
+    window->Init(c, QStringLiteral("public"));
+
+    const PgTestServer& s = PgTestServer::get();
+    QProcess killer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), s.superPassword);
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c statement_timeout=60000"));
+    killer.setProcessEnvironment(env);
+    killer.start(QStringLiteral("psql"),
+                 {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port),
+                  QStringLiteral("-U"), s.superUser, QStringLiteral("-d"), db().name(), QStringLiteral("-c"),
+                  QStringLiteral("do $$ begin loop perform pg_sleep(0.05) from pg_stat_activity where pid = %1 and state = 'active'"
+                                 " and query like 'copy (select * from %million%'; exit when found; perform pg_sleep(0.005);"
+                                 " end loop; perform pg_terminate_backend(%1); end $$").arg(c.backendPid())});
+    ASSERT_TRUE(killer.waitForStarted());
+    PgConnection watch = db().connectSuper();
+    for (int i = 0; watch.query(QStringLiteral("select count(*) from pg_stat_activity where pid <> pg_backend_pid()"
+                                               " and query like 'do $$ begin loop perform pg_sleep(0.05)%'"))
+                        .value(0, 0) == QLatin1String("0");
+         ++i) {
+        ASSERT_LT(i, 3000) << killer.readAllStandardError().toStdString();
+        QThread::msleep(10);
+    }
+
+    const QString file = dir.filePath(QStringLiteral("million.txt"));
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The export did not finish"));
+    EXPECT_FALSE(window->RunExport({QStringLiteral("public"), QStringLiteral("million")}, ExportFormat::Text, file, ExportOptions()));
+    if (killer.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(killer.waitForFinished(60000));
+    }
+    EXPECT_FALSE(QFile::exists(file)) << "the incomplete file is gone";
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("The incomplete file %1 was deleted.").arg(file)))
+        << prompts.shown().last().toStdString();
+    delete window;
 }
 
 INSTANTIATE_TEST_SUITE_P(
