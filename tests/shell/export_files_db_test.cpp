@@ -584,7 +584,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{ExportFormat::Spss, readSav, false, false,
                    {{3, "t", QString::fromUtf8("\u00fcn\u00efc\u00f8d\u00e9 \u20ac \u6f22\u5b57 \\  two  spaces")},
                     {1, "t", QString()}, {1, "Odd \"col\" by", QString()},
-                    {1, "f", QString()}, {1, "odd", QString()}}}),
+                    {1, "f", QString()}, {1, "odd", QString()}, {1, "big", QString()}}}),
     [](const ::testing::TestParamInfo<FormatCase>& info) {
         return exportFormatName(info.param.format).toStdString();
     });
