@@ -44,8 +44,8 @@ void TFcheck::cbTableChange()
 {
     wp_modificou();
     const QString table = TableName();
-    edtName->setText(NamePrefixes.PrefixCheck + table + QLatin1Char('_')
-                     + QString::number(CountTableConstraints(Connection(), SchemaName, table, 'c') + 1));
+    edtName->setText(FreeName(NamePrefixes.PrefixCheck + table, TakenPartNames(Connection(), SchemaName, table),
+                              CountTableConstraints(Connection(), SchemaName, table, 'c') + 1, QStringLiteral("_")));
     ShowTableLists();
 }
 

@@ -167,7 +167,7 @@ void TFcompositeType::writeGrid(const QList<TCompTypeAttribute>& attributes)
         const int row = dbColumns->rowCount();
         dbColumns->insertRow(row);
         auto* name = new QTableWidgetItem(a.name);
-        name->setData(LoadedRole, QVariant::fromValue(QStringList{QString::number(a.attnum), a.typeText, a.collation, a.comment}));
+        name->setData(LoadedRole, QVariant::fromValue(QStringList{QString::number(a.attnum), a.typeText, a.collation, a.comment, a.name}));
         dbColumns->setItem(row, ColName, name);
         dbColumns->setItem(row, ColType, new QTableWidgetItem(a.type));
         dbColumns->setItem(row, ColDims, new QTableWidgetItem(number(a.dimensions)));
@@ -185,19 +185,19 @@ QList<TCompTypeAttribute> TFcompositeType::readGrid() const
     };
     for (int row = 0; row < dbColumns->rowCount(); ++row) {
         TCompTypeAttribute a;
-        a.name = text(row, ColName);
+        const QTableWidgetItem* nameItem = dbColumns->item(row, ColName);
+        const QStringList loaded = nameItem ? nameItem->data(LoadedRole).toStringList() : QStringList();
+        // A loaded attribute keeps its stored name, blanks and all, until the user changes it.
+        a.name = TypedName(nameItem ? nameItem->text() : QString(), loaded.value(4));
         a.type = text(row, ColType);
         a.dimensions = text(row, ColDims).toInt();
         a.size = text(row, ColSize).toInt();
         a.precision = text(row, ColPrecision).toInt();
-        if (const QTableWidgetItem* name = dbColumns->item(row, ColName)) {
-            const QStringList loaded = name->data(LoadedRole).toStringList();
-            if (loaded.size() == 4) {
-                a.attnum = loaded.at(0).toInt();
-                a.typeText = loaded.at(1);
-                a.collation = loaded.at(2);
-                a.comment = loaded.at(3);
-            }
+        if (loaded.size() == 5) {
+            a.attnum = loaded.at(0).toInt();
+            a.typeText = loaded.at(1);
+            a.collation = loaded.at(2);
+            a.comment = loaded.at(3);
         }
         attributes << a;
     }

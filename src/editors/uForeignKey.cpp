@@ -197,8 +197,8 @@ void TFforeignKey::showAvailable(TListPair* lists, const QString& schema, const 
 void TFforeignKey::cbTableChange()
 {
     const QString table = TableName();
-    edtName->setText(NamePrefixes.FKPrefix + table + QLatin1Char('_')
-                     + QString::number(CountTableConstraints(Connection(), SchemaName, table, 'f') + 1));
+    edtName->setText(FreeName(NamePrefixes.FKPrefix + table, TakenPartNames(Connection(), SchemaName, table),
+                              CountTableConstraints(Connection(), SchemaName, table, 'f') + 1, QStringLiteral("_")));
     tableColumns->setSelected({});
     showAvailable(tableColumns, SchemaName, table);
     wp_modificou();

@@ -108,8 +108,9 @@ void TFindex::cbTableChange()
 {
     ClearColumnLists();
     const QString table = TableName();
-    edtName->setText(NamePrefixes.PrefixIndex + table + QLatin1Char('_')
-                     + QString::number(CountTableIndexes(Connection(), SchemaName, table) + 1));
+    // Counted from the table's indexes, and past any name another relation or constraint holds.
+    edtName->setText(FreeName(NamePrefixes.PrefixIndex + table, TakenPartNames(Connection(), SchemaName, table),
+                              CountTableIndexes(Connection(), SchemaName, table) + 1, QStringLiteral("_")));
     wp_modificou();
 }
 

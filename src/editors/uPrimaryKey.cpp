@@ -61,7 +61,10 @@ TFprimaryKey::TFprimaryKey()
 void TFprimaryKey::cbTableChange()
 {
     ClearColumnLists();
-    edtName->setText(NamePrefixes.PKPrefix + TableName().trimmed());
+    const QString table = TableName();
+    edtName->setText(table.isEmpty() ? NamePrefixes.PKPrefix
+                                     : FreeName(DefaultPrimaryKeyName(NamePrefixes.PKPrefix, table),
+                                                TakenPartNames(Connection(), SchemaName, table), 0));
     wp_modificou();
 }
 

@@ -35,9 +35,9 @@ TFschema::TFschema() : TFobjectEditorOf(bkSchema, SchemaModelDef())
     AddDDLPage();
     AddPermissionsPage(TPermissionObject::Schema);
 
-    // A schema's name is what the box holds without its surrounding blanks.
+    // A typed name loses the blanks around it; a loaded one the box still shows stays as stored.
     bindCustom(
-        edtName, [this](TSchemaModel& m) { m.name = edtName->text().trimmed(); },
+        edtName, [this](TSchemaModel& m) { m.name = TypedName(edtName->text(), Loaded.name); },
         [this](const TSchemaModel& m) { edtName->setText(m.name); });
     WatchChanges(edtName);
     bind(cbOwner, &TSchemaModel::owner);

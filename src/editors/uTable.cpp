@@ -510,7 +510,7 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
         [this](TTableModel& m) {
             if (Mode == EditorModeNew) {
                 // A new table's key is the marked columns under the prefix and the table's name.
-                m.key.name = NamePrefixes.PKPrefix + edtTableName->text();
+                m.key.name = DefaultPrimaryKeyName(NamePrefixes.PKPrefix, edtTableName->text().trimmed());
             } else {
                 m.key.name = edtPrimaryKey->text().trimmed();
                 m.key.columns = pkLists->selectedNames();
@@ -815,8 +815,7 @@ void TFtable::showKey(const TPrimaryKeyModel& key)
 {
     QString name = key.name;
     if (name.isEmpty())
-        name = NamePrefixes.PKPrefix.trimmed().isEmpty() ? edtTableName->text()
-                                                         : NamePrefixes.PKPrefix + edtTableName->text();
+        name = DefaultPrimaryKeyName(NamePrefixes.PKPrefix, edtTableName->text());
     edtPrimaryKey->setText(name);
     QStringList available;
     for (const TTableColumn& c : m_columns)

@@ -66,6 +66,13 @@ protected:
             m_showing = false;
             throw;
         }
+        // An object of a relation the box does not offer (a materialized view, a foreign
+        // table) shows its relation all the same: an empty box would read as another table.
+        if (const QString& table = this->Loaded.table; !table.isEmpty() && cbTable->findText(table) < 0) {
+            const QSignalBlocker blocker(cbTable);
+            cbTable->addItem(table);
+            cbTable->setCurrentIndex(cbTable->findText(table));
+        }
         m_showing = false;
         cbTable->setEnabled(false);
         ShowTableLists();

@@ -4,6 +4,7 @@
 #include "platform/pg/PgError.h"
 #include "common/uParametros.h"
 #include "sql/uCodeControlRename.h"
+#include "sql/uTablePickLists.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -124,7 +125,15 @@ TFtrigger::TFtrigger() : TFobjectEditorOf(bkTrigger, {LoadTrigger, BuildTriggerS
     AddDDLPage();
 
     bind(edtName, &TTriggerModel::name);
-    bind(cbTable, &TTriggerModel::table);
+    // A trigger of a view or a foreign table shows its relation, which the box does not offer.
+    bindCustom(
+        cbTable, [this](TTriggerModel& m) { m.table = cbTable->currentText(); },
+        [this](const TTriggerModel& m) {
+            if (!m.table.isEmpty() && cbTable->findText(m.table) < 0)
+                cbTable->addItem(m.table);
+            cbTable->setCurrentIndex(cbTable->findText(m.table));
+        });
+    WatchChanges(cbTable);
     bind(cbxEnabled, &TTriggerModel::enabled);
     bindCustom(
         rgType, [this](TTriggerModel& m) { m.before = rbBefore->isChecked(); },
@@ -137,13 +146,24 @@ TFtrigger::TFtrigger() : TFobjectEditorOf(bkTrigger, {LoadTrigger, BuildTriggerS
     bind(cbInsert, &TTriggerModel::onInsert);
     bind(cbUpdate, &TTriggerModel::onUpdate);
     bind(cbDelete, &TTriggerModel::onDelete);
+    // A loaded trigger's function shows even where the lists do not offer it (a built-in trigger
+    // function of pg_catalog, one of a backup schema), so that an unchanged trigger stays so.
     bindCustom(
         cbFunctionSchema, [this](TTriggerModel& m) { m.functionSchema = cbFunctionSchema->currentText(); },
         [this](const TTriggerModel& m) {
+            if (!m.functionSchema.isEmpty() && cbFunctionSchema->findText(m.functionSchema) < 0)
+                cbFunctionSchema->addItem(m.functionSchema);
             cbFunctionSchema->setCurrentIndex(cbFunctionSchema->findText(m.functionSchema));
             LoadFunctionNames();
         });
-    bind(cbFunctionName, &TTriggerModel::functionName);
+    bindCustom(
+        cbFunctionName, [this](TTriggerModel& m) { m.functionName = cbFunctionName->currentText(); },
+        [this](const TTriggerModel& m) {
+            if (!m.functionName.isEmpty() && cbFunctionName->findText(m.functionName) < 0)
+                cbFunctionName->addItem(m.functionName);
+            cbFunctionName->setCurrentIndex(cbFunctionName->findText(m.functionName));
+        });
+    WatchChanges(cbFunctionName);
 
     auto defaultName = [this] {
         if (!m_filling)
@@ -207,8 +227,18 @@ void TFtrigger::ShowFunctionBody()
 void TFtrigger::SetDefaultName()
 {
     wp_modificou();
-    edtName->setText(prefixOf(rbAfter->isChecked(), cbInsert->isChecked(), cbUpdate->isChecked(), cbDelete->isChecked())
-                     + cbTable->currentText());
+    // An existing trigger keeps its name unless it bears the default name of its events.
+    if (Mode == EditorModeEdit && !m_nameFollowsEvents)
+        return;
+    const QString table = cbTable->currentText();
+    QStringList taken = table.isEmpty() ? QStringList() : TakenTriggerNames(Connection(), SchemaName, table);
+    if (Mode == EditorModeEdit)
+        taken.removeAll(Loaded.name);
+    // With empty prefixes every event gives the table's name: a second trigger takes a number.
+    edtName->setText(FreeName(prefixOf(rbAfter->isChecked(), cbInsert->isChecked(), cbUpdate->isChecked(),
+                                       cbDelete->isChecked())
+                                  + table,
+                              taken, 0, QStringLiteral("_")));
 }
 
 void TFtrigger::LoadObject()
@@ -223,6 +253,8 @@ void TFtrigger::LoadObject()
     m_filling = false;
     ShowFunctionBody();
     cbTable->setEnabled(false);
+    m_nameFollowsEvents =
+        Loaded.name == prefixOf(!Loaded.before, Loaded.onInsert, Loaded.onUpdate, Loaded.onDelete) + Loaded.table;
 }
 
 void TFtrigger::PrepareNew()

@@ -45,4 +45,5 @@ protected:
 
 private:
     bool m_filling = false; // the inputs are being filled: no default name, no modified flag
+    bool m_nameFollowsEvents = false; // edit mode: the loaded name is its events' default name
 };

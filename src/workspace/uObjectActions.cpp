@@ -119,7 +119,8 @@ void TFnewSchema::DropObjects(TBrowserKind kind, bool cascade)
     const QList<int> selected = page->selectedRows();
     if (selected.isEmpty() || !m_zconexao.isOpen())
         return;
-    const TStatementContext context = statementContext(cascade);
+    TStatementContext context = statementContext(cascade);
+    context.several = selected.size() > 1;
     if (selected.size() == 1) {
         const int row = selected.first();
         const TObjectRow object = objectRow(kind, row);

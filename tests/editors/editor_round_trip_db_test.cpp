@@ -324,6 +324,54 @@ const QList<TRoundTripCase>& cases()
                 m.description = QStringLiteral("it's");
             },
             QStringLiteral("drop type %1.\"t T\"")),
+        // Names with blanks around them beside their trimmed twins: the one loaded is the one
+        // changed.
+        withCleanup(RoundTrip<TSchemaModel>(
+                        QStringLiteral("schemaNamedWithBlanksBesideItsTwin"),
+                        QStringLiteral("create schema \" spaced \"; create schema spaced"), SchemaModelDef(),
+                        named(QStringLiteral(" spaced ")),
+                        [](TSchemaModel& m) { m.description = QStringLiteral("it's"); },
+                        QStringLiteral("drop schema \" spaced \"")),
+                    QStringLiteral("drop schema if exists \" spaced \"; drop schema if exists spaced")),
+        RoundTrip<TCompTypeModel>(
+            QStringLiteral("compTypeAttributeWithBlanksBesideItsTwin"),
+            QStringLiteral("create type %1.pair as (\" spaced \" integer, spaced text)"),
+            {[](PgConnection& c, const TEditorTarget& t) { return LoadCompType(c, t.schema, t.name); },
+             BuildCompTypeScript, BuildCompTypeDDL, {}, {}},
+            named(QStringLiteral("pair")), [](TCompTypeModel& m) { m.description = QStringLiteral("it's"); },
+            QStringLiteral("drop type %1.pair")),
+        // Built-in trigger functions of pg_catalog, with and without arguments.
+        RoundTrip<TTriggerModel>(
+            QStringLiteral("triggerOnABuiltInFunction"),
+            QStringLiteral("create table %1.t(a text);"
+                           " create trigger plain before update on %1.t for each row"
+                           " execute procedure suppress_redundant_updates_trigger()"),
+            {LoadTrigger, BuildTriggerScript, BuildTriggerDDL, {}, {}}, onTable(QStringLiteral("plain"), QStringLiteral("t")),
+            [](TTriggerModel& m) {
+                EXPECT_EQ(m.functionSchema, QStringLiteral("pg_catalog"));
+                m.name = QStringLiteral(" plain ");
+                m.enabled = false;
+                m.description = QStringLiteral("it's");
+            },
+            QStringLiteral("drop trigger \" plain \" on %1.t")),
+        RoundTrip<TTriggerModel>(
+            QStringLiteral("triggerOnABuiltInFunctionWithArguments"),
+            QStringLiteral("create table %1.t(a text, tsv tsvector);"
+                           " create trigger tsv before insert or update on %1.t for each row"
+                           " execute procedure tsvector_update_trigger(tsv, 'pg_catalog.english', a)"),
+            {LoadTrigger, BuildTriggerScript, BuildTriggerDDL, {}, {}}, onTable(QStringLiteral("tsv"), QStringLiteral("t")),
+            [](TTriggerModel& m) { m.description = QStringLiteral("it's"); }, QStringLiteral("drop trigger tsv on %1.t")),
+        RoundTrip<TIndexModel>(
+            QStringLiteral("indexOfAMaterializedView"),
+            QStringLiteral("create materialized view %1.mv as select 1 as id, 'a'::text as b;"
+                           " create unique index mv_id on %1.mv (id)"),
+            {LoadIndex, BuildIndexScript, BuildIndexDDL, IndexCommentOn, {}}, named(QStringLiteral("mv_id")),
+            [](TIndexModel& m) {
+                EXPECT_EQ(m.table, QStringLiteral("mv"));
+                m.columns << QStringLiteral("b");
+                m.description = QStringLiteral("it's");
+            },
+            QStringLiteral("drop index %1.mv_id")),
         // A child table: its key renamed, another parent taken, its comment changed, in place.
         RoundTrip<TTableModel>(
             QStringLiteral("tableKeyParentComment"),

@@ -341,3 +341,77 @@ TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
     EXPECT_EQ(w->dbData->model()->index(0, 0).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(w->dbData->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
+
+// An existing trigger's name follows its events only when it is the default name of the events
+// it was loaded with; any other name stays, and with empty prefixes a new trigger's default
+// name does not take a name its table already has.
+TEST_F(RoutineEditors, AnEditedTriggerKeepsAFreelyChosenName)
+{
+    db().execSuper(QStringLiteral("create table %1(a int); create function %2() returns trigger language plpgsql"
+                                  " as 'begin return new; end';"
+                                  "create trigger keep_me before insert on %1 for each row execute function %2();"
+                                  "create trigger tbi_t before insert on %1 for each row execute function %2();"
+                                  "create trigger t after delete on %1 for each row execute function %2()")
+                       .arg(q(QStringLiteral("t")), q(QStringLiteral("tf"))));
+    const TNamePrefixes saved = NamePrefixes;
+    NamePrefixes = TNamePrefixes{};
+    NamePrefixes.TriggerBeforeIns = QStringLiteral("tbi_");
+    NamePrefixes.TriggerBeforeInsUpd = QStringLiteral("tbiu_");
+    auto* keep = open<TFtrigger>(bkTrigger, EditorModeEdit, QStringLiteral("keep_me"), QStringLiteral("t"));
+    ASSERT_TRUE(keep);
+    keep->cbUpdate->setChecked(true);
+    EXPECT_EQ(keep->edtName->text(), QStringLiteral("keep_me"));
+    commitNextDialog();
+    EXPECT_TRUE(keep->btnCompileClick());
+    EXPECT_EQ(scalar(QStringLiteral("select tgtype & 16 from pg_trigger where tgname = 'keep_me'")), QStringLiteral("16"));
+
+    auto* follows = open<TFtrigger>(bkTrigger, EditorModeEdit, QStringLiteral("tbi_t"), QStringLiteral("t"));
+    ASSERT_TRUE(follows);
+    follows->cbUpdate->setChecked(true);
+    EXPECT_EQ(follows->edtName->text(), QStringLiteral("tbiu_t"));
+
+    // "t" is the name of an after-delete trigger with empty prefixes: the table has one.
+    auto* fresh = open<TFtrigger>(bkTrigger, EditorModeNew, {}, QStringLiteral("t"));
+    ASSERT_TRUE(fresh);
+    fresh->rbAfter->setChecked(true);
+    fresh->cbInsert->setChecked(false);
+    fresh->cbDelete->setChecked(true);
+    EXPECT_EQ(fresh->edtName->text(), QStringLiteral("t_1"));
+    NamePrefixes = saved;
+}
+
+// Built-in trigger functions live in pg_catalog, which the Schema box does not list: the
+// trigger shows its function all the same, compiles unchanged as not changed, and a comment or
+// a state change applies alone.
+TEST_F(RoutineEditors, ATriggerOnABuiltInFunctionShowsIt)
+{
+    db().execSuper(QStringLiteral(
+                       "create table %1(a text, tsv tsvector);"
+                       "create trigger plain before update on %1 for each row"
+                       " execute function suppress_redundant_updates_trigger();"
+                       "create trigger with_arguments before insert or update on %1 for each row"
+                       " execute function tsvector_update_trigger(tsv, 'pg_catalog.english', a)")
+                       .arg(q(QStringLiteral("t"))));
+    const struct
+    {
+        const char* trigger;
+        const char* function;
+    } cases[] = {{"plain", "suppress_redundant_updates_trigger"}, {"with_arguments", "tsvector_update_trigger"}};
+    for (const auto& c : cases) {
+        const QString trigger = QString::fromLatin1(c.trigger);
+        auto* w = open<TFtrigger>(bkTrigger, EditorModeEdit, trigger, QStringLiteral("t"));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->cbFunctionSchema->currentText(), QStringLiteral("pg_catalog")) << c.trigger;
+        EXPECT_EQ(w->cbFunctionName->currentText(), QString::fromLatin1(c.function)) << c.trigger;
+        prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The object has not changed!"));
+        EXPECT_FALSE(w->btnCompileClick());
+        w->smDescription->setText(QStringLiteral("kept"));
+        w->cbxEnabled->setChecked(false);
+        commitNextDialog();
+        EXPECT_TRUE(w->btnCompileClick()) << c.trigger;
+        EXPECT_EQ(scalar(QStringLiteral("select tgenabled || obj_description(oid, 'pg_trigger') || tgfoid::regproc"
+                                        " from pg_trigger where tgname = '%1'")
+                             .arg(trigger)),
+                  QStringLiteral("Dkept") + QString::fromLatin1(c.function));
+    }
+}

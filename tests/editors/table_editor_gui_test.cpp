@@ -349,3 +349,30 @@ TEST_F(TableEditor, ForeignKeysStandUnderTheirTableInTheDependencies)
     EXPECT_EQ(keys->child(1)->text(0), QStringLiteral("notes"));
     EXPECT_EQ(keys->child(1)->child(0)->text(0), QStringLiteral("notes_o_fkey"));
 }
+
+// With no key prefix (as on first start) a key named like its table is refused by the server:
+// the new table's key and the Primary key page of a table without one take "<table>_pkey".
+TEST_F(TableEditor, WithNoKeyPrefixTheKeyTakesTheServersOwnName)
+{
+    NamePrefixes.PKPrefix.clear();
+    db().execSuper(QStringLiteral("create table %1.bare (id int)").arg(quoteIdent(schema)));
+    TFtable* w = open(EditorModeNew);
+    ASSERT_TRUE(w);
+    w->edtTableName->setText(QStringLiteral("k"));
+    w->spAddColumn->click();
+    w->dbTableFields->item(0, 3)->setText(QStringLiteral("id"));
+    auto* type = qobject_cast<QComboBox*>(w->dbTableFields->cellWidget(0, 5));
+    type->setCurrentIndex(type->findText(QStringLiteral("integer")));
+    emit w->dbTableFields->cellDoubleClicked(0, 1);
+    commitNextDialog();
+    ASSERT_TRUE(w->btnCompileClick());
+    EXPECT_EQ(shown.value(1), QStringLiteral("alter table %1.\"k\" \r  add constraint \"k_pkey\"\rprimary key (\"id\");\r")
+                                  .arg(quoteIdent(schema)));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_constraint where conname = 'k_pkey'"
+                                    " and conrelid = '%1.k'::regclass")),
+              QStringLiteral("1"));
+
+    TFtable* bare = open(EditorModeEdit, QStringLiteral("bare"));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->edtPrimaryKey->text(), QStringLiteral("bare_pkey"));
+}

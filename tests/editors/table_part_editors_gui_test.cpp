@@ -289,3 +289,51 @@ TEST_F(TablePartEditors, PrimaryKeyNewThenItsDependencies)
                        .arg(quoteIdent(schema)));
     EXPECT_FALSE(c->btnCompileClick());
 }
+
+// With the prefixes empty (as on first start) no default name is one the server refuses: the
+// key takes the server's own name, the others their table's next free number.
+TEST_F(TablePartEditors, DefaultNamesWithEmptyPrefixesAreFree)
+{
+    NamePrefixes = TNamePrefixes{};
+    db().execSuper(QStringLiteral("create sequence %1.orders_pkey; create table %1.orders_1 ()").arg(quoteIdent(schema)));
+    const struct
+    {
+        TBrowserKind kind;
+        const char* name;
+    } cases[] = {
+        {bkPrimaryKey, "orders_pkey1"}, // its server name is a sequence's
+        {bkIndex, "orders_2"},          // the first number is a table's
+        {bkForeignKey, "orders_2"},
+        {bkCheck, "orders_2"},          // the table holds one check already
+    };
+    for (const auto& c : cases) {
+        auto* w = open<TFobjectEditor>(c.kind, EditorModeNew, {}, QStringLiteral("orders"));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("edtName"))->text(), QString::fromLatin1(c.name)) << c.kind;
+    }
+    auto* key = open<TFprimaryKey>(bkPrimaryKey, EditorModeNew, {}, QStringLiteral("orders"));
+    select(key->lbAvailableFields, QStringLiteral("id"));
+    key->spAddColumn->click();
+    commitNextDialog();
+    EXPECT_TRUE(key->btnCompileClick());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_constraint where conname = 'orders_pkey1'")), QStringLiteral("1"));
+}
+
+// An index of a relation the table box does not offer shows it, and compiles as it is.
+TEST_F(TablePartEditors, AnIndexOfAMaterializedViewShowsItsRelation)
+{
+    db().execSuper(QStringLiteral("create materialized view %1.mv as select id, name from %1.customers;"
+                                  "create unique index mv_id on %1.mv (id)")
+                       .arg(quoteIdent(schema)));
+    auto* w = open<TFindex>(bkIndex, EditorModeEdit, QStringLiteral("mv_id"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->cbTable->currentText(), QStringLiteral("mv"));
+    EXPECT_EQ(items(w->lbSelectedFields), QStringList({"id"}));
+    EXPECT_EQ(items(w->lbAvailableFields), QStringList({"name"}));
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The object has not changed!"));
+    EXPECT_FALSE(w->btnCompileClick());
+    w->smDescription->setText(QStringLiteral("by id"));
+    commitNextDialog();
+    EXPECT_TRUE(w->btnCompileClick());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("comment on index %1.\"mv_id\"\r  is 'by id';\r").arg(quoteIdent(schema))}));
+}

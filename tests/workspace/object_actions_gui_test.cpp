@@ -129,6 +129,22 @@ TEST_F(ObjectActions, AFailureMidwayDropsNothingAndKeepsThePendingInsert)
               QStringLiteral("1"));
 }
 
+// The first row's cascade takes the second (a view over the view): the script still commits.
+TEST_F(ObjectActions, SeveralDroppedWithCascadeWhereOneTakesTheOther)
+{
+    db().execSuper(QStringLiteral("create view %1.over_b as select * from %1.uses_b").arg(quoteIdent(schema)));
+    TBrowserPage* page = Workbench::showPage(w, bkView);
+    w->ReloadBrowserPage(bkView);
+    select(page, {QStringLiteral("uses_b"), QStringLiteral("over_b")});
+    prompts.expect(ScriptedPrompts::Question, QStringLiteral("Drop selected views?"));
+    QString script;
+    onApply("btnCommit", &script);
+    item("DropViewCascade1")->trigger();
+    EXPECT_TRUE(script.startsWith(QStringLiteral("drop view if exists %1 cascade;").arg(quoteQualified(schema, "uses_b"))))
+        << script.toStdString();
+    EXPECT_EQ(relations(), QStringList({"a", "b", "c", "t"}));
+}
+
 TEST_F(ObjectActions, NoToTheQuestionOpensNothing)
 {
     TBrowserPage* page = Workbench::showPage(w, bkTable);
