@@ -92,6 +92,27 @@ TEST_F(EditorsGui, ANewSchemaOwnedByTheLoginBecomesItsEditWindow)
     db().execSuper(QStringLiteral("drop schema %1").arg(quoteIdent(name)));
 }
 
+// " spaced " beside "spaced": the window changes the one it loaded.
+TEST_F(EditorsGui, ASchemaNamedWithBlanksIsTheOneChanged)
+{
+    db().execSuper(QStringLiteral("create schema \" spaced \"; create schema spaced"));
+    auto* w = open<TFschema>(bkSchema, EditorModeEdit, QStringLiteral(" spaced "));
+    ASSERT_TRUE(w);
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("The object has not changed !"));
+    EXPECT_FALSE(w->btnCompileClick());
+    w->smDescription->setText(QStringLiteral("mine"));
+    QStringList shown;
+    commitNextDialog(&shown);
+    EXPECT_TRUE(w->btnCompileClick());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("comment on schema \" spaced \" is 'mine';\r")});
+    PgConnection other = db().connectSuper();
+    EXPECT_EQ(other.query(QStringLiteral("select coalesce(obj_description(oid, 'pg_namespace'), '-') from pg_namespace"
+                                         " where nspname in (' spaced ', 'spaced') order by nspname"))
+                  .column(0),
+              (QStringList{QStringLiteral("mine"), QStringLiteral("-")}));
+    db().execSuper(QStringLiteral("drop schema \" spaced \"; drop schema spaced"));
+}
+
 TEST_F(EditorsGui, ASchemasDependencesShowEachObjectOnce)
 {
     auto* w = open<TFschema>(bkSchema, EditorModeEdit, S);
