@@ -409,7 +409,7 @@ TEST_F(RoutineEditors, ATriggerOnABuiltInFunctionShowsIt)
         w->cbxEnabled->setChecked(false);
         commitNextDialog();
         EXPECT_TRUE(w->btnCompileClick()) << c.trigger;
-        EXPECT_EQ(scalar(QStringLiteral("select tgenabled || obj_description(oid, 'pg_trigger') || tgfoid::regproc"
+        EXPECT_EQ(scalar(QStringLiteral("select tgenabled::text || obj_description(oid, 'pg_trigger') || tgfoid::regproc"
                                         " from pg_trigger where tgname = '%1'")
                              .arg(trigger)),
                   QStringLiteral("Dkept") + QString::fromLatin1(c.function));
