@@ -265,7 +265,9 @@ TEST_F(TableDataTransfer, AnExportTheServerCutsShortLeavesNoFileThatPassesForThe
     // Another session waits for the export's COPY to have started and ends its backend.
     const QString kill = QStringLiteral(
         "do $$ begin loop perform pg_sleep(0.05) from pg_stat_activity where pid = %1 and state = 'active'"
-        " and query like 'copy (select * from %million%'; exit when found; perform pg_sleep(0.005); end loop;"
+        " and query like 'copy (select * from %million%'; exit when found; perform pg_sleep(0.005);"
+        // A transaction keeps the activity it read first: without this the loop never sees the COPY.
+        " perform pg_stat_clear_snapshot(); end loop;"
         " perform pg_terminate_backend(%1); end $$");
     const TableName million{QStringLiteral("public"), QStringLiteral("million")};
 
