@@ -131,9 +131,7 @@ void OdsDataWriter::begin(const QList<ExportColumn>& columns)
         separator(timeSep);
         part(QStringLiteral("seconds"));
     };
-    for (const bool withTime : {false, true}) {
-        m_xml.writeStartElement(kNumber, QStringLiteral("date-style"));
-        m_xml.writeAttribute(kStyle, QStringLiteral("name"), withTime ? QStringLiteral("N2") : QStringLiteral("N1"));
+    const auto date = [&] {
         QStringList order;
         switch (m_options.formats.dateOrder) {
         case DataFormats::DateOrder::DMY: order = {"day", "month", "year"}; break;
@@ -145,6 +143,11 @@ void OdsDataWriter::begin(const QList<ExportColumn>& columns)
                 separator(dateSep);
             part(order.at(i));
         }
+    };
+    for (const bool withTime : {false, true}) {
+        m_xml.writeStartElement(kNumber, QStringLiteral("date-style"));
+        m_xml.writeAttribute(kStyle, QStringLiteral("name"), withTime ? QStringLiteral("N2") : QStringLiteral("N1"));
+        date();
         if (withTime) {
             separator(QStringLiteral(" "));
             clock();
@@ -154,22 +157,10 @@ void OdsDataWriter::begin(const QList<ExportColumn>& columns)
     // An instant's date and time, in UTC.
     m_xml.writeStartElement(kNumber, QStringLiteral("date-style"));
     m_xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("N4"));
-    {
-        QStringList order;
-        switch (m_options.formats.dateOrder) {
-        case DataFormats::DateOrder::DMY: order = {"day", "month", "year"}; break;
-        case DataFormats::DateOrder::MDY: order = {"month", "day", "year"}; break;
-        case DataFormats::DateOrder::YMD: order = {"year", "month", "day"}; break;
-        }
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            if (i)
-                separator(dateSep);
-            part(order.at(i));
-        }
-        separator(QStringLiteral(" "));
-        clock();
-        separator(QStringLiteral(" UTC"));
-    }
+    date();
+    separator(QStringLiteral(" "));
+    clock();
+    separator(QStringLiteral(" UTC"));
     m_xml.writeEndElement();
     m_xml.writeStartElement(kNumber, QStringLiteral("time-style"));
     m_xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("N3"));
