@@ -20,6 +20,22 @@
 namespace {
 PgTestDatabase& db() { return PgTestDatabase::instance(); }
 
+// Runs a script file with psql as the superuser, stopping at the first error.
+void replayScript(const QString& file)
+{
+    const PgTestServer& s = PgTestServer::get();
+    QProcess psql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), s.superPassword);
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port),
+                                        QStringLiteral("-U"), s.superUser, QStringLiteral("-d"), db().name(),
+                                        QStringLiteral("-f"), file});
+    ASSERT_TRUE(psql.waitForFinished(60000));
+    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+}
+
 const TableName kSource{QStringLiteral("Sch\"ema"), QStringLiteral("Ta;ble")};
 
 // A table of hostile values in a hostile name, with a public twin that must stay untouched.
@@ -158,17 +174,7 @@ TEST_F(TableDataTransfer, SqlExportReplaysToTheSameRows)
     EXPECT_EQ(c.query(QStringLiteral("select current_setting('DateStyle')")).value(0, 0), QStringLiteral("SQL, DMY"))
         << "the user's setting is put back";
 
-    const PgTestServer& s = PgTestServer::get();
-    QProcess psql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), s.superPassword);
-    psql.setProcessEnvironment(env);
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                                        QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port),
-                                        QStringLiteral("-U"), s.superUser, QStringLiteral("-d"), db().name(),
-                                        QStringLiteral("-f"), file});
-    ASSERT_TRUE(psql.waitForFinished(60000));
-    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+    replayScript(file);
     EXPECT_EQ(differences(c, copy), 0);
 }
 
@@ -350,22 +356,6 @@ struct Fidelity
     QList<Loss> losses;
     bool replay = false;
 };
-
-// Runs a script file with psql as the superuser, stopping at the first error.
-void replayScript(const QString& file)
-{
-    const PgTestServer& s = PgTestServer::get();
-    QProcess psql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), s.superPassword);
-    psql.setProcessEnvironment(env);
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                                        QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port),
-                                        QStringLiteral("-U"), s.superUser, QStringLiteral("-d"), db().name(),
-                                        QStringLiteral("-f"), file});
-    ASSERT_TRUE(psql.waitForFinished(60000));
-    EXPECT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
-}
 
 void PrintTo(const Fidelity& f, std::ostream* os) { *os << exportFormatName(f.out).toStdString(); }
 
