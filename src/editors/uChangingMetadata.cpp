@@ -12,11 +12,39 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 QPointer<TFchangingMetadata> FchangingMetadata;
+
+namespace {
+
+// Esc closes the dialog from any of its controls, as Rollback does.
+class TEscCloses : public QObject
+{
+public:
+    explicit TEscCloses(QDialog* dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                m_dialog->reject();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* m_dialog;
+};
+
+} // namespace
 
 TFchangingMetadata::TFchangingMetadata(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -66,6 +94,12 @@ TFchangingMetadata::TFchangingMetadata(QWidget* owner)
     layout->addWidget(Panel1, 1);
     layout->addWidget(lblAlone);
     layout->addLayout(buttons);
+
+    // The memo takes the focus as the dialog opens and would keep Esc for itself (it cancels a
+    // selection there): the dialog sees the key first, as it sees it on the buttons.
+    auto* esc = new TEscCloses(this);
+    meScript->installEventFilter(esc);
+    meScript->viewport()->installEventFilter(esc);
 
     connect(btnCommit, &QPushButton::clicked, this, &TFchangingMetadata::btnCommitClick);
     connect(btnRollback, &QPushButton::clicked, this, &TFchangingMetadata::btnRollbackClick);

@@ -103,7 +103,14 @@ TEST_F(ChangingMetadata, RollbackEscAndTheCloseBoxRunNothing)
     Recorder opener(&connection);
     const std::function<void(TFchangingMetadata*)> ways[] = {
         [](TFchangingMetadata* d) { d->btnRollback->click(); },
-        [](TFchangingMetadata* d) { QTest::keyClick(d, Qt::Key_Escape); },
+        // Esc as the user presses it: to the widget that has the focus when the dialog opens
+        // (the memo), not to the dialog.
+        [](TFchangingMetadata* d) {
+            QWidget* focused = d->focusWidget();
+            ASSERT_TRUE(focused);
+            EXPECT_TRUE(focused == d->meScript || d->meScript->isAncestorOf(focused));
+            QTest::keyClick(focused, Qt::Key_Escape);
+        },
         [](TFchangingMetadata* d) { d->close(); },
     };
     for (const auto& way : ways) {
