@@ -639,9 +639,15 @@ void TFtable::AfterCommit()
 
 QString TFtable::BuildDDL()
 {
-    if (Mode == EditorModeNew)
-        return TFobjectEditorOf::BuildDDL();
-    return LoadTableEditorDdl(Connection(), Loaded);
+    // The window as it stands, what is not compiled yet included.
+    const TTableModel inputs = Inputs();
+    if (Mode == EditorModeNew) {
+        const QSet<QString> inherited = inputs.parents.isEmpty() || !HasConnection()
+                                            ? QSet<QString>()
+                                            : LoadParentColumnNames(Connection(), inputs.parents);
+        return TableDdlPageText(NewTableDdlSections(inputs, inherited));
+    }
+    return LoadTableEditorDdl(Connection(), Loaded, inputs);
 }
 
 // ---- The column grid ---------------------------------------------------------------------------

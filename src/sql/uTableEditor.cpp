@@ -3,7 +3,9 @@
 #include "uDdlBatch.h"
 #include "uDdlLoad.h"
 #include "uDdlQueries.h"
+#include "uDdlText.h"
 #include "uFuncoes.h"
+#include "uPrimaryKeyEditor.h"
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
@@ -244,36 +246,218 @@ QString TableReference(const QString& schema, const QString& name, bool temporar
     return temporary ? QStringLiteral("pg_temp.") + quoteIdent(name) : quoteQualified(schema, name);
 }
 
-QString LoadTableEditorDdl(PgConnection& connection, const TTableModel& loaded)
+namespace {
+
+// A statement of the page ends its own line and no more: the page puts the separators.
+QString pageStatement(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text.isEmpty() ? text : text + QLatin1Char('\n');
+}
+
+// A line holding one blank, as the page separates its sections.
+const QString kSeparator = QStringLiteral(" \n");
+
+QString commentStatement(const QString& target, const QString& text)
+{
+    return QStringLiteral("comment on %1 \n  is %2;\n").arg(target, quoteLiteral(text));
+}
+
+} // namespace
+
+QString TableDdlPageText(const TTableDdlSections& s)
+{
+    QString out = pageStatement(s.table);
+    const auto section = [&](const char* mark, const QStringList& statements, bool separatorAfterMark) {
+        QStringList written;
+        for (const QString& statement : statements)
+            if (!pageStatement(statement).isEmpty())
+                written << pageStatement(statement);
+        if (written.isEmpty())
+            return;
+        out += kSeparator + QLatin1String(mark) + QLatin1Char('\n');
+        if (separatorAfterMark)
+            out += kSeparator;
+        for (const QString& statement : written)
+            out += kSeparator + statement;
+    };
+    if (!pageStatement(s.tableComment).isEmpty())
+        out += kSeparator + QStringLiteral("--COMMENTS--\n") + kSeparator + pageStatement(s.tableComment) + kSeparator;
+    if (!s.columnComments.isEmpty())
+        out += kSeparator;
+    section("--COMMENTS OF THE COLUMNS--", s.columnComments, false);
+    if (!pageStatement(s.primaryKey).isEmpty())
+        out += kSeparator + QStringLiteral("--PRIMARY KEY--\n") + kSeparator + pageStatement(s.primaryKey);
+    section("--FOREIGN KEY--", s.foreignKeys, false);
+    section("--INDEXES--", s.indexes, false);
+    section("--CHECKS--", s.checks, true);
+    section("--TRIGGERS--", s.triggers, false);
+    section("--RULES--", s.rules, true);
+    return out;
+}
+
+TTableDdlSections NewTableDdlSections(const TTableModel& m, const QSet<QString>& inheritedColumns)
+{
+    TTableDdlSections s;
+    const TDdlContext ctx(m.schema, TDdlOptions{});
+    QString text = m.temporary ? QStringLiteral("create local temporary table %1(\n").arg(quoteIdent(m.name))
+                               : QStringLiteral("create table %1(\n").arg(quoteQualified(m.schema, m.name));
+    QStringList lines;
+    for (const TTableColumn& c : m.columns) {
+        if (c.name.trimmed().isEmpty() || inheritedColumns.contains(c.name))
+            continue;
+        QString line = QStringLiteral("   ") + quoteIdent(c.name) + QLatin1Char(' ') + (isNone(c.domain) ? c.dataType : c.domain)
+                       + sizeClause(c.size, c.precision) + (c.arrayDims > 0 ? GetArraySuffix(c.arrayDims) : QString());
+        const QString defaultText = ColumnDefaultText(ctx, c.defaultValue.trimmed());
+        if (!defaultText.isEmpty())
+            line += QStringLiteral(" default ") + defaultText;
+        if (c.notNull)
+            line += QStringLiteral(" not null");
+        lines << line;
+    }
+    text += lines.join(QStringLiteral(",\n"));
+    if (!lines.isEmpty())
+        text += QLatin1Char('\n');
+    text += QStringLiteral(")\n");
+    if (!m.parents.isEmpty()) {
+        QStringList parents;
+        for (const TTableParent& p : m.parents)
+            parents << parentReference(p);
+        text += QStringLiteral("inherits (") + parents.join(QLatin1Char(',')) + QStringLiteral(")\n");
+    }
+    // The server has made no table with OIDs since 12: the box stays off.
+    text += m.defaultFillFactor ? QStringLiteral("without oids")
+                                : QStringLiteral("with (fillfactor = %1, oids = false)").arg(m.fillFactor);
+    if (m.temporary) {
+        static const char* const actions[] = {"preserve rows", "delete rows", "drop"};
+        text += QStringLiteral(" on commit ") + QLatin1String(actions[qBound(0, m.onCommit, 2)]);
+    }
+    const QString tablespace = m.tablespace.trimmed();
+    if (!tablespace.isEmpty() && tablespace.toLower() != QLatin1String("pg_default"))
+        text += QStringLiteral(" tablespace ") + quoteIdent(tablespace);
+    s.table = text + QStringLiteral(";\n");
+    // A temporary table lives in pg_temp whatever the workspace's schema is.
+    const QString table = tableRef(m, m.name);
+    if (!m.description.trimmed().isEmpty())
+        s.tableComment = commentStatement(QStringLiteral("table ") + table, m.description.trimmed());
+    for (const TTableColumn& c : m.columns)
+        if (!c.name.trimmed().isEmpty() && !c.comment.trimmed().isEmpty())
+            s.columnComments << commentStatement(QStringLiteral("column ") + table + QLatin1Char('.') + quoteIdent(c.name),
+                                                 c.comment.trimmed());
+    return s;
+}
+
+QSet<QString> LoadParentColumnNames(PgConnection& connection, const QList<TTableParent>& parents)
+{
+    QSet<QString> names;
+    for (const TTableParent& p : parents)
+        for (const QString& name :
+             connection
+                 .query(QStringLiteral("select a.attname from pg_attribute a"
+                                       " join pg_class c on c.oid = a.attrelid"
+                                       " join pg_namespace n on n.oid = c.relnamespace"
+                                       " where n.nspname = :asschema and c.relname = :astable"
+                                       " and a.attnum > 0 and not a.attisdropped"),
+                        {{QStringLiteral("asschema"), p.schema}, {QStringLiteral("astable"), p.name}})
+                 .column())
+            names.insert(name);
+    return names;
+}
+
+QString LoadTableEditorDdl(PgConnection& connection, const TTableModel& loaded, const TTableModel& edited)
 {
     TDdlOptions options;
     options.delimiter = QStringLiteral(";");
     const TDdlContext ctx(loaded.tableSchema, options);
-    const PgParams params = {{QStringLiteral("asschema"), loaded.schema},
-                             {QStringLiteral("astableoid"), QString::number(loaded.oid)}};
-    QString text;
+    TTableDdlSections s;
+    const QString reference = TableReference(loaded.schema, loaded.table, loaded.temporary);
+    bool found = true;
     // One read under the catalog's path for the whole page, as each loader would take its own.
     WithCatalogSearchPath(connection, [&] {
-        text = LoadTableDdl(connection, ctx, loaded.name);
-        const auto add = [&](const QString& kind, const QString& sql) {
+        QList<TCatalogRow> tables = CatalogRows(
+            connection.query(BuildTableSql(ctx.schema()), {{QStringLiteral("asTable"), loaded.table}}));
+        if (tables.isEmpty()) {
+            found = false;
+            return;
+        }
+        TCatalogRow table = tables.first();
+        // The window's own: tablespace, parents and comments; the comments go to their sections.
+        const QString tablespace = edited.tablespace.trimmed();
+        table.insert(QStringLiteral("ntablespace"),
+                     tablespace.toLower() == QLatin1String("pg_default") ? QString() : tablespace);
+        table.insert(QStringLiteral("description"), QString());
+        QList<TCatalogRow> parents =
+            CatalogRows(connection.query(BuildParentTablesSql(ctx.schema(), loaded.table)));
+        const bool parentsEdited = loaded.partitionOf.isEmpty() && edited.parents != loaded.parents;
+        if (parentsEdited) {
+            parents.clear();
+            for (const TTableParent& p : edited.parents)
+                parents << TCatalogRow{{QStringLiteral("table_schema"), p.schema}, {QStringLiteral("tablename"), p.name}};
+        }
+        // A column the table only inherits comes with its parent; one whose parent the window lets
+        // go stays in the table (as no inherit leaves it), so the page writes it.
+        const QSet<QString> inherited = parentsEdited ? LoadParentColumnNames(connection, edited.parents) : QSet<QString>();
+        QList<TCatalogRow> columns;
+        for (TCatalogRow c : CatalogRows(connection.query(
+                 DdlSql::tableColumns(quoteLiteral(ctx.schema()), quoteLiteral(loaded.table), true)))) {
+            const QString name = c.text(QStringLiteral("column_name"));
+            // The text itself leaves an inherited column out and says what the table sets on it.
+            if (parentsEdited && !c.flag(QStringLiteral("is_local")) && !inherited.contains(name))
+                c.insert(QStringLiteral("is_local"), QStringLiteral("t"));
+            const QString comment = c.text(QStringLiteral("column_comment"));
+            if (!comment.trimmed().isEmpty())
+                s.columnComments << commentStatement(QStringLiteral("column ") + reference + QLatin1Char('.') + quoteIdent(name),
+                                                     comment);
+            c.insert(QStringLiteral("column_comment"), QString());
+            columns << c;
+        }
+        s.table = DdlTableText(ctx, table, columns, parents);
+        const QString description = edited.description == loaded.description ? loaded.description : edited.description.trimmed();
+        if (!description.trimmed().isEmpty())
+            s.tableComment = commentStatement(QStringLiteral("table ") + reference, description);
+
+        const PgParams params = {{QStringLiteral("asschema"), loaded.schema},
+                                 {QStringLiteral("astableoid"), QString::number(loaded.oid)}};
+        const auto texts = [&](const QString& kind, const QStringList& names) {
             QList<TDdlObject> objects;
-            for (const QString& name : connection.query(sql, params).column())
+            for (const QString& name : names)
                 objects << TDdlObject{kind, name, loaded.name, QString()};
+            QStringList out;
             for (const TDdlBatchText& part : LoadObjectsDdl(connection, ctx, kind, objects))
                 if (part.found)
-                    text += part.text;
+                    out << part.text;
+            return out;
         };
-        if (!loaded.key.name.isEmpty())
-            add(QStringLiteral("primary_key"),
-                QStringLiteral("select ic.relname from pg_index i join pg_class ic on ic.oid = i.indexrelid"
-                               " where i.indrelid = :astableoid::oid and i.indisprimary"));
-        add(QStringLiteral("foreign_key"), QStringLiteral("select constraint_name from (%1) x").arg(TableForeignKeysSql()));
-        add(QStringLiteral("index"), QStringLiteral("select index_name from (%1) x").arg(TableIndexesSql()));
-        add(QStringLiteral("check"), QStringLiteral("select check_name from (%1) x").arg(TableChecksSql()));
-        add(QStringLiteral("trigger"), QStringLiteral("select name from (%1) x").arg(TableTriggersSql()));
-        add(QStringLiteral("rule"), QStringLiteral("select rule_name from (%1) x").arg(TableRulesSql()));
+        const auto named = [&](const QString& kind, const QString& sql) { return texts(kind, connection.query(sql, params).column()); };
+
+        // The key as the Primary key page stands: the server's own text while the page is as loaded,
+        // else what Compile would add.
+        const bool hadKey = !loaded.key.name.isEmpty();
+        // A key Compile would refuse (Compile says why) has no text to show.
+        if (!edited.key.columns.isEmpty()) try {
+            const QStringList change =
+                hadKey ? BuildPrimaryKeyScript(keyOf(loaded, edited.key), keyOf(loaded, loaded.key), EditorModeEdit) : QStringList();
+            if (hadKey && change.isEmpty()) {
+                s.primaryKey = named(QStringLiteral("primary_key"),
+                                     QStringLiteral("select ic.relname from pg_index i join pg_class ic on ic.oid = i.indexrelid"
+                                                    " where i.indrelid = :astableoid::oid and i.indisprimary"))
+                                   .join(QString());
+            } else {
+                QStringList added = BuildPrimaryKeyScript(keyOf(loaded, edited.key), {}, EditorModeNew);
+                for (QString& statement : added)
+                    statement.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                s.primaryKey = added.join(QLatin1Char('\n'));
+            }
+        } catch (const TCompileRefusal&) {
+        }
+        s.foreignKeys = named(QStringLiteral("foreign_key"), QStringLiteral("select constraint_name from (%1) x").arg(TableForeignKeysSql()));
+        s.indexes = named(QStringLiteral("index"), QStringLiteral("select index_name from (%1) x").arg(TableIndexesSql()));
+        s.checks = named(QStringLiteral("check"), QStringLiteral("select check_name from (%1) x").arg(TableChecksSql()));
+        s.triggers = named(QStringLiteral("trigger"), QStringLiteral("select name from (%1) x").arg(TableTriggersSql()));
+        s.rules = named(QStringLiteral("rule"), QStringLiteral("select rule_name from (%1) x").arg(TableRulesSql()));
     });
-    return text;
+    return found ? TableDdlPageText(s) : QString();
 }
 
 QString TableActionStatement(TTableAction action, const QString& schema, const QString& table, bool temporary,

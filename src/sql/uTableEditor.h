@@ -10,6 +10,7 @@
 #include "uPrimaryKeyEditor.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -94,13 +95,44 @@ QString TableReference(const QString& schema, const QString& name, bool temporar
 // key editor's builder) and comment; columns change through the column dialog. Throws
 // TCompileRefusal for an emptied key.
 QStringList BuildTableScript(const TTableModel& edited, const TTableModel& loaded, int mode);
-// The DDL page of a table not yet created: its statements as Compile would send them.
+// A table not yet created: its statements as Compile would send them.
 QString BuildTableDDL(const TTableModel& model);
 
-// The DDL page of an existing table: the table as the server holds it, then its primary key,
-// foreign keys, indexes, checks, triggers and rules, each as the DDL writers write it and ended
-// with ";", so that the page runs as a script.
-QString LoadTableEditorDdl(PgConnection& connection, const TTableModel& loaded);
+// The table editor's DDL page, section by section; each entry holds whole statements.
+struct TTableDdlSections
+{
+    QString table; // the create statement and what goes with it (a sequence's ownership)
+    QString tableComment;
+    QStringList columnComments;
+    QString primaryKey;
+    QStringList foreignKeys;
+    QStringList indexes;
+    QStringList checks;
+    QStringList triggers;
+    QStringList rules;
+};
+// The page: the table, then each section that has statements under its mark ("--COMMENTS--",
+// "--COMMENTS OF THE COLUMNS--", "--PRIMARY KEY--", "--FOREIGN KEY--", "--INDEXES--",
+// "--CHECKS--", "--TRIGGERS--", "--RULES--"), blank-line separated. It runs as a script.
+QString TableDdlPageText(const TTableDdlSections& sections);
+
+// The page of a table not yet created, as its window describes it: one line per column, a
+// column of a selected parent (inheritedColumns) left out, the options line, the comments.
+// Its key is Compile's business alone: the table it would be added to does not exist yet.
+TTableDdlSections NewTableDdlSections(const TTableModel& model, const QSet<QString>& inheritedColumns);
+// The columns of the parents, as the page of a new table leaves them out.
+QSet<QString> LoadParentColumnNames(PgConnection& connection, const QList<TTableParent>& parents);
+
+// The page of an existing table as its window stands, unsaved edits included: the table as the
+// server holds it but in the window's tablespace, with its parents, comment and primary key,
+// then its foreign keys, indexes, checks, triggers and rules as the server holds them (those
+// pages change the table at once). Each statement as the DDL writers write it, so that the
+// page replays the table.
+QString LoadTableEditorDdl(PgConnection& connection, const TTableModel& loaded, const TTableModel& edited);
+inline QString LoadTableEditorDdl(PgConnection& connection, const TTableModel& loaded)
+{
+    return LoadTableEditorDdl(connection, loaded, loaded);
+}
 
 // The one statement of each page action of an existing table; name is the column, constraint,
 // index, rule or trigger the action is about.

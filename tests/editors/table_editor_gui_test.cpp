@@ -11,6 +11,8 @@
 #include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -375,4 +377,22 @@ TEST_F(TableEditor, WithNoKeyPrefixTheKeyTakesTheServersOwnName)
     TFtable* bare = open(EditorModeEdit, QStringLiteral("bare"));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->edtPrimaryKey->text(), QStringLiteral("bare_pkey"));
+}
+
+TEST_F(TableEditor, TheDdlPageShowsTheWindowAsItStands)
+{
+    TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
+    ASSERT_TRUE(w);
+    // Edits not compiled yet, on the Primary key and Description pages.
+    w->edtPrimaryKey->setText(QStringLiteral("pk orders"));
+    w->smDescription->setText(QStringLiteral("Changed"));
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsDDL")));
+    const QString ddl = w->smDDL->text();
+    EXPECT_TRUE(ddl.contains(QStringLiteral("--COMMENTS--\n \ncomment on table %1.\"orders\" \n  is 'Changed';")
+                                 .arg(quoteIdent(schema))))
+        << ddl.toStdString();
+    EXPECT_TRUE(ddl.contains(QStringLiteral("--PRIMARY KEY--"))) << ddl.toStdString();
+    EXPECT_TRUE(ddl.contains(QStringLiteral("add constraint \"pk orders\""))) << ddl.toStdString();
+    EXPECT_FALSE(ddl.contains(QStringLiteral("'Orders'"))) << ddl.toStdString();
+    w->Modified = false;
 }

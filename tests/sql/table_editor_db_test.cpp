@@ -443,18 +443,100 @@ TEST_P(TableEditorDb, EachActionChangesTheDumpByItselfAlone)
     }
 }
 
+// The page is the window as it stands: replayed after the table is dropped, it makes the table
+// that Compile would leave, unsaved edits included.
 TEST_P(TableEditorDb, TheDdlPageReplaysTheTable)
 {
     std::string noDump;
     if (db().pgDumpProgram(&noDump).isEmpty())
         GTEST_SKIP() << noDump;
-    const QString before = DdlFixture::dumpSchema(db().name(), schema);
-    const QString ddl = LoadTableEditorDdl(*connection, table());
-    ASSERT_TRUE(apply({QStringLiteral("drop table %1.t;").arg(quoteIdent(schema))}).committed());
-    const TApplyOutcome replayed = ApplyScriptText(*connection, ddl);
-    ASSERT_TRUE(replayed.committed()) << replayed.message().toStdString() << "\n" << ddl.toStdString();
-    const QString after = DdlFixture::dumpSchema(db().name(), schema);
-    EXPECT_EQ(after, before) << ddl.toStdString() << "\n" << DdlFixture::firstDifference(before, after);
+    connection->exec(QStringLiteral("create table %1.q ()").arg(quoteIdent(schema)));
+    struct Case
+    {
+        const char* title;
+        std::function<void(TTableModel&)> edit;
+    };
+    const Case cases[] = {
+        {"as loaded", [](TTableModel&) {}},
+        // Each page the window keeps until Compile: the key's name and fill factor, the
+        // comment, the parents (one let go, whose column stays; one taken).
+        {"unsaved edits on each page",
+         [this](TTableModel& m) {
+             m.key.name = QStringLiteral("Pk \"t\"");
+             m.key.defaultFillFactor = false;
+             m.key.fillFactor = 70;
+             m.description = QStringLiteral("it's");
+             m.parents.removeLast();
+             m.parents << TTableParent{schema, QStringLiteral("q")};
+         }},
+    };
+    for (const Case& c : cases) {
+        const TTableModel loaded = table();
+        TTableModel edited = loaded;
+        c.edit(edited);
+        const QString ddl = LoadTableEditorDdl(*connection, loaded, edited);
+        for (const char* mark : {"--COMMENTS--", "--COMMENTS OF THE COLUMNS--", "--PRIMARY KEY--", "--FOREIGN KEY--",
+                                 "--INDEXES--", "--CHECKS--", "--TRIGGERS--", "--RULES--"})
+            EXPECT_TRUE(ddl.contains(QLatin1String(mark))) << c.title << ": " << mark;
+        ASSERT_TRUE(apply(BuildTableScript(edited, loaded, EditorModeEdit)).committed()) << c.title;
+        const QString compiled = DdlFixture::dumpSchema(db().name(), schema);
+        ASSERT_TRUE(apply({QStringLiteral("drop table %1.t;").arg(quoteIdent(schema))}).committed());
+        const TApplyOutcome replayed = ApplyScriptText(*connection, ddl);
+        ASSERT_TRUE(replayed.committed()) << c.title << ": " << replayed.message().toStdString() << "\n"
+                                          << ddl.toStdString();
+        const QString after = DdlFixture::dumpSchema(db().name(), schema);
+        EXPECT_EQ(after, compiled) << c.title << "\n"
+                                   << ddl.toStdString() << "\n"
+                                   << DdlFixture::firstDifference(compiled, after);
+    }
+}
+
+// A table not yet created: the page's lines as the window describes it.
+TEST(TableDdlPage, ANewTableAsItsWindowDescribesIt)
+{
+    const auto column = [](const char* name, const char* type, int size, bool notNull) {
+        TTableColumn c;
+        c.name = QString::fromLatin1(name);
+        c.dataType = QString::fromLatin1(type);
+        c.size = size;
+        c.notNull = notNull;
+        return c;
+    };
+    TTableModel plain;
+    plain.schema = QStringLiteral("s");
+    plain.name = QStringLiteral("t1");
+    plain.columns = {column("id", "integer", 0, true), column("name", "varchar", 40, false)};
+    plain.columns[0].primaryKey = true;
+    TTableModel temporary = plain;
+    temporary.temporary = true;
+    temporary.defaultFillFactor = false;
+    temporary.fillFactor = 70;
+    temporary.onCommit = ocDrop;
+    TTableModel child = plain;
+    child.parents = {{QStringLiteral("s"), QStringLiteral("p")}};
+    child.description = QStringLiteral("it's");
+    child.columns[1].comment = QStringLiteral(" a name ");
+    struct Case
+    {
+        const char* title;
+        TTableModel model;
+        QSet<QString> inherited;
+        QString expected;
+    };
+    const Case cases[] = {
+        // No key section: the key is Compile's, the table it would go on does not exist yet.
+        {"plain", plain, {},
+         QStringLiteral("create table \"s\".\"t1\"(\n   \"id\" integer not null,\n   \"name\" varchar(40)\n)\nwithout oids;\n")},
+        {"temporary", temporary, {},
+         QStringLiteral("create local temporary table \"t1\"(\n   \"id\" integer not null,\n   \"name\" varchar(40)\n)\n"
+                        "with (fillfactor = 70, oids = false) on commit drop;\n")},
+        {"inherited column left out, comments", child, {QStringLiteral("id")},
+         QStringLiteral("create table \"s\".\"t1\"(\n   \"name\" varchar(40)\n)\ninherits (\"s\".\"p\")\nwithout oids;\n"
+                        " \n--COMMENTS--\n \ncomment on table \"s\".\"t1\" \n  is 'it''s';\n \n"
+                        " \n--COMMENTS OF THE COLUMNS--\n \ncomment on column \"s\".\"t1\".\"name\" \n  is 'a name';\n")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TableDdlPageText(NewTableDdlSections(c.model, c.inherited)), c.expected) << c.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, TableEditorDb, testing::Values(true, false),
