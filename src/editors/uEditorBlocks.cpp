@@ -1,6 +1,7 @@
 #include "uEditorBlocks.h"
 
 #include "platform/pg/PgResult.h"
+#include "platform/ui/KindIcon.h"
 #include "platform/ui/Prompts.h"
 
 #include <QGridLayout>
@@ -178,7 +179,7 @@ void TDependencyTree::Fill(const QList<TDependencyRoot>& roots, const QList<QPai
     QList<QList<QTreeWidgetItem*>> children(roots.size());
     QList<QIcon> icons;
     for (const TDependencyRoot& root : roots)
-        icons << (root.image >= 0 && root.image < m_images.size() ? m_images.at(root.image) : QIcon());
+        icons << (root.image >= 0 && root.image < m_images.size() ? m_images.at(root.image) : KindIcon(root.caption));
     for (const auto& [kind, text] : rows) {
         const auto it = rootOf.constFind(kind);
         if (it == rootOf.constEnd())

@@ -1,5 +1,7 @@
 #include "uFunction.h"
 
+#include "uOpeningSize.h"
+
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgError.h"
 #include "platform/ui/Prompts.h"
@@ -161,6 +163,9 @@ QWidget* TFroutineEditor::BuildProperties(QWidget* extra)
 
     const int page = AddPage(properties, QStringLiteral("Properties"));
     SetPageMemo(page, smDefinition);
+    // The body is what the user works on: room for a screenful of it under the other inputs.
+    SetEditorOpeningSize(this, 820, 720);
+    smDefinition->setMinimumHeight(smDefinition->fontMetrics().lineSpacing() * 12);
 
     bind(edtName, &TFunctionModel::name);
     bind(cbLanguage, &TFunctionModel::language);
@@ -266,6 +271,11 @@ TFfunction::TFfunction()
     dbArgument->setObjectName(QStringLiteral("dbArgument"));
     dbArgument->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Mode")});
     dbArgument->horizontalHeader()->setStretchLastSection(true);
+    // Four arguments in sight, and the types wide enough to read.
+    dbArgument->setMinimumHeight(dbArgument->horizontalHeader()->sizeHint().height()
+                                 + dbArgument->verticalHeader()->defaultSectionSize() * 4 + 4);
+    dbArgument->horizontalHeader()->resizeSection(0, 160);
+    dbArgument->horizontalHeader()->resizeSection(1, 220);
     dbArgument->setItemDelegateForColumn(1, new TComboDelegate([this] { return m_typeNames; }, true, dbArgument));
     dbArgument->setItemDelegateForColumn(2, new TComboDelegate([] { return ArgumentModeWords(); }, false, dbArgument));
     connect(dbArgument, &QTableWidget::itemChanged, this, [this] { wp_modificou(); });

@@ -3,6 +3,7 @@
 #include "uApi.h"
 #include "uChangingMetadata.h"
 #include "uGoToLine.h"
+#include "uOpeningSize.h"
 
 #include "platform/pg/PgConnection.h"
 #include "platform/ui/Prompts.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -25,7 +27,7 @@ TFobjectEditor::TFobjectEditor(TBrowserKind kind, QWidget* parent) : QWidget(par
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("F") + Kind().editorClass.mid(2));
     setWindowTitle(Kind().captionNew);
-    resize(640, 480);
+    resize(720, 540);
 
     pcProperties = new QTabWidget(this);
     pcProperties->setObjectName(QStringLiteral("pcProperties"));
@@ -81,8 +83,30 @@ TFobjectEditor::TFobjectEditor(TBrowserKind kind, QWidget* parent) : QWidget(par
     connect(GotoLine1, &QAction::triggered, this, &TFobjectEditor::GotoLine1Click);
 }
 
+namespace {
+
+// The sizes the user left the editors of each kind at, for this run of the program.
+QHash<QString, QSize>& keptSizes()
+{
+    static QHash<QString, QSize> sizes;
+    return sizes;
+}
+
+// Set once the window has been shown at its opening size: only then is its size the user's.
+const char* const kShownProperty = "korvaldeShown";
+
+} // namespace
+
+void SetEditorOpeningSize(QWidget* editor, int width, int height)
+{
+    editor->setProperty(EditorOpeningSizeProperty, QSize(width, height));
+    editor->resize(width, height);
+}
+
 TFobjectEditor::~TFobjectEditor()
 {
+    if (property(kShownProperty).toBool() && !isMinimized() && !isMaximized())
+        keptSizes().insert(objectName(), size());
     ClearClassGlobal(WindowClass(), this);
 }
 
@@ -259,9 +283,15 @@ bool TFobjectEditor::Init(const TEditorTarget& target, TEditorHost& host)
     m_connection = &host.HostConnection();
     if (m_hostWindow)
         connect(m_hostWindow, &QObject::destroyed, this, &TFobjectEditor::hostGone);
+    const QSize designed = property(EditorOpeningSizeProperty).toSize();
+    QSize opening = keptSizes().value(objectName(), designed.isValid() ? designed : QSize(720, 540));
+    if (const QScreen* room = m_hostWindow ? m_hostWindow->screen() : screen())
+        opening = opening.boundedTo(room->availableGeometry().size() * 0.95);
+    resize(opening);
     if (QWidget* top = m_hostWindow ? m_hostWindow->window() : nullptr)
         move(top->geometry().center() - rect().center());
     show();
+    setProperty(kShownProperty, true);
 
     styleMemos();
     try {

@@ -1,7 +1,10 @@
 #include "uTable.h"
 
+#include "uOpeningSize.h"
+
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
+#include "platform/ui/ColumnWidths.h"
 #include "platform/ui/Prompts.h"
 #include "common/uParametros.h"
 #include "sql/uDdlBatch.h"
@@ -80,6 +83,7 @@ QTableWidget* grid(const char* name, const QStringList& titles)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->horizontalHeader()->setStretchLastSection(true);
+    FitColumns(g);
     return g;
 }
 
@@ -130,6 +134,7 @@ void fillGrid(QTableWidget* g, const PgResult& r, const QStringList& columns, co
     }
     if (g->rowCount() > 0)
         g->setCurrentCell(0, 0);
+    FitColumnsOnce(g);
 }
 
 TTableModel newTable(const TEditorTarget& target)
@@ -235,6 +240,9 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
                                               QStringLiteral("Comment")});
     dbTableFields->horizontalHeader()->setStretchLastSection(true);
     dbTableFields->setSelectionMode(QAbstractItemView::SingleSelection);
+    FitColumns(dbTableFields);
+    // The column grid is the window's work: a dozen columns in sight and room for each.
+    SetEditorOpeningSize(this, 980, 660);
     spAddColumn = toolButton("spAddColumn", QStringLiteral("Add Column"));
     spEditColumn = toolButton("spEditColumn", QStringLiteral("Edit Column"));
     spDropColumn = toolButton("spDropColumn", QStringLiteral("Drop Column"));
@@ -354,10 +362,10 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
     dbTrigger = grid("dbTrigger", {QStringLiteral("Trigger Name"), QStringLiteral("Type"), QStringLiteral("Event"),
                                    QStringLiteral("For Each"), QStringLiteral("Function"), QStringLiteral("Enabled"),
                                    QStringLiteral("state"), QStringLiteral("checked_user")});
-    // Code control's state and holder of each trigger, read for its gate.
+    // Code control's state and holder of each trigger, read for its gate. The last column in
+    // sight (Enabled) takes the rest of the row.
     dbTrigger->setColumnHidden(tcState, true);
     dbTrigger->setColumnHidden(tcCheckedUser, true);
-    dbTrigger->horizontalHeader()->setStretchLastSection(false);
     auto* addTrigger = toolButton("spAddTrigger", QStringLiteral("Add Trigger"));
     auto* editTrigger = toolButton("spEditTrigger", QStringLiteral("Edit Trigger"));
     auto* dropTrigger = toolButton("spDropTrigger", QStringLiteral("Drop Trigger"));
@@ -718,6 +726,12 @@ void TFtable::showColumns(const QList<TTableColumn>& columns)
     for (const TTableColumn& c : columns)
         names << c.name;
     pkLists->setOrder(names);
+    FitColumnsOnce(dbTableFields);
+    // A new table's names are still to be typed: room for a long one.
+    if (Mode == EditorModeNew)
+        dbTableFields->horizontalHeader()->resizeSection(
+            fcName, std::max(dbTableFields->horizontalHeader()->sectionSize(fcName),
+                             dbTableFields->fontMetrics().horizontalAdvance(QString(24, QLatin1Char('m')))));
 }
 
 QList<TTableColumn> TFtable::gridColumns() const
@@ -1288,6 +1302,12 @@ void TFcolumnProperty::Init(const TColumnModel& column, int mode, TFobjectEditor
         edtDefaultValue->setReadOnly(!own);
         cbxNotNull->setEnabled(own);
         setWindowTitle(QStringLiteral("Column Properties - ") + column.name);
+    }
+    // Over the table it belongs to, which stands in the middle of the main window.
+    if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        adjustSize();
+        resize(std::max(width(), 420), std::max(height(), 380));
+        move(owner->geometry().center() - rect().center());
     }
     show();
     edtName->setFocus();

@@ -3,6 +3,7 @@
 #include "common/uToolWindows.h"
 #include "platform/system/BusyGate.h"
 #include "platform/ui/PgResultModel.h"
+#include "platform/ui/ColumnWidths.h"
 #include "platform/ui/Prompts.h"
 #include "common/FormKit.h"
 #include "common/uFuncoesEditor.h"
@@ -39,6 +40,14 @@ QTableView* grid(const char* name, PgResultModel* model)
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
+}
+
+int columnNamed(const PgResultModel* model, const char* name)
+{
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String(name))
+            return c;
+    return -1;
 }
 
 PgResultModel* model(const char* name, QObject* parent)
@@ -237,6 +246,7 @@ void TFsessionBrowser::Refresh()
                 return;
             }
             zLocks->setResult(locks);
+            FitColumnsOnce(dbLokcs, 200);
             readWorkspacePages();
         });
     });
@@ -252,6 +262,8 @@ void TFsessionBrowser::readWorkspacePages()
         try {
             zPreparedStm->setResult(c->query(PreparedStatementListSql()));
             zCursors->setResult(c->query(CursorListSql()));
+            FitColumnsOnce(dbPreparedStm, 200, columnNamed(zPreparedStm, "asstatement"));
+            FitColumnsOnce(dbCursors, 200, columnNamed(zCursors, "asstatement"));
         } catch (const PgError& e) {
             failure = e.text();
         }
@@ -287,6 +299,8 @@ void TFsessionBrowser::sessionsRead(const PgResult& result)
     const bool first = zCurrentStm->result().isNull();
     m_showingRows = true;
     zCurrentStm->setResult(result);
+    // The query is what the user reads here: it takes the room the short columns leave.
+    FitColumnsOnce(dbCurrentStatement, 160, columnNamed(zCurrentStm, "current_query"));
     int row = m_selectedPid > 0 ? zCurrentStm->findRow(QStringLiteral("procpid"), QString::number(m_selectedPid)) : -1;
     if (first && row < 0 && zCurrentStm->rowCount() > 0)
         row = 0;
