@@ -2,6 +2,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgError.h"
+#include "platform/ui/KindIcon.h"
 #include "platform/ui/Prompts.h"
 #include "common/uFuncoesEditor.h"
 
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -34,31 +34,6 @@ constexpr int IndexRole = Qt::UserRole;     // object: its index; category: -1 -
 constexpr int ImageRole = Qt::UserRole + 1; // the category image
 
 const QString kFileFilter = QStringLiteral("Sql files (*.sql)|*.sql|All files (*.*)|*.*");
-
-// The category image: a tile of its own colour with the kind's initial.
-QIcon categoryIcon(int image, const QString& caption)
-{
-    static QHash<int, QIcon> icons;
-    if (icons.contains(image))
-        return icons.value(image);
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor::fromHsv((image * 360 / 13) % 360, 150, 200));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, caption.left(1));
-    painter.end();
-    const QIcon icon(pixmap);
-    icons.insert(image, icon);
-    return icon;
-}
 
 QToolButton* moveButton(const char* name, const QString& hint, const QString& text)
 {
@@ -258,7 +233,7 @@ void TFextractMetadata::CreateNodes(QTreeWidget* tree)
         auto* node = new QTreeWidgetItem(tree, {kinds.at(k).caption});
         node->setData(0, IndexRole, -1 - k);
         node->setData(0, ImageRole, kinds.at(k).image);
-        node->setIcon(0, categoryIcon(kinds.at(k).image, kinds.at(k).caption));
+        node->setIcon(0, KindIcon(kinds.at(k).caption));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "uAbout.h"
 
+#include "shell/uSplash.h"
 #include "sql/uFuncoes.h"
 
 #include <QDesktopServices>
@@ -22,7 +23,17 @@ TFabout::TFabout(QWidget* parent) : TFpadrao(parent)
                    Qt::WindowCloseButtonHint);
     setModal(true);
     resize(474, 248);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QHBoxLayout(this);
+    // The product's picture down the left side, stretched to the box's height.
+    imgProduct = new QLabel(this);
+    imgProduct->setObjectName(QStringLiteral("imgProduct"));
+    imgProduct->setPixmap(ProductPicture(QSize(120, 240)));
+    imgProduct->setScaledContents(true);
+    imgProduct->setFixedWidth(120);
+    imgProduct->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    outer->addWidget(imgProduct);
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout, 1);
     lblProduct = new QLabel(QStringLiteral("Korvalde 1.3.7.45 - Powerfull for PostgreSQL"), this);
     lblProduct->setObjectName(QStringLiteral("lblProduct"));
     QFont big = lblProduct->font();

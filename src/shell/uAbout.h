@@ -13,6 +13,7 @@ class TFabout : public TFpadrao
 public:
     explicit TFabout(QWidget* parent = nullptr);
 
+    QLabel* imgProduct = nullptr;
     QLabel* lblProduct = nullptr;
     QLabel* lblMaker = nullptr;
     QPlainTextEdit* mProducts = nullptr;

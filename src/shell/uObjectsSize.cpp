@@ -12,6 +12,10 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <algorithm>
+#include <QPixmap>
 #include <QPieSeries>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -33,7 +37,7 @@ QColor pointColor(int i)
     return QColor::fromHsv((i * 47) % 360, 190, 215);
 }
 
-QWidget* page(const QString& caption, QComboBox* choice, QChartView* chart)
+QWidget* page(const QString& caption, QComboBox* choice, QWidget* chart)
 {
     auto* w = new QWidget;
     auto* top = new QHBoxLayout;
@@ -92,7 +96,20 @@ TFobjectSize::TFobjectSize(QWidget* parent)
     pcObject = new QTabWidget;
     pcObject->setObjectName(QStringLiteral("pcObject"));
     pcObject->addTab(page(QStringLiteral("Tablespace:"), cbTablespace, dbChartDatabase), QStringLiteral("Database"));
-    pcObject->addTab(page(QStringLiteral("Schema:"), cbSchema, dbChartTable), QStringLiteral("Tables"));
+    // The legend names each point whole, in its colour, with its size: the names under the
+    // axis are slanted and shortened, and tables of one family read alike there.
+    lbTables = new QListWidget;
+    lbTables->setObjectName(QStringLiteral("lbTables"));
+    lbTables->setSelectionMode(QAbstractItemView::NoSelection);
+    lbTables->setFocusPolicy(Qt::NoFocus);
+    lbTables->setMinimumWidth(200);
+    lbTables->setMaximumWidth(320);
+    auto* tables = new QWidget;
+    auto* tablesLayout = new QHBoxLayout(tables);
+    tablesLayout->setContentsMargins(0, 0, 0, 0);
+    tablesLayout->addWidget(dbChartTable, 1);
+    tablesLayout->addWidget(lbTables);
+    pcObject->addTab(page(QStringLiteral("Schema:"), cbSchema, tables), QStringLiteral("Tables"));
     btnClose = NamedButton("btnClose", QStringLiteral("Close"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -201,10 +218,20 @@ void TFobjectSize::showTables(const PgResult& r)
     }
     zTables->append(points);
     zTables->setPointsConfiguration(colours);
+    lbTables->clear();
+    const QLocale locale;
+    for (int row = 0; row < count; ++row) {
+        QPixmap swatch(12, 12);
+        swatch.fill(pointColor(row));
+        auto* item = new QListWidgetItem(QIcon(swatch), m_tableLabels.at(row), lbTables);
+        item->setToolTip(QStringLiteral("%1: %2 bytes").arg(m_tableLabels.at(row), locale.toString(points.at(row).y(), 'f', 0)));
+    }
+    lbTables->setMinimumWidth(std::clamp(lbTables->sizeHintForColumn(0) + 2 * lbTables->frameWidth() + 24, 200, 320));
 
     auto* x = new QCategoryAxis;
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x->setLabelsAngle(-60);
+    x->setTruncateLabels(false);
     x->setRange(-0.5, qMax(0.5, count - 0.5));
     const int step = qMax(1, (count + kMaxAxisLabels - 1) / kMaxAxisLabels);
     for (int row = 0; row < count; row += step)

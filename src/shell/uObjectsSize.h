@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QChartView;
+class QListWidget;
 class QComboBox;
 class QPieSeries;
 class QPushButton;
@@ -29,6 +30,7 @@ public:
     QTabWidget* pcObject = nullptr;
     QComboBox *cbTablespace, *cbSchema;
     QChartView *dbChartDatabase, *dbChartTable;
+    QListWidget* lbTables = nullptr; // the points' legend: each table's whole name in its colour
     QPieSeries* zDatabases = nullptr;   // the pie's series
     QScatterSeries* zTables = nullptr;  // the point series
     QPushButton* btnClose = nullptr;

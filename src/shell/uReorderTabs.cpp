@@ -2,6 +2,7 @@
 
 #include "common/uToolWindows.h"
 #include "common/FormKit.h"
+#include "platform/ui/KindIcon.h"
 #include "shell/OptionSettings.h"
 #include "shell/uKorvalde.h"
 #include "common/uRegistry.h"
@@ -53,7 +54,8 @@ void TFreorderTabs::BuildList()
     bgTabs->setEnabled(false);
     bgTabs->clear();
     for (int k : TabKindsInOrder(ObjectTabOrder)) {
-        auto* item = new QListWidgetItem(QString::fromLatin1(TabKinds().at(k).caption));
+        const QString caption = QString::fromLatin1(TabKinds().at(k).caption);
+        auto* item = new QListWidgetItem(KindIcon(caption), caption);
         item->setSizeHint(QSize(200, 23));
         bgTabs->addItem(item);
     }

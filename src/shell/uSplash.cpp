@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 TFsplash::TFsplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
@@ -16,22 +18,50 @@ TFsplash::TFsplash(QWidget* parent)
     }
 }
 
+namespace {
+
+void paintSky(QPainter& p, const QRect& area)
+{
+    QLinearGradient sky(0, area.top(), 0, area.bottom());
+    sky.setColorAt(0.0, QColor(0x1d, 0x3b, 0x5c));
+    sky.setColorAt(1.0, QColor(0x3f, 0x7f, 0xb5));
+    p.fillRect(area, sky);
+}
+
+// A database drum filling `box`.
+void paintDrum(QPainter& p, const QRectF& box)
+{
+    const qreal ring = box.height() * 40 / 170;
+    const qreal step = (box.height() - ring) / 2;
+    p.setPen(QPen(QColor(0xdd, 0xe6, 0xee), std::max<qreal>(1.5, box.width() / 50)));
+    p.setBrush(QColor(0x33, 0x67, 0x91));
+    p.drawRect(box.adjusted(0, ring / 2, 0, -ring / 2));
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QRectF(box.left(), box.top() + i * step, box.width(), ring));
+}
+
+} // namespace
+
+QPixmap ProductPicture(const QSize& size)
+{
+    QPixmap pixmap(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintSky(p, pixmap.rect());
+    // The drum keeps its proportions (150 by 170) in the middle of the picture.
+    const qreal height = std::min<qreal>(size.height() * 0.7, size.width() * 0.8 * 170 / 150);
+    const qreal width = height * 150 / 170;
+    paintDrum(p, QRectF((size.width() - width) / 2, (size.height() - height) / 2, width, height));
+    p.end();
+    return pixmap;
+}
+
 void TFsplash::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, height());
-    sky.setColorAt(0.0, QColor(0x1d, 0x3b, 0x5c));
-    sky.setColorAt(1.0, QColor(0x3f, 0x7f, 0xb5));
-    p.fillRect(rect(), sky);
-
-    // A database drum.
-    const QRectF drum(48, 96, 150, 170);
-    p.setPen(QPen(QColor(0xdd, 0xe6, 0xee), 3));
-    p.setBrush(QColor(0x33, 0x67, 0x91));
-    p.drawRect(drum.adjusted(0, 20, 0, -20));
-    for (int i = 0; i < 3; ++i)
-        p.drawEllipse(QRectF(drum.left(), drum.top() + i * 55, drum.width(), 40));
+    paintSky(p, rect());
+    paintDrum(p, QRectF(48, 96, 150, 170));
 
     QFont title = font();
     title.setPointSize(40);

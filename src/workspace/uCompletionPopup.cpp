@@ -1,16 +1,61 @@
 #include "uCompletionPopup.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kVisibleRows = 10;
+
+// The roles a row gives besides its display text: the kind word and the name apart.
+constexpr int KindRole = Qt::UserRole;
+constexpr int NameRole = Qt::UserRole + 1;
+
+QFont boldOf(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+// Two columns: the kind word, then the name in bold, every name starting at one place.
+class TCompletionDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int kindWidth = 0;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, view);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &o, view);
+        painter->save();
+        painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(o.font);
+        const QRect kind(text.left(), text.top(), kindWidth, text.height());
+        painter->drawText(kind, Qt::AlignLeft | Qt::AlignVCenter, index.data(KindRole).toString());
+        painter->setFont(boldOf(o.font));
+        const QRect name(text.left() + kindWidth, text.top(), std::max(0, text.width() - kindWidth), text.height());
+        const QString shown = QFontMetrics(painter->font())
+                                  .elidedText(index.data(NameRole).toString(), Qt::ElideRight, name.width());
+        painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -33,22 +78,31 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !m_entries || index.row() >= m_entries->size())
+        if (!m_entries || index.row() >= m_entries->size())
             return {};
         const TCompletionItem& item = m_entries->at(index.row());
-        return QString(item.name + QLatin1String("  (") + item.kind + QLatin1Char(')'));
+        switch (role) {
+        case Qt::DisplayRole: return QString(item.name + QLatin1String("  (") + item.kind + QLatin1Char(')'));
+        case KindRole: return item.kind;
+        case NameRole: return item.name;
+        default: return {};
+        }
     }
-    // The text of the row with the most characters.
-    QString longestRow() const
+    // The longest name, and the kind words (a few, so each is measured).
+    QString longestName() const
     {
-        qsizetype longest = -1;
-        int row = -1;
+        QString longest;
         for (int i = 0; m_entries && i < m_entries->size(); ++i)
-            if (const TCompletionItem& item = m_entries->at(i); item.name.size() + item.kind.size() > longest) {
-                longest = item.name.size() + item.kind.size();
-                row = i;
-            }
-        return row < 0 ? QString() : data(index(row), Qt::DisplayRole).toString();
+            if (m_entries->at(i).name.size() > longest.size())
+                longest = m_entries->at(i).name;
+        return longest;
+    }
+    QSet<QString> kinds() const
+    {
+        QSet<QString> out;
+        for (int i = 0; m_entries && i < m_entries->size(); ++i)
+            out.insert(m_entries->at(i).kind);
+        return out;
     }
 
 private:
@@ -69,6 +123,7 @@ TCompletionPopup::TCompletionPopup(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setModel(m_rows);
+    setItemDelegate(new TCompletionDelegate(this));
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit chosen(); });
 }
 
@@ -82,9 +137,16 @@ void TCompletionPopup::setEntries(const QList<TCompletionItem>* entries, int cur
     const int rows = std::min(m_rows->rowCount(), kVisibleRows);
     const int frame = 2 * frameWidth();
     const int scrollBar = m_rows->rowCount() > kVisibleRows ? verticalScrollBar()->sizeHint().width() : 0;
-    // The longest row measured, with room to spare for a shorter one in wider letters: measuring
-    // every row would cost more than the rest of the list.
-    const int text = metrics.horizontalAdvance(m_rows->longestRow());
+    // The kind column as wide as its widest word; the longest name measured, with room to spare
+    // for a shorter one in wider letters: measuring every row would cost more than the rest of
+    // the list.
+    int kindWidth = 0;
+    for (const QString& kind : m_rows->kinds())
+        kindWidth = std::max(kindWidth, metrics.horizontalAdvance(kind));
+    kindWidth += metrics.averageCharWidth() * 2;
+    static_cast<TCompletionDelegate*>(itemDelegate())->kindWidth = kindWidth;
+    const int name = QFontMetrics(boldOf(font())).horizontalAdvance(m_rows->longestName());
+    const int text = kindWidth + name;
     const int widest = screen() ? screen()->availableGeometry().width() / 2 : 800;
     resize(std::min(text + text / 5 + metrics.averageCharWidth() * 2, widest) + frame + scrollBar,
            rowHeight * rows + frame);

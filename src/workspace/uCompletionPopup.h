@@ -16,7 +16,7 @@ class TCompletionPopup : public QListView
 public:
     explicit TCompletionPopup(QWidget* parent);
 
-    // Shows entries (each its name, its kind beside it) with row `current` selected, sized to
+    // Shows entries (two columns: its kind, then its name in bold) with row `current` selected, sized to
     // them. The entries are read while the list shows: they must outlive it or be set again
     // (none: nothing is read).
     void setEntries(const QList<TCompletionItem>* entries, int current);
