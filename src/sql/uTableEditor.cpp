@@ -433,23 +433,27 @@ QString LoadTableEditorDdl(PgConnection& connection, const TTableModel& loaded, 
 
         // The key as the Primary key page stands: the server's own text while the page is as loaded,
         // else what Compile would add.
-        const bool hadKey = !loaded.key.name.isEmpty();
-        // A key Compile would refuse (Compile says why) has no text to show.
-        if (!edited.key.columns.isEmpty()) try {
-            const QStringList change =
-                hadKey ? BuildPrimaryKeyScript(keyOf(loaded, edited.key), keyOf(loaded, loaded.key), EditorModeEdit) : QStringList();
-            if (hadKey && change.isEmpty()) {
+        if (!edited.key.columns.isEmpty()) {
+            bool asLoaded = false;
+            if (!loaded.key.name.isEmpty()) {
+                try {
+                    asLoaded = BuildPrimaryKeyScript(keyOf(loaded, edited.key), keyOf(loaded, loaded.key), EditorModeEdit)
+                                   .isEmpty();
+                } catch (const TCompileRefusal&) {
+                    // Compile says why it cannot make this key; the page shows the key the window holds.
+                }
+            }
+            if (asLoaded) {
                 s.primaryKey = named(QStringLiteral("primary_key"),
                                      QStringLiteral("select ic.relname from pg_index i join pg_class ic on ic.oid = i.indexrelid"
                                                     " where i.indrelid = :astableoid::oid and i.indisprimary"))
                                    .join(QString());
             } else {
-                QStringList added = BuildPrimaryKeyScript(keyOf(loaded, edited.key), {}, EditorModeNew);
-                for (QString& statement : added)
-                    statement.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-                s.primaryKey = added.join(QLatin1Char('\n'));
+                const TPrimaryKeyModel key = keyOf(loaded, edited.key);
+                s.primaryKey = BuildPrimaryKeyDDL(key) + QLatin1Char('\n');
+                if (!key.description.trimmed().isEmpty())
+                    s.primaryKey += commentStatement(PrimaryKeyCommentOn(key), key.description);
             }
-        } catch (const TCompileRefusal&) {
         }
         s.foreignKeys = named(QStringLiteral("foreign_key"), QStringLiteral("select constraint_name from (%1) x").arg(TableForeignKeysSql()));
         s.indexes = named(QStringLiteral("index"), QStringLiteral("select index_name from (%1) x").arg(TableIndexesSql()));

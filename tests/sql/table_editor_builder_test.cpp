@@ -371,3 +371,44 @@ TEST(ParentTexts, OtherSchemasAreQualifiedAndReadBack)
 }
 
 } // namespace
+
+// A table not yet created: the page's lines as the window describes it.
+TEST(TableDdlPage, ANewTableAsItsWindowDescribesIt)
+{
+    TTableModel plain;
+    plain.schema = QStringLiteral("s");
+    plain.name = QStringLiteral("t1");
+    plain.columns = {column("id", "integer"), column("name", "varchar", 40)};
+    plain.columns[0].notNull = true;
+    plain.columns[0].primaryKey = true;
+    TTableModel temporary = plain;
+    temporary.temporary = true;
+    temporary.defaultFillFactor = false;
+    temporary.fillFactor = 70;
+    temporary.onCommit = ocDrop;
+    TTableModel child = plain;
+    child.parents = {{QStringLiteral("s"), QStringLiteral("p")}};
+    child.description = QStringLiteral("it's");
+    child.columns[1].comment = QStringLiteral(" a name ");
+    struct Case
+    {
+        const char* title;
+        TTableModel model;
+        QSet<QString> inherited;
+        QString expected;
+    };
+    const Case cases[] = {
+        // No key section: the key is Compile's, the table it would go on does not exist yet.
+        {"plain", plain, {},
+         QStringLiteral("create table \"s\".\"t1\"(\n   \"id\" integer not null,\n   \"name\" varchar(40)\n)\nwithout oids;\n")},
+        {"temporary", temporary, {},
+         QStringLiteral("create local temporary table \"t1\"(\n   \"id\" integer not null,\n   \"name\" varchar(40)\n)\n"
+                        "with (fillfactor = 70, oids = false) on commit drop;\n")},
+        {"inherited column left out, comments", child, {QStringLiteral("id")},
+         QStringLiteral("create table \"s\".\"t1\"(\n   \"name\" varchar(40)\n)\ninherits (\"s\".\"p\")\nwithout oids;\n"
+                        " \n--COMMENTS--\n \ncomment on table \"s\".\"t1\" \n  is 'it''s';\n \n"
+                        " \n \n--COMMENTS OF THE COLUMNS--\n \ncomment on column \"s\".\"t1\".\"name\" \n  is 'a name';\n")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TableDdlPageText(NewTableDdlSections(c.model, c.inherited)), c.expected) << c.title;
+}

@@ -478,7 +478,9 @@ TEST_P(TableEditorDb, TheDdlPageReplaysTheTable)
         for (const char* mark : {"--COMMENTS--", "--COMMENTS OF THE COLUMNS--", "--PRIMARY KEY--", "--FOREIGN KEY--",
                                  "--INDEXES--", "--CHECKS--", "--TRIGGERS--", "--RULES--"})
             EXPECT_TRUE(ddl.contains(QLatin1String(mark))) << c.title << ": " << mark;
-        ASSERT_TRUE(apply(BuildTableScript(edited, loaded, EditorModeEdit)).committed()) << c.title;
+        const QStringList compile = BuildTableScript(edited, loaded, EditorModeEdit);
+        if (!compile.isEmpty())
+            ASSERT_TRUE(apply(compile).committed()) << c.title;
         const QString compiled = DdlFixture::dumpSchema(db().name(), schema);
         ASSERT_TRUE(apply({QStringLiteral("drop table %1.t;").arg(quoteIdent(schema))}).committed());
         const TApplyOutcome replayed = ApplyScriptText(*connection, ddl);
@@ -489,54 +491,6 @@ TEST_P(TableEditorDb, TheDdlPageReplaysTheTable)
                                    << ddl.toStdString() << "\n"
                                    << DdlFixture::firstDifference(compiled, after);
     }
-}
-
-// A table not yet created: the page's lines as the window describes it.
-TEST(TableDdlPage, ANewTableAsItsWindowDescribesIt)
-{
-    const auto column = [](const char* name, const char* type, int size, bool notNull) {
-        TTableColumn c;
-        c.name = QString::fromLatin1(name);
-        c.dataType = QString::fromLatin1(type);
-        c.size = size;
-        c.notNull = notNull;
-        return c;
-    };
-    TTableModel plain;
-    plain.schema = QStringLiteral("s");
-    plain.name = QStringLiteral("t1");
-    plain.columns = {column("id", "integer", 0, true), column("name", "varchar", 40, false)};
-    plain.columns[0].primaryKey = true;
-    TTableModel temporary = plain;
-    temporary.temporary = true;
-    temporary.defaultFillFactor = false;
-    temporary.fillFactor = 70;
-    temporary.onCommit = ocDrop;
-    TTableModel child = plain;
-    child.parents = {{QStringLiteral("s"), QStringLiteral("p")}};
-    child.description = QStringLiteral("it's");
-    child.columns[1].comment = QStringLiteral(" a name ");
-    struct Case
-    {
-        const char* title;
-        TTableModel model;
-        QSet<QString> inherited;
-        QString expected;
-    };
-    const Case cases[] = {
-        // No key section: the key is Compile's, the table it would go on does not exist yet.
-        {"plain", plain, {},
-         QStringLiteral("create table \"s\".\"t1\"(\n   \"id\" integer not null,\n   \"name\" varchar(40)\n)\nwithout oids;\n")},
-        {"temporary", temporary, {},
-         QStringLiteral("create local temporary table \"t1\"(\n   \"id\" integer not null,\n   \"name\" varchar(40)\n)\n"
-                        "with (fillfactor = 70, oids = false) on commit drop;\n")},
-        {"inherited column left out, comments", child, {QStringLiteral("id")},
-         QStringLiteral("create table \"s\".\"t1\"(\n   \"name\" varchar(40)\n)\ninherits (\"s\".\"p\")\nwithout oids;\n"
-                        " \n--COMMENTS--\n \ncomment on table \"s\".\"t1\" \n  is 'it''s';\n \n"
-                        " \n--COMMENTS OF THE COLUMNS--\n \ncomment on column \"s\".\"t1\".\"name\" \n  is 'a name';\n")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TableDdlPageText(NewTableDdlSections(c.model, c.inherited)), c.expected) << c.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, TableEditorDb, testing::Values(true, false),
