@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
-#include <algorithm>
 #include <QPixmap>
 #include <QPieSeries>
 #include <QPushButton>
@@ -23,6 +22,8 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QPointer<TFobjectSize> FobjectSize;
 
