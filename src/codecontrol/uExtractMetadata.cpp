@@ -254,7 +254,7 @@ void TFextractMetadata::LoadAvailableObjects()
         auto* node = new QTreeWidgetItem(QStringList{m_objects.at(i).label});
         node->setData(0, IndexRole, i);
         node->setData(0, ImageRole, kinds.at(k).image);
-        node->setIcon(0, categoryIcon(kinds.at(k).image, kinds.at(k).caption));
+        node->setIcon(0, KindIcon(kinds.at(k).caption));
         children[k].append(node);
     }
     for (int k = 0; k < kinds.size(); ++k) {
