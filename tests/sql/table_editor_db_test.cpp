@@ -479,8 +479,9 @@ TEST_P(TableEditorDb, TheDdlPageReplaysTheTable)
                                  "--INDEXES--", "--CHECKS--", "--TRIGGERS--", "--RULES--"})
             EXPECT_TRUE(ddl.contains(QLatin1String(mark))) << c.title << ": " << mark;
         const QStringList compile = BuildTableScript(edited, loaded, EditorModeEdit);
-        if (!compile.isEmpty())
+        if (!compile.isEmpty()) {
             ASSERT_TRUE(apply(compile).committed()) << c.title;
+        }
         const QString compiled = DdlFixture::dumpSchema(db().name(), schema);
         ASSERT_TRUE(apply({QStringLiteral("drop table %1.t;").arg(quoteIdent(schema))}).committed());
         const TApplyOutcome replayed = ApplyScriptText(*connection, ddl);
