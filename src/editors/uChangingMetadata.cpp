@@ -95,8 +95,10 @@ TFchangingMetadata::TFchangingMetadata(QWidget* owner)
     layout->addWidget(lblAlone);
     layout->addLayout(buttons);
 
-    // The memo takes the focus as the dialog opens and would keep Esc for itself (it cancels a
-    // selection there): the dialog sees the key first, as it sees it on the buttons.
+    // The memo takes the focus as the dialog opens, so that the user reads and edits the script
+    // first; it would keep Esc for itself (it cancels a selection there): the dialog sees the key
+    // first, as it sees it on the buttons.
+    meScript->setFocus();
     auto* esc = new TEscCloses(this);
     meScript->installEventFilter(esc);
     meScript->viewport()->installEventFilter(esc);
