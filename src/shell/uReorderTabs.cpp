@@ -10,9 +10,14 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 QPointer<TFreorderTabs> FreorderTabs;
+
+namespace {
+constexpr int kRowHeight = 23;
+}
 
 TFreorderTabs::TFreorderTabs(QWidget* parent)
     : TFpadrao(parent)
@@ -27,6 +32,9 @@ TFreorderTabs::TFreorderTabs(QWidget* parent)
     bgTabs->setDefaultDropAction(Qt::MoveAction);
     bgTabs->setSelectionMode(QAbstractItemView::SingleSelection);
     bgTabs->setSpacing(1);
+    // Every kind in view at once: the user drags one past the others, which a scrolled list hides.
+    bgTabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bgTabs->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     btnOk = NamedButton("btnOk", QStringLiteral("&OK"));
     btnOk->setDefault(true);
     auto* buttons = new QHBoxLayout;
@@ -38,6 +46,10 @@ TFreorderTabs::TFreorderTabs(QWidget* parent)
 
     connect(btnOk, &QPushButton::clicked, this, &TFreorderTabs::Ok);
     BuildList();
+    const int rows = bgTabs->count() * (kRowHeight + 2 * bgTabs->spacing()) + 2 * bgTabs->frameWidth();
+    bgTabs->setMinimumHeight(rows);
+    bgTabs->setMinimumWidth(bgTabs->sizeHintForColumn(0) + 2 * bgTabs->frameWidth() + 2 * bgTabs->spacing());
+    resize(sizeHint().expandedTo(QSize(211, 477)));
 }
 
 TFreorderTabs* TFreorderTabs::Open()
@@ -56,7 +68,8 @@ void TFreorderTabs::BuildList()
     for (int k : TabKindsInOrder(ObjectTabOrder)) {
         const QString caption = QString::fromLatin1(TabKinds().at(k).caption);
         auto* item = new QListWidgetItem(KindIcon(caption), caption);
-        item->setSizeHint(QSize(200, 23));
+        const int width = bgTabs->fontMetrics().horizontalAdvance(caption) + bgTabs->style()->pixelMetric(QStyle::PM_SmallIconSize) + 16;
+        item->setSizeHint(QSize(width, kRowHeight));
         bgTabs->addItem(item);
     }
     bgTabs->setEnabled(true);

@@ -300,7 +300,7 @@ void TFsessionBrowser::sessionsRead(const PgResult& result)
     m_showingRows = true;
     zCurrentStm->setResult(result);
     // The query is what the user reads here: it takes the room the short columns leave.
-    FitColumnsOnce(dbCurrentStatement, 160, columnNamed(zCurrentStm, "current_query"));
+    FitColumnsOnce(dbCurrentStatement, 220, columnNamed(zCurrentStm, "current_query"));
     int row = m_selectedPid > 0 ? zCurrentStm->findRow(QStringLiteral("procpid"), QString::number(m_selectedPid)) : -1;
     if (first && row < 0 && zCurrentStm->rowCount() > 0)
         row = 0;

@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -79,6 +81,38 @@ TEST(SessionBrowser, ListsKeepsAndCancelsASession)
     EXPECT_GE(rowOf(b, w->zconexao().backendPid()), 0) << "the workspace's session is listed";
     EXPECT_EQ(b->tempo->interval(), 5000);
     EXPECT_TRUE(b->tempo->isActive());
+
+    // The query takes the room the short columns leave, also when the window grows after its
+    // rows came; the last column keeps its fitted width.
+    {
+        QTableView* grid = b->dbCurrentStatement;
+        QHeaderView* header = grid->horizontalHeader();
+        const int columns = b->zCurrentStm->columnCount();
+        int query = -1;
+        for (int c = 0; c < columns; ++c)
+            if (b->zCurrentStm->headerData(c, Qt::Horizontal).toString() == QLatin1String("current_query"))
+                query = c;
+        ASSERT_GE(query, 0);
+        const int lastWidth = header->sectionSize(columns - 1);
+        auto* frame = qobject_cast<QMdiSubWindow*>(b->parentWidget());
+        ASSERT_TRUE(frame);
+        frame->showNormal();
+        frame->resize(3000, frame->height());
+        QCoreApplication::processEvents();
+        int total = 0;
+        for (int c = 0; c < columns; ++c)
+            if (!grid->isColumnHidden(c))
+                total += header->sectionSize(c);
+        EXPECT_GE(total, grid->viewport()->width() - 1);
+        EXPECT_EQ(header->sectionSize(columns - 1), lastWidth);
+        for (int c = 0; c < columns; ++c) {
+            if (c != query) {
+                EXPECT_GT(header->sectionSize(query), header->sectionSize(c)) << c;
+            }
+        }
+        grid->resizeColumnToContents(columns - 1);
+        EXPECT_LE(lastWidth, std::max(header->sectionSize(columns - 1), header->sectionSizeHint(columns - 1)));
+    }
 
     // A session started later, busy with a long statement, appears at the next refresh.
     PgConnection sleeper = db().connectUser();

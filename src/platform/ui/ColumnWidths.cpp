@@ -1,8 +1,8 @@
 #include "ColumnWidths.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
@@ -10,6 +10,47 @@
 namespace {
 
 const char* const kFitted = "korvaldeColumnsFitted";
+
+// The wide column takes the room the others leave whenever the grid grows (a window is often
+// filled before it is laid out at its size). It never shrinks below the width it has, so that
+// a width the user gives it stays; the last column no longer stretches in its place.
+class TWideColumnRoom : public QObject
+{
+public:
+    TWideColumnRoom(QTableView* view, int wide) : QObject(view), m_view(view), m_wide(wide)
+    {
+        view->horizontalHeader()->setStretchLastSection(false);
+        view->viewport()->installEventFilter(this);
+    }
+
+    void setWide(int wide) { m_wide = wide; }
+
+    void fill()
+    {
+        QHeaderView* header = m_view->horizontalHeader();
+        if (!m_view->model() || m_wide < 0 || m_wide >= m_view->model()->columnCount() || m_view->isColumnHidden(m_wide))
+            return;
+        int others = 0;
+        for (int c = 0; c < m_view->model()->columnCount(); ++c)
+            if (c != m_wide && !m_view->isColumnHidden(c))
+                others += header->sectionSize(c);
+        const int room = m_view->viewport()->width() - others;
+        if (room > header->sectionSize(m_wide))
+            header->resizeSection(m_wide, room);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fill();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView* m_view;
+    int m_wide;
+};
 
 } // namespace
 
@@ -19,6 +60,9 @@ void FitColumns(QTableView* view, int limit, int wide)
         return;
     QHeaderView* header = view->horizontalHeader();
     const int columns = view->model()->columnCount();
+    // A stretched last column would keep the room it holds now.
+    if (wide >= 0 && wide < columns)
+        header->setStretchLastSection(false);
     int others = 0;
     int wideContent = 0;
     for (int c = 0; c < columns; ++c) {
@@ -35,9 +79,15 @@ void FitColumns(QTableView* view, int limit, int wide)
             others += header->sectionSize(c);
     }
     if (wide >= 0 && wide < columns && !view->isColumnHidden(wide)) {
-        const int scrollBar = view->verticalScrollBar()->isVisible() ? 0 : view->verticalScrollBar()->sizeHint().width();
-        const int room = view->viewport()->width() - others - scrollBar;
-        header->resizeSection(wide, std::max({header->sectionSize(wide), std::min(wideContent, 2 * limit), room}));
+        header->resizeSection(wide, std::max(header->sectionSize(wide), std::min(wideContent, 2 * limit)));
+        TWideColumnRoom* room = nullptr;
+        for (QObject* child : view->children())
+            if ((room = dynamic_cast<TWideColumnRoom*>(child)))
+                break;
+        if (!room)
+            room = new TWideColumnRoom(view, wide);
+        room->setWide(wide);
+        room->fill();
     }
 }
 

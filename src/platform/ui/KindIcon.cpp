@@ -22,6 +22,17 @@ QString kindKey(const QString& caption)
     return words.join(QLatin1Char(' '));
 }
 
+// The same colour for a kind in every run: qHash mixes in a seed chosen per process.
+int hueOf(const QString& key)
+{
+    quint32 hash = 2166136261u;
+    for (const QChar c : key) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    return int(hash % 360);
+}
+
 } // namespace
 
 QIcon KindIcon(const QString& caption)
@@ -38,7 +49,7 @@ QIcon KindIcon(const QString& caption)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor::fromHsv(int(qHash(key, 7) % 360), 150, 190));
+    painter.setBrush(QColor::fromHsv(hueOf(key), 150, 190));
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
     painter.setPen(Qt::white);
