@@ -172,23 +172,41 @@ QString cursorBody(const QString& sql)
 
 std::unique_ptr<TResultCursor> TResultCursor::Open(PgConnection& connection, const QString& sql,
                                                    const PgParams& params,
-                                                   const QString& cursorName, qint64 firstLimit)
+                                                   const QString& cursorName, qint64 firstLimit,
+                                                   std::optional<bool>* wrote)
 {
     const QString body = cursorBody(sql);
     std::unique_ptr<TResultCursor> cursor(new TResultCursor);
     cursor->m_connection = &connection;
     cursor->m_name = cursorName;
     bool declared = false;
+    // The first FETCH also gives the columns, even of an empty result.
+    const qint64 target = firstLimit <= 0 ? std::numeric_limits<qint64>::max() : firstLimit;
+    const qint64 want = qMin(target, kChunk);
+    PgResult firstRows;
     if (!body.isEmpty()) {
+        // The declaration, the first rows and whether the transaction wrote go to the server
+        // together with the transaction's BEGIN or guard: one round trip before the first rows.
+        QList<std::pair<QString, PgParams>> texts = {
+            {QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(quoteIdent(cursorName), body), params},
+            {cursor->fetchText(want), {}}};
+        if (wrote)
+            texts.append({QStringLiteral("select txid_current_if_assigned() is not null"), {}});
+        int answered = 0;
         try {
-            connection.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2")
-                                .arg(quoteIdent(cursorName), body),
-                            params, PgConnection::Mode::User);
+            connection.execTogether(texts, PgConnection::Mode::User,
+                                    [&](int index, const PgResult& r) {
+                                        if (index == 1)
+                                            firstRows = r;
+                                        else if (index == 2)
+                                            *wrote = r.value(0, 0) == QLatin1String("t");
+                                    },
+                                    &answered);
             declared = true;
         } catch (const PgError& e) {
             // Only a query that a cursor cannot hold (SELECT INTO, a data-changing WITH...) runs
-            // again plainly; any other error is the query's own.
-            if (e.sqlState != QLatin1String("0A000") && e.sqlState != QLatin1String("42601"))
+            // again plainly; any other error, and any error of its rows, is the query's own.
+            if (answered > 0 || (e.sqlState != QLatin1String("0A000") && e.sqlState != QLatin1String("42601")))
                 throw;
         }
     }
@@ -203,12 +221,14 @@ std::unique_ptr<TResultCursor> TResultCursor::Open(PgConnection& connection, con
     cursor->m_watch << QObject::connect(events, &PgConnectionEvents::committed, self, [self] { self->lost(); })
                     << QObject::connect(events, &PgConnectionEvents::rolledBack, self, [self] { self->lost(); })
                     << QObject::connect(events, &PgConnectionEvents::disconnected, self, [self] { self->lost(); });
-    try {
-        // The first FETCH also gives the columns, even of an empty result.
-        cursor->fetchTo(firstLimit);
-    } catch (const PgError&) {
-        cursor->Close();
-        throw;
+    cursor->took(firstRows, want);
+    if (cursor->m_count < target && !cursor->m_exhausted) {
+        try {
+            cursor->fetchTo(firstLimit);
+        } catch (const PgError&) {
+            cursor->Close();
+            throw;
+        }
     }
     return cursor;
 }
@@ -251,6 +271,20 @@ void TResultCursor::append(const PgResult& chunk)
     m_count += chunk.rowCount();
 }
 
+QString TResultCursor::fetchText(qint64 want) const
+{
+    return QStringLiteral("FETCH FORWARD %1 FROM %2").arg(want).arg(quoteIdent(m_name));
+}
+
+void TResultCursor::took(const PgResult& chunk, qint64 want)
+{
+    append(chunk);
+    if (chunk.rowCount() < want) {
+        m_exhausted = true;
+        Close();
+    }
+}
+
 void TResultCursor::fetchTo(qint64 limit)
 {
     const qint64 target = limit <= 0 ? std::numeric_limits<qint64>::max() : limit;
@@ -260,8 +294,9 @@ void TResultCursor::fetchTo(qint64 limit)
         const qint64 want = qMin(qMax<qint64>(target - m_count, 1), kChunk);
         PgResult r;
         try {
-            r = m_connection->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(want).arg(quoteIdent(m_name)),
-                                   {}, PgConnection::Mode::User);
+            // Guarded as any statement of the user's, the savepoint travelling with the FETCH.
+            m_connection->execTogether({{fetchText(want), {}}}, PgConnection::Mode::User,
+                                       [&r](int, const PgResult& rows) { r = rows; });
         } catch (const PgError&) {
             m_exhausted = true;
             if (m_count > before)
@@ -269,11 +304,7 @@ void TResultCursor::fetchTo(qint64 limit)
             throw;
         }
         first = false;
-        append(r);
-        if (r.rowCount() < want) {
-            m_exhausted = true;
-            Close();
-        }
+        took(r, want);
     }
     if (m_count > before)
         emit rowsRead(before, m_count);
@@ -288,7 +319,8 @@ void TResultCursor::Close()
     if (!m_connection->isOpen() || !m_connection->inTransaction() || m_connection->isBusy())
         return;
     try {
-        m_connection->exec(QStringLiteral("CLOSE %1").arg(quoteIdent(m_name)), {}, PgConnection::Mode::Catalog);
+        m_connection->execTogether({{QStringLiteral("CLOSE %1").arg(quoteIdent(m_name)), {}}},
+                                   PgConnection::Mode::Catalog, [](int, const PgResult&) {});
     } catch (const PgError&) {
         // Gone with a failed fetch already; nothing left to free.
     }
@@ -440,12 +472,13 @@ TStatementRunner::Outcome TStatementRunner::Execute(const QString& text, TStatem
         if (kind == TStatementKind::Select) {
             QElapsedTimer clock;
             clock.start();
-            o.rows = TResultCursor::Open(m_connection, text, params, cursorName, fetchLimit);
+            std::optional<bool> wrote;
+            o.rows = TResultCursor::Open(m_connection, text, params, cursorName, fetchLimit, &wrote);
             o.fetchMs = clock.elapsed();
             o.affected = o.rows->recordCount();
             // A query leaves nothing to commit unless it wrote on the way (SELECT INTO, a
             // function that inserts): then closing the window must still ask.
-            if (transactionHasWritten())
+            if (wrote ? *wrote : transactionHasWritten())
                 SetNoPendingTransaction(false);
             return o;
         }

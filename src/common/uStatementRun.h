@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The text a run takes: with the at-caret flag the statement around the caret; otherwise the
 // selection, or the whole text when the selection holds only blanks.
@@ -95,10 +96,13 @@ class TResultCursor : public QObject, public TRowSource
 {
     Q_OBJECT
 public:
-    // Declares the cursor and reads up to firstLimit rows (0: all). Throws PgError.
+    // Declares the cursor and reads up to firstLimit rows (0: all). Throws PgError. With wrote,
+    // also reads, in the same round trip as the first rows, whether the transaction has written
+    // anything so far (a query that calls a function that inserts); wrote stays empty when the
+    // text ran plainly instead.
     static std::unique_ptr<TResultCursor> Open(PgConnection& connection, const QString& sql,
                                                const PgParams& params, const QString& cursorName,
-                                               qint64 firstLimit);
+                                               qint64 firstLimit, std::optional<bool>* wrote = nullptr);
     // A result read already (tests, the plain path).
     explicit TResultCursor(const PgResult& whole);
     ~TResultCursor() override;
@@ -134,6 +138,9 @@ signals:
 private:
     TResultCursor() = default;
     void append(const PgResult& chunk);
+    // What a FETCH of want rows brought: the rows, and the end when it brought fewer.
+    void took(const PgResult& chunk, qint64 want);
+    QString fetchText(qint64 want) const;
     int chunkOf(qint64 row) const;
     void lost();
 

@@ -196,6 +196,75 @@ TEST(PgConnection, ReadsSentTogetherAnswerInTurn)
     db().execSuper(QStringLiteral("drop table each_t"));
 }
 
+TEST(PgConnection, TextsSentWithTheirGuardFailAsOneAndKeepPendingWork)
+{
+    db().execSuper(QStringLiteral("create table together_t(i int); grant all on together_t to public;"));
+    PgConnection c = db().connectUser();
+    c.setAutoCommit(false);
+    QSignalSpy started(c.events(), &PgConnectionEvents::transactionStarted);
+    QSignalSpy rolled(c.events(), &PgConnectionEvents::rolledBack);
+    const auto send = [&c](const QStringList& texts, int* answered) {
+        QList<std::pair<QString, PgParams>> list;
+        for (const QString& t : texts)
+            list.append({t, {}});
+        QStringList answers;
+        c.execTogether(list, PgConnection::Mode::User,
+                       [&answers](int index, const PgResult& r) {
+                           answers << QStringLiteral("%1:%2").arg(index).arg(r.rowCount() ? r.value(0, 0) : QStringLiteral("-"));
+                       },
+                       answered);
+        return answers;
+    };
+    int answered = -1;
+
+    // With nothing open, the BEGIN goes with them: a cursor declared and read at once.
+    EXPECT_EQ(send({QStringLiteral("declare c cursor for select g from generate_series(1, 3) g"),
+                    QStringLiteral("fetch forward 2 from c")},
+                   &answered),
+              (QStringList{"0:-", "1:1"}));
+    EXPECT_TRUE(c.inTransaction());
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(send({QStringLiteral("fetch forward 2 from c")}, &answered), (QStringList{"0:3"}));
+
+    // Inside the user's transaction a failing text undoes the texts sent with it and nothing
+    // before them.
+    c.exec(QStringLiteral("insert into together_t values (1)"));
+    try {
+        send({QStringLiteral("insert into together_t values (2)"), QStringLiteral("select 1/0"),
+              QStringLiteral("insert into together_t values (3)")},
+             &answered);
+        ADD_FAILURE() << "no error";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState, QStringLiteral("22012"));
+    }
+    EXPECT_EQ(answered, 1);
+    EXPECT_TRUE(c.inTransaction());
+    EXPECT_FALSE(c.transactionFailed());
+    EXPECT_EQ(c.query(QStringLiteral("select string_agg(i::text, ',') from together_t")).value(0, 0), QStringLiteral("1"));
+
+    // The caller's own failure goes on once every text has run; the connection reads on and
+    // keeps the work of those texts.
+    EXPECT_THROW(c.execTogether({{QStringLiteral("insert into together_t values (4)"), {}},
+                                 {QStringLiteral("insert into together_t values (5)"), {}}},
+                                PgConnection::Mode::User,
+                                [](int, const PgResult&) { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(c.isBusy());
+    EXPECT_FALSE(c.transactionFailed());
+    c.commit();
+    EXPECT_EQ(committedCount(QStringLiteral("together_t")), 3);
+
+    // With nothing open, a failure leaves no transaction behind, and the listeners hear it
+    // begin and end.
+    EXPECT_THROW(send({QStringLiteral("select 1/0")}, &answered), PgError);
+    EXPECT_EQ(answered, 0);
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(started.count(), 2);
+    EXPECT_EQ(rolled.count(), 1);
+    EXPECT_EQ(c.query(QStringLiteral("select 2")).value(0, 0), QStringLiteral("2"));
+    db().execSuper(QStringLiteral("drop table together_t"));
+}
+
 TEST(PgConnection, OutsideTransactionIsRefusedWhileWorkIsPending)
 {
     db().execSuper(QStringLiteral("create table vac_t(i int); grant all on vac_t to public;"));

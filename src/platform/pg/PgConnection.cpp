@@ -413,7 +413,10 @@ struct PgConnection::Private
 
     // Sends every text in one pipeline and hands each answer on as it comes. Parameters go
     // positionally ($n), as the pipeline takes no simple-protocol text.
-    PgResult pipeline(const QList<std::pair<QString, PgParams>>& texts, const EachResult& each)
+    // quiet marks texts the trace does not show (the guard's own savepoint and release, as
+    // simple() sends them untraced).
+    PgResult pipeline(const QList<std::pair<QString, PgParams>>& texts, const EachResult& each,
+                      const std::vector<bool>* quiet = nullptr)
     {
         if (!conn || PQstatus(conn) != CONNECTION_OK)
             throw PgError(QStringLiteral("The connection to the database is not open."));
@@ -474,7 +477,9 @@ struct PgConnection::Private
                 PQclear(rest);
             if (failed || status == PGRES_PIPELINE_ABORTED)
                 continue;
-            traceEvent(SqlTraceEvent::Statement, label(), sql, clock.restart());
+            const bool traced = !quiet || index >= int(quiet->size()) || !quiet->at(size_t(index));
+            if (traced)
+                traceEvent(SqlTraceEvent::Statement, label(), sql, clock.restart());
             if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
                 failed = errorFromResult(r, conn, sql);
                 traceEvent(SqlTraceEvent::Error, label(), failed->message);
@@ -493,6 +498,88 @@ struct PgConnection::Private
         if (failed)
             throw *failed;
         return {};
+    }
+
+    void together(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachResult& each, int* answered)
+    {
+        if (lost)
+            reconnect();
+        if (answered)
+            *answered = 0;
+        enum class Guard { None, Savepoint, Begin };
+        Guard how = Guard::None;
+        const auto tx = txStatus();
+        if (tx == PQTRANS_INTRANS && (mode == Mode::User || mode == Mode::Catalog))
+            how = Guard::Savepoint;
+        else if (mode == Mode::User && tx == PQTRANS_IDLE && !autoCommit)
+            how = Guard::Begin;
+
+        QList<std::pair<QString, PgParams>> all;
+        std::vector<bool> quiet;
+        if (how == Guard::Savepoint) {
+            all.append({QStringLiteral("SAVEPOINT %1").arg(QLatin1String(kGuard)), {}});
+            quiet.push_back(true);
+        } else if (how == Guard::Begin) {
+            all.append({QStringLiteral("BEGIN"), {}});
+            quiet.push_back(false);
+        }
+        const int first = int(all.size());
+        for (const auto& text : texts) {
+            all.append(text);
+            quiet.push_back(false);
+        }
+        if (how == Guard::Savepoint) {
+            all.append({QStringLiteral("RELEASE SAVEPOINT %1").arg(QLatin1String(kGuard)), {}});
+            quiet.push_back(true);
+        }
+
+        bool begun = false;
+        std::exception_ptr callerFailure;
+        int done = 0;
+        try {
+            pipeline(all, [&](int index, const PgResult& r) {
+                if (how == Guard::Begin && index == 0)
+                    begun = true;
+                const int own = index - first;
+                if (own < 0 || own >= int(texts.size()))
+                    return;
+                done = own + 1;
+                if (answered)
+                    *answered = done;
+                // The caller's failure must not stop the reading halfway: the server runs
+                // every text sent (the release too), and only then may the caller's error go on.
+                if (callerFailure)
+                    return;
+                try {
+                    each(own, r);
+                } catch (...) {
+                    callerFailure = std::current_exception();
+                }
+            }, &quiet);
+        } catch (...) {
+            // A text failed (or the session went): the server skipped the rest, the release too.
+            if (how == Guard::Savepoint && (txStatus() == PQTRANS_INERROR || txStatus() == PQTRANS_INTRANS)) {
+                try {
+                    simple("ROLLBACK TO SAVEPOINT korvalde_guard; RELEASE SAVEPOINT korvalde_guard");
+                } catch (const PgError&) {
+                }
+            } else if (how == Guard::Begin && begun) {
+                // Nothing else was in this transaction: leave the connection as it was before.
+                emit events->transactionStarted();
+                if (inTransaction()) {
+                    try {
+                        simple("ROLLBACK");
+                    } catch (const PgError&) {
+                    }
+                }
+                emit events->rolledBack();
+            }
+            throw;
+        }
+        if (begun)
+            emit events->transactionStarted();
+        if (callerFailure)
+            std::rethrow_exception(callerFailure);
     }
 
     // Reads and drops what is left of a pipeline up to its end, and leaves pipeline mode.
@@ -1007,6 +1094,14 @@ void PgConnection::queryEach(const QList<std::pair<QString, PgParams>>& texts, c
     if (texts.isEmpty())
         return;
     d->inMode(Mode::Catalog, [&] { return d->pipeline(texts, each); });
+}
+
+void PgConnection::execTogether(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachResult& each,
+                                int* answered)
+{
+    if (texts.isEmpty())
+        return;
+    d->together(texts, mode, each, answered);
 }
 
 long long PgConnection::copyOut(const QString& sql, const CopySink& sink, Mode mode)

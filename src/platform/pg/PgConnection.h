@@ -126,6 +126,16 @@ public:
     // first error (the reads after it are not run).
     using EachResult = std::function<void(int index, const PgResult& result)>;
     void queryEach(const QList<std::pair<QString, PgParams>>& texts, const EachResult& each);
+    // Single statements (mode User or Catalog) sent in one round trip together with what guards
+    // them: the BEGIN that opens the transaction (User, auto-commit off), or, inside an open
+    // transaction, the guard savepoint and its release. A cursor's DECLARE and first FETCH, or
+    // one FETCH, then cost one round trip where exec() takes up to three. The texts must leave
+    // the transaction open (no COMMIT among them). Each answer is handed to each (its index, its
+    // rows). A failure of any text puts the transaction back as it was before the call (the
+    // texts before it are undone too) and throws its error; answered then tells how many texts
+    // had answered. What each throws goes on to the caller once every text has run.
+    void execTogether(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachResult& each,
+                      int* answered = nullptr);
 
     // Sends sql and returns at once; done runs from the event loop when the server has answered
     // (error null) or failed (error set), unless context is gone by then or the connection was
