@@ -4,7 +4,9 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QStringDecoder>
+#include <QTimer>
 
 WizardLog::WizardLog(const QString& logFile, Sink memo) : m_memo(std::move(memo))
 {
@@ -17,6 +19,14 @@ WizardLog::WizardLog(const QString& logFile, Sink memo) : m_memo(std::move(memo)
 
 void WizardLog::line(const QString& text)
 {
+    lines({text});
+}
+
+void WizardLog::lines(const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return;
+    const QString text = texts.join(QLatin1Char('\n'));
     if (m_memo)
         m_memo(text);
     if (m_file.isOpen()) {
@@ -66,6 +76,17 @@ ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
 
     QStringDecoder decoder(QStringDecoder::System);
     QString pending;
+    QStringList batch;
+    QElapsedTimer sinceHandOver;
+    sinceHandOver.start();
+    auto handOver = [&] {
+        sinceHandOver.restart();
+        if (batch.isEmpty())
+            return;
+        const QStringList lines = std::move(batch);
+        batch.clear();
+        sink(lines);
+    };
     auto emitLine = [&](QString text) {
         if (text.endsWith(QLatin1Char('\r')))
             text.chop(1);
@@ -73,19 +94,27 @@ ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
             ++outcome.errorLines;
         if (isErrorsIgnoredLine(text))
             outcome.errorsIgnored = true;
-        sink(text);
+        batch.append(text);
     };
     auto drain = [&] {
         pending += decoder.decode(process.readAll());
-        int newline;
-        while ((newline = pending.indexOf(QLatin1Char('\n'))) >= 0) {
-            emitLine(pending.left(newline));
-            pending.remove(0, newline + 1);
+        qsizetype from = 0, newline;
+        while ((newline = pending.indexOf(QLatin1Char('\n'), from)) >= 0) {
+            emitLine(pending.mid(from, newline - from));
+            from = newline + 1;
         }
+        pending.remove(0, from);
+        if (sinceHandOver.elapsed() >= kBatchMs)
+            handOver();
     };
 
     QEventLoop loop;
     bool failedToStart = false;
+    // Lines of a program that has gone quiet are not held back longer than a batch.
+    QTimer quiet;
+    quiet.setInterval(kBatchMs);
+    connect(&quiet, &QTimer::timeout, &loop, handOver);
+    quiet.start();
     connect(&process, &QProcess::readyRead, &loop, drain);
     connect(&process, &QProcess::started, &loop, feed);
     connect(&process, &QProcess::bytesWritten, &loop, feed);
@@ -112,14 +141,17 @@ ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
         outcome.startError = process.errorString();
         return outcome;
     }
+    quiet.stop();
     if (process.state() != QProcess::NotRunning) {
         // The loop was left early (the program is being closed).
         process.kill();
         process.waitForFinished(3000);
     }
+    quiet.stop();
     drain();
     if (!pending.isEmpty())
         emitLine(pending);
+    handOver();
     outcome.crashed = process.exitStatus() == QProcess::CrashExit;
     outcome.exitCode = process.exitCode();
     return outcome;

@@ -419,10 +419,46 @@ TEST(ToolRun, HoldsTheBusyGateWhileTheProgramRuns)
     probe.start(20);
     QStringList lines;
     ToolRun run;
-    const ToolOutcome outcome = run.run(command, [&](const QString& line) { lines.append(line); });
+    const ToolOutcome outcome = run.run(command, [&](const QStringList& batch) { lines.append(batch); });
     probe.stop();
     EXPECT_TRUE(outcome.started);
     EXPECT_EQ(lines, QStringList({"a", "b"}));
     EXPECT_TRUE(seenBusy) << "a timer inside the wait saw the gate free";
     EXPECT_FALSE(BusyGate::busy());
+}
+
+TEST(ToolRun, HandsOverEveryLineInOrderInBatchesAndTheLogFileHoldsTheSameBytes)
+{
+    // Fast output, a line without its end, and a blank line: what a verbose dump writes.
+    ToolCommand command;
+    command.program = QStringLiteral("/bin/sh");
+    command.arguments = {QStringLiteral("-c"), QStringLiteral("seq 1 20000; echo; printf 'last, no end'")};
+    QStringList expected;
+    for (int i = 1; i <= 20000; ++i)
+        expected << QString::number(i);
+    expected << QString() << QStringLiteral("last, no end");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("run.log"));
+    QStringList memo;
+    QList<QStringList> batches;
+    {
+        WizardLog log(file, [&memo](const QString& text) { memo << text; });
+        ToolRun run;
+        const ToolOutcome outcome = run.run(command, [&](const QStringList& batch) {
+            batches << batch;
+            log.lines(batch);
+        });
+        EXPECT_TRUE(outcome.started);
+    }
+    QStringList lines;
+    for (const QStringList& b : batches)
+        lines << b;
+    EXPECT_EQ(lines, expected);
+    EXPECT_LT(batches.size(), 1000) << "the lines were handed over one at a time";
+    // The memo is given each batch as one text of lines: the same lines.
+    EXPECT_EQ(memo.join(QLatin1Char('\n')).split(QLatin1Char('\n')), expected);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), (expected.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
