@@ -192,11 +192,31 @@ QColor SqlHighlighter::defaultColor(int style) const
     }
 }
 
+namespace {
+
+// The lexer's word list: lower case, blank-separated (a name holding a blank cannot be one).
+QByteArray tableNameWords(const QStringList& names)
+{
+    QStringList lower;
+    for (const QString& n : names)
+        if (!n.contains(QLatin1Char(' ')))
+            lower.append(n.toLower());
+    return lower.join(QLatin1Char(' ')).toUtf8();
+}
+
+} // namespace
+
 const char* SqlHighlighter::keywords(int set) const
 {
     switch (set) {
     case 1: return kSqlKeywords;
-    case 2: return m_tableNames.constData();
+    case 2:
+        if (m_tableNamesSource) {
+            const auto source = std::move(m_tableNamesSource);
+            m_tableNamesSource = nullptr;
+            m_tableNames = tableNameWords(source());
+        }
+        return m_tableNames.constData();
     case 5: return kDataTypes;
     case 6: return kFunctions;
     case 7: return kPlpgsqlWords;
@@ -219,11 +239,13 @@ QString SqlHighlighter::description(int style) const
 
 void SqlHighlighter::setTableNames(const QStringList& names)
 {
-    QStringList lower;
-    for (const QString& n : names)
-        if (!n.contains(QLatin1Char(' ')))
-            lower.append(n.toLower());
-    m_tableNames = lower.join(QLatin1Char(' ')).toUtf8();
+    m_tableNamesSource = nullptr;
+    m_tableNames = tableNameWords(names);
+}
+
+void SqlHighlighter::setTableNamesSource(std::function<QStringList()> source)
+{
+    m_tableNamesSource = std::move(source);
 }
 
 QList<int> HighlighterStylesOfKind(const QString& kind)

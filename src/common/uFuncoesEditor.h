@@ -9,6 +9,9 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QStringList>
+
+#include <functional>
 
 #include <Qsci/qscilexersql.h>
 
@@ -43,9 +46,13 @@ public:
     QColor ownPlainPaper() const { return m_ownPlainPaper; }
     // Names shown in the table colour (lower case is matched).
     void setTableNames(const QStringList& names);
+    // The same names, asked of source only when an editor takes the highlighter's words: a
+    // list of thousands of tables is read again far more often than an editor is set up.
+    void setTableNamesSource(std::function<QStringList()> source);
 
 private:
-    QByteArray m_tableNames;
+    mutable QByteArray m_tableNames;
+    mutable std::function<QStringList()> m_tableNamesSource; // empty once its names are taken
     QColor m_ownPlainColor;
     QColor m_ownPlainPaper;
 };

@@ -13,6 +13,7 @@
 #include "common/uParametros.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
@@ -171,9 +172,13 @@ bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>
         }
         return false;
     }
-    if (kind == bkTable && SqlTabs && SqlTabs->sSqlSyn)
-        SqlTabs->sSqlSyn->setTableNames(rows.column(QStringLiteral("tablename")));
     page->setRows(std::move(rows));
+    if (kind == bkTable && SqlTabs && SqlTabs->sSqlSyn) {
+        const QPointer<TBrowserPage> tables = page;
+        SqlTabs->sSqlSyn->setTableNamesSource([tables] {
+            return tables ? tables->rows().column(QStringLiteral("tablename")) : QStringList();
+        });
+    }
     emit listReloaded(kind);
     return true;
 }

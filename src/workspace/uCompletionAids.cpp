@@ -127,9 +127,17 @@ void TCompletionAids::LoadFunctionNames()
     try {
         const QStringList names = ::LoadFunctionNames(m_connection, m_schema);
         m_functionNames = QSet<QString>(names.begin(), names.end());
+        m_functionNamesStale = false;
     } catch (const PgError& e) {
         fail(e.text());
     }
+}
+
+const QSet<QString>& TCompletionAids::functionNames()
+{
+    if (m_functionNamesStale)
+        LoadFunctionNames();
+    return m_functionNames;
 }
 
 void TCompletionAids::WarmUp()
@@ -308,7 +316,7 @@ void TCompletionAids::ShowParamHint()
     if (!m_editor)
         return;
     const THintCall call = FindHintCall(textBeforeCaret(kHintWindow), m_schema,
-                                        [this](const QString& name) { return m_functionNames.contains(name); });
+                                        [this](const QString& name) { return functionNames().contains(name); });
     if (!call.found) {
         m_editor->SendScintilla(B::SCI_CALLTIPCANCEL);
         hintText.clear();

@@ -63,9 +63,13 @@ public:
     // The object list, read once (at its first use): false when the read failed.
     bool LoadCompletionProposals();
     bool proposalsLoaded() const { return m_proposalsLoaded; }
-    // The function names; called again after every reload of the Functions list.
+    // The function names, read at once.
     void LoadFunctionNames();
-    const QSet<QString>& functionNames() const { return m_functionNames; }
+    // The Functions list was read again: the names are read again when a hint next needs
+    // them, not on every reload.
+    void FunctionsChanged() { m_functionNamesStale = true; }
+    // The names, read again first when the Functions list changed since.
+    const QSet<QString>& functionNames();
 
     // Once connected (after LoadFunctionNames): reads the words that need quotes, and runs the
     // column list's read once for a name nothing has and the hint's for one of the functions. A
@@ -113,6 +117,7 @@ private:
     QSet<QString> m_quotedWords;
     bool m_quotedWordsLoaded = false;
     QSet<QString> m_functionNames;
+    bool m_functionNamesStale = false;
     bool m_proposalsLoaded = false;
     QPointer<TCompletionPopup> m_popup;
     TCompletionList* m_active = nullptr; // the list on screen

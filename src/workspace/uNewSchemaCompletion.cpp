@@ -17,7 +17,7 @@ void TFnewSchema::buildCompletion()
             [this](TSqlTab* tab) { CompletionAids->Attach(tab ? tab->editor : nullptr); });
     connect(this, &TFnewSchema::listReloaded, CompletionAids, [this](TBrowserKind kind) {
         if (kind == bkFunction)
-            CompletionAids->LoadFunctionNames();
+            CompletionAids->FunctionsChanged();
     });
     // The object list is read at its first use: opening the window costs nothing, and a failed
     // read never fails the connect.
