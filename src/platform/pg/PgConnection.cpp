@@ -1014,8 +1014,16 @@ PgResult PgConnection::exec(const QString& sql, const PgParams& params, Mode mod
         d->reconnect();
     switch (mode) {
     case Mode::Catalog:
-        if (d->txStatus() == PQTRANS_INTRANS)
+        if (d->txStatus() == PQTRANS_INTRANS) {
+            // A single read goes with its savepoint and release in one round trip; a text of
+            // several statements needs the simple protocol, and its guard goes apart.
+            if (!params.isEmpty() || splitSqlStatements(sql).size() == 1) {
+                PgResult result;
+                d->together({{sql, params}}, mode, [&result](int, const PgResult& r) { result = r; }, nullptr);
+                return result;
+            }
             return d->guarded(sql, params);
+        }
         return d->runText(sql, params);
     case Mode::User: {
         if (d->txStatus() == PQTRANS_INTRANS)
@@ -1093,7 +1101,7 @@ void PgConnection::queryEach(const QList<std::pair<QString, PgParams>>& texts, c
 {
     if (texts.isEmpty())
         return;
-    d->inMode(Mode::Catalog, [&] { return d->pipeline(texts, each); });
+    d->together(texts, Mode::Catalog, each, nullptr);
 }
 
 void PgConnection::execTogether(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachResult& each,
