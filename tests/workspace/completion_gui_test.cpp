@@ -4,6 +4,9 @@
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
 #include "common/uCommandDispatch.h"
+#include "common/uFuncoesEditor.h"
+#include "common/uParametros.h"
+#include "platform/pg/SqlTrace.h"
 #include "workspace/uCompletionAids.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTab.h"
@@ -14,6 +17,8 @@
 #include <QListView>
 #include <QTest>
 #include <QTimer>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -239,10 +244,30 @@ TEST_F(CompletionTyping, TheAidsFollowTheCurrentTabAndFunctionReloads)
     EXPECT_EQ(aids->editor(), second);
     EXPECT_FALSE(aids->functionNames().contains(QStringLiteral("fresh")));
     db().execSuper(QStringLiteral("create function cmpg.fresh(a int) returns int language sql as 'select a'"));
+    // The reload reads its list alone: the names are read again when a hint needs them.
+    const bool assistant = std::exchange(sql_assistant, false);
+    QStringList sent;
+    const auto link = QObject::connect(&SqlTrace::instance(), &SqlTrace::traced, [&sent](const SqlTraceEvent& e) {
+        if (e.kind == SqlTraceEvent::Statement)
+            sent << e.text;
+    });
     w->LoadFunctions();
+    QObject::disconnect(link);
+    sql_assistant = assistant;
+    EXPECT_EQ(sent.size(), 1) << sent.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(aids->functionNames().contains(QStringLiteral("fresh")));
     // Its name now gives a hint.
     QTest::keyClicks(second, QStringLiteral("select fresh("));
     aids->ShowParamHint();
     EXPECT_EQ(aids->hintText, QStringLiteral("\"a: integer\""));
+}
+
+TEST_F(CompletionTyping, TheHighlighterTakesTheTableNamesOfTheLastReload)
+{
+    db().execSuper(QStringLiteral("create table cmpg.fresh_table (id int)"));
+    w->LoadTables();
+    const QList<QByteArray> words = QByteArray(w->SqlTabs->sSqlSyn->keywords(2)).split(' ');
+    EXPECT_TRUE(words.contains("fresh_table"));
+    EXPECT_TRUE(words.contains("orders")) << "matched in lower case";
+    db().execSuper(QStringLiteral("drop table cmpg.fresh_table"));
 }
