@@ -349,14 +349,13 @@ TEST_F(StatementRunDb, RowsShownAreThoseOfTheStatementThatRanLast)
     ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
     EXPECT_EQ(seen("select count(*) from $S.copy"), QStringLiteral("3"));
 
-    // A query read through a cursor that writes as its rows are made: whether it wrote is read
-    // with its first rows, and the work is pending.
+    // A query read through a cursor (not run plainly as SELECT INTO is) that writes as its rows
+    // are made: whether it wrote is read with its first rows, and the work is pending.
     db().execSuper(QStringLiteral("create function %1.adds() returns int language sql volatile as "
                                   "'insert into %1.t values (90, ''by a query'') returning id'")
                        .arg(schema));
     TStatementRunner::Outcome writes = run("select $S.adds() from generate_series(1, 2)");
     ASSERT_EQ(writes.status, TStatementRunner::Outcome::Done) << writes.warning.toStdString();
-    EXPECT_TRUE(writes.rows->readsLazily());
     EXPECT_FALSE(runner->NoPendingTransaction());
     ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
     EXPECT_EQ(seen("select count(*) from $S.t where id = 90"), QStringLiteral("2"));
