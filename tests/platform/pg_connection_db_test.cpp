@@ -136,6 +136,41 @@ TEST(PgConnection, FailureInsideTransactionKeepsEarlierWork)
     EXPECT_EQ(committedCount(QStringLiteral("guard_t")), 2);
 }
 
+// A catalog read inside an open transaction carries its guard savepoint with it; a statement
+// that ends the transaction or handles savepoints itself leaves no guard to release, and must
+// run as it always has.
+TEST(PgConnection, CatalogStatementsThatEndTheTransactionRunInsideIt)
+{
+    db().execSuper(QStringLiteral("create table ends_t(i int); grant all on ends_t to public;"));
+    struct Case
+    {
+        const char* text;
+        bool inTransactionAfter;
+        int committed;
+    };
+    const Case cases[] = {
+        {"rollback", false, 0},
+        {"  /* done */ COMMIT", false, 1},
+        {"end", false, 1},
+        {"savepoint mine", true, 1},
+        {"select count(*) from ends_t", true, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        db().execSuper(QStringLiteral("truncate ends_t"));
+        PgConnection c = db().connectUser();
+        c.setAutoCommit(false);
+        c.exec(QStringLiteral("insert into ends_t values (1)"));
+        EXPECT_NO_THROW(c.exec(QString::fromLatin1(k.text), {}, PgConnection::Mode::Catalog));
+        EXPECT_EQ(c.inTransaction(), k.inTransactionAfter);
+        EXPECT_FALSE(c.transactionFailed());
+        if (c.inTransaction())
+            c.commit();
+        EXPECT_EQ(committedCount(QStringLiteral("ends_t")), k.committed);
+    }
+    db().execSuper(QStringLiteral("drop table ends_t"));
+}
+
 TEST(PgConnection, ReadsSentTogetherAnswerInTurn)
 {
     db().execSuper(QStringLiteral("create table each_t(i int); grant all on each_t to public;"));

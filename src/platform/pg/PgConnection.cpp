@@ -462,7 +462,9 @@ struct PgConnection::Private
             PGresult* r = PQgetResult(conn);
             if (!r) {
                 busy = false;
-                PgError e = errorFromResult(nullptr, conn, sql);
+                // A session the server ends gives its reason first, as an error of the text it
+                // was reading; the client library's "server closed the connection" comes after.
+                PgError e = failed ? *failed : errorFromResult(nullptr, conn, sql);
                 markLost(e);
                 throw e;
             }
@@ -1008,6 +1010,32 @@ void PgConnection::rollback()
     emit d->events->rolledBack();
 }
 
+namespace {
+
+// One statement that leaves the transaction and its savepoints as they were, as far as its
+// first word tells (COMMIT, ROLLBACK TO, RELEASE... do not).
+bool isSinglePlainStatement(const QString& sql)
+{
+    const QList<SqlStatementText> pieces = splitSqlStatements(sql);
+    if (pieces.size() != 1)
+        return false;
+    const QString& text = pieces.first().text;
+    const QList<bool> code = sqlCodeMask(text);
+    qsizetype from = 0;
+    while (from < text.size() && (!code.value(from) || text.at(from).isSpace()))
+        ++from;
+    qsizetype to = from;
+    while (to < text.size() && code.value(to) && text.at(to).isLetter())
+        ++to;
+    static const QStringList control = {
+        QStringLiteral("begin"),    QStringLiteral("start"),   QStringLiteral("commit"),
+        QStringLiteral("end"),      QStringLiteral("rollback"), QStringLiteral("abort"),
+        QStringLiteral("savepoint"), QStringLiteral("release"), QStringLiteral("prepare")};
+    return !control.contains(text.mid(from, to - from).toLower());
+}
+
+} // namespace
+
 PgResult PgConnection::exec(const QString& sql, const PgParams& params, Mode mode)
 {
     if (d->lost)
@@ -1016,8 +1044,9 @@ PgResult PgConnection::exec(const QString& sql, const PgParams& params, Mode mod
     case Mode::Catalog:
         if (d->txStatus() == PQTRANS_INTRANS) {
             // A single read goes with its savepoint and release in one round trip; a text of
-            // several statements needs the simple protocol, and its guard goes apart.
-            if (!params.isEmpty() || splitSqlStatements(sql).size() == 1) {
+            // several statements needs the simple protocol, and one that ends or rolls back the
+            // transaction (or names savepoints) leaves no guard to release: theirs goes apart.
+            if (!params.isEmpty() || isSinglePlainStatement(sql)) {
                 PgResult result;
                 d->together({{sql, params}}, mode, [&result](int, const PgResult& r) { result = r; }, nullptr);
                 return result;
