@@ -46,3 +46,11 @@ void createDatabase(PgConnection& connection, const QString& name, const QString
     connection.exec(createDatabaseStatement(name, encoding, fromTemplate0), {},
                     PgConnection::Mode::OutsideTransaction);
 }
+
+void runInDatabase(const PgConnectionParams& server, const QString& script)
+{
+    PgConnection connection;
+    connection.open(server);
+    connection.setAutoCommit(true);
+    connection.exec(script);
+}

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class PgConnection;
+struct PgConnectionParams;
 
 // The databases a wizard can work in: those that accept connections and that the user may
 // connect to (template0 never does), by name.
@@ -20,3 +21,6 @@ QStringList listSchemas(PgConnection& connection);
 QString createDatabaseStatement(const QString& name, const QString& encoding, bool fromTemplate0);
 // Creates the database the restore goes into; throws PgError with the server's message.
 void createDatabase(PgConnection& connection, const QString& name, const QString& encoding);
+// Runs a script of several statements in the database server names, on a connection of its
+// own with auto-commit; throws PgError with the server's message.
+void runInDatabase(const PgConnectionParams& server, const QString& script);

@@ -254,16 +254,58 @@ QPair<qint64, qint64> publicSchemaStatementIn(const QString& scriptPath)
     return {0, 0};
 }
 
+namespace {
+
+// "4; 2615 2200 SCHEMA - public pg_database_owner": dump id, catalog, object id, kind, namespace
+// ("-" for a schema), name, owner. The owner is written as it is named, blanks and all.
+bool isPublicSchemaEntry(const QString& tocLine)
+{
+    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ SCHEMA - public \\S.*$"));
+    return entry.match(tocLine.trimmed()).hasMatch();
+}
+
+// The switches that change what pg_restore writes for the schema's entry.
+bool shapesEntryText(const QString& argument)
+{
+    static const QStringList shaping = {"--use-set-session-authorization", "--no-owner", "--no-security-labels",
+                                        "--no-comments", "--no-privileges", "--no-acl", "--data-only"};
+    return shaping.contains(argument);
+}
+
+} // namespace
+
 QString withoutPublicSchemaEntry(const QString& tocList)
 {
-    // "4; 2615 2200 SCHEMA - public pg_database_owner": dump id, catalog, object id, kind,
-    // namespace ("-" for a schema), name, owner.
-    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ SCHEMA - public \\S+$"));
     QStringList kept;
     for (const QString& line : tocList.split(QLatin1Char('\n')))
-        if (!entry.match(line.trimmed()).hasMatch())
+        if (!isPublicSchemaEntry(line))
             kept << line;
     return kept.join(QLatin1Char('\n'));
+}
+
+QString publicSchemaEntryWithoutCreate(const QString& entrySql)
+{
+    QStringList kept;
+    bool created = false;
+    bool sessionAuthorization = false;
+    for (const QString& line : entrySql.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("SET SESSION AUTHORIZATION ")))
+            sessionAuthorization = true;
+        if (trimmed == QLatin1String("CREATE SCHEMA public;")) {
+            created = true;
+            // Under SET SESSION AUTHORIZATION the schema belongs to whoever creates it: the
+            // schema that is there already is given to that role instead.
+            if (sessionAuthorization)
+                kept << QStringLiteral("ALTER SCHEMA public OWNER TO CURRENT_USER;");
+            continue;
+        }
+        // psql's own commands (\restrict of newer dumps) are no SQL.
+        if (trimmed.startsWith(QLatin1Char('\\')))
+            continue;
+        kept << line;
+    }
+    return created ? kept.join(QLatin1Char('\n')) : QString();
 }
 
 QString leaveOutPublicSchema(PreparedRun& run, const QString& listFolder)
@@ -300,11 +342,43 @@ QString leaveOutPublicSchema(PreparedRun& run, const QString& listFolder)
     const QString shortened = withoutPublicSchemaEntry(toc);
     if (shortened == toc)
         return {};
+    // The entry holds more than the CREATE: the schema's owner (ALTER SCHEMA ... OWNER TO) and
+    // whatever else pg_dump puts there. It is written out alone as SQL, so that all of it but
+    // the CREATE runs before the restore; a dump of a whole database has no CREATE in it (only
+    // the owner, when it is not the default one), and its entry is then restored as it is.
+    QStringList entryLines;
+    for (const QString& line : toc.split(QLatin1Char('\n')))
+        if (isPublicSchemaEntry(line))
+            entryLines << line;
+    QFile entryList(QDir(listFolder).filePath(QStringLiteral("public.list")));
+    if (!entryList.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || entryList.write((entryLines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0)
+        return {};
+    entryList.close();
+    QStringList entryArguments;
+    for (const QString& argument : std::as_const(c.arguments))
+        if (shapesEntryText(argument))
+            entryArguments << argument;
+    const QString entryFile = QDir(listFolder).filePath(QStringLiteral("public.sql"));
+    entryArguments << QStringLiteral("--use-list=") + entryList.fileName() << QStringLiteral("--file=") + entryFile
+                   << archive;
+    QProcess entry;
+    entry.setProcessEnvironment(c.environment);
+    entry.start(c.program, entryArguments);
+    if (!entry.waitForFinished(60000) || entry.exitStatus() != QProcess::NormalExit || entry.exitCode() != 0)
+        return {};
+    QFile entrySql(entryFile);
+    if (!entrySql.open(QIODevice::ReadOnly))
+        return {};
+    const QString setup = publicSchemaEntryWithoutCreate(QString::fromUtf8(entrySql.readAll()));
+    if (setup.isEmpty())
+        return {};
     QFile out(QDir(listFolder).filePath(QStringLiteral("restore.list")));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(shortened.toUtf8()) < 0)
         return {};
     out.close();
     c.arguments.insert(c.arguments.size() - 1, QStringLiteral("--use-list=") + out.fileName());
+    run.setupSql = setup;
     return note;
 }
 

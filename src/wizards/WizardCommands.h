@@ -82,6 +82,9 @@ struct PreparedRun
     ToolCommand command;
     QString problem;
     bool plainScript = false; // a restore through psql
+    // SQL the target database runs before the program (what the dump says of the schema
+    // public besides creating it); empty when there is none.
+    QString setupSql;
 };
 
 PreparedRun prepareBackup(const BackupJob& job, const PgProgramFinder& programs, int serverMajor);
@@ -93,7 +96,8 @@ PreparedRun prepareRestore(const RestoreJob& job, const PgProgramFinder& program
 // prepared restore into such a database to leave that statement out: an archive through a
 // shortened table of contents written into listFolder (which must outlive the run), a script
 // fed to psql without that line. Returns the line for the log, empty when the dump does not
-// create public (the run is then unchanged).
+// create public (the run is then unchanged). The rest of what the dump says of the schema (its
+// owner above all) is kept: a script keeps those lines, an archive's entry gives setupSql.
 QString leaveOutPublicSchema(PreparedRun& run, const QString& listFolder);
 // The byte range of a plain script's "CREATE SCHEMA public;", which pg_dump writes among the
 // schema statements at the head of the script; length 0 when there is none.
@@ -101,6 +105,9 @@ QPair<qint64, qint64> publicSchemaStatementIn(const QString& scriptPath);
 // pg_restore's table of contents (--list output) without the entry that creates the schema
 // public; the same text when there is none.
 QString withoutPublicSchemaEntry(const QString& tocList);
+// The SQL pg_restore writes for that entry, less its "CREATE SCHEMA public;" (and psql's own
+// commands); empty when the entry does not create the schema.
+QString publicSchemaEntryWithoutCreate(const QString& entrySql);
 
 // How a program ended, as ToolRun saw it.
 struct ToolOutcome

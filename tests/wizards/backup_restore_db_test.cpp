@@ -474,30 +474,84 @@ TEST(BackupAndRestore, ThePublicSchemaAloneGoesIntoANewDatabase)
 {
     if (const std::string why = noDumpHere(); !why.empty())
         GTEST_SKIP() << why;
-    ScratchDatabases scratch;
-    const QString source = scratch.add(QStringLiteral("kv Public"));
+    // Roles that own the schema public in some sources, dropped after the databases.
+    struct Roles
     {
-        PgConnection super = connectTo(QStringLiteral("postgres"));
-        super.exec(QStringLiteral("create database %1").arg(quoteIdent(source)), {},
-                   PgConnection::Mode::OutsideTransaction);
+        QStringList names;
+        ~Roles()
+        {
+            try {
+                for (const QString& name : names)
+                    PgTestDatabase::instance().execSuper(QStringLiteral("drop role if exists %1").arg(quoteIdent(name)));
+            } catch (const PgError& e) {
+                ADD_FAILURE() << e.text().toStdString();
+            }
+        }
+    } roles;
+    ScratchDatabases scratch;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString ordinary = PgTestDatabase::instance().userParams().user;
+    // A source database whose schema public belongs to owner (the default one when empty), with
+    // a comment, privileges of its own and a few objects.
+    const auto makeSource = [&](const QString& stem, const QString& owner) {
+        const QString source = scratch.add(stem);
+        connectTo(QStringLiteral("postgres"))
+            .exec(QStringLiteral("create database %1").arg(quoteIdent(source)), {}, PgConnection::Mode::OutsideTransaction);
         PgConnection c = connectTo(source);
+        if (!owner.isEmpty()) {
+            if (!roles.names.contains(owner)) {
+                PgTestDatabase::instance().execSuper(QStringLiteral("create role %1").arg(quoteIdent(owner)));
+                roles.names << owner;
+            }
+            c.exec(QStringLiteral("alter schema public owner to %1;"
+                                  "grant usage, create on schema public to %2;"
+                                  "revoke usage on schema public from public;")
+                       .arg(quoteIdent(owner), quoteIdent(ordinary)));
+        }
         c.exec(QStringLiteral(
             "comment on schema public is 'kept';"
             "create table public.item (id serial primary key, name text not null);"
             "insert into public.item (name) select 'n' || g from generate_series(1, 50) g;"
             "create view public.item_names as select name from public.item;"
             "create function public.item_count() returns bigint language sql as 'select count(*) from public.item';"));
-    }
-    const Snapshot before = snapshot(source);
-    for (const bool plain : {false, true}) {
-        SCOPED_TRACE(plain ? "plain script" : "tar archive");
-        const QString copy = scratch.add(plain ? QStringLiteral("kv Public plain") : QStringLiteral("kv Public tar"));
+        return source;
+    };
+    const auto publicOwner = [](const QString& database) {
+        return connectTo(database)
+            .query(QStringLiteral("select nspowner::regrole::text from pg_namespace where nspname = 'public'"))
+            .value(0, 0);
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool plain;
+        const char* owner;  // of the source's schema public; "" the default one
+        bool wholeDatabase; // else the schema public chosen alone
+    };
+    const Case cases[] = {
+        {"tar", false, "", false},
+        {"plain", true, "", false},
+        // The archive's entry for public creates it and gives it its owner: only the create is
+        // left out.
+        {"tar owned", false, "kv owner", false},
+        {"plain owned", true, "kv owner", false},
+        // A whole database's entry only gives the owner.
+        {"tar whole owned", false, "kv_owner", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString owner = *k.owner ? QStringLiteral("%1 %2").arg(QLatin1String(k.owner), pid) : QString();
+        const QString source = makeSource(QStringLiteral("kv Public %1").arg(QLatin1String(k.name)), owner);
+        const Snapshot before = snapshot(source);
+        const QString copy = scratch.add(QStringLiteral("kv Public %1 copy").arg(QLatin1String(k.name)));
         QTemporaryDir dir;
-        const QString dump = dir.filePath(plain ? QStringLiteral("public.sql") : QStringLiteral("public.tar"));
+        const QString dump = dir.filePath(k.plain ? QStringLiteral("public.sql") : QStringLiteral("public.tar"));
         ScriptedPrompts prompts;
 
         TFbackupWizard backup;
-        backupUpToOptions(backup, superOn(source), dump, {QStringLiteral("public")}, plain, source);
+        backupUpToOptions(backup, superOn(source), dump,
+                          k.wholeDatabase ? QStringList() : QStringList{QStringLiteral("public")}, k.plain, source);
         backup.btnNext->click();
         ASSERT_EQ(lastTwo(backup.mMonitor), QStringLiteral(" |Backup completed without errors"))
             << backup.mMonitor->toPlainText().toStdString();
@@ -523,12 +577,15 @@ TEST(BackupAndRestore, ThePublicSchemaAloneGoesIntoANewDatabase)
         EXPECT_EQ(lastTwo(restore.mLog), QStringLiteral(" |Restore completed without errors"))
             << restore.mLog->toPlainText().toStdString();
         EXPECT_FALSE(restore.mLog->toPlainText().contains(QLatin1String("already exists")));
+        // The owner, the comment and the privileges of public are part of the dump compared.
+        EXPECT_EQ(publicOwner(copy), publicOwner(source));
         EXPECT_EQ(snapshot(copy), before);
 
         // Both runs kept their own log.
         EXPECT_EQ(readFile(backupLog), backup.mMonitor->toPlainText() + QLatin1Char('\n'));
         EXPECT_EQ(readFile(restore.edtLogFile->text()), restore.mLog->toPlainText() + QLatin1Char('\n'));
     }
+    const QString source = makeSource(QStringLiteral("kv Public"), QString());
 
     // Into a database that exists, the schema's statement fails as it did: only a database the
     // wizard has just made is known to hold nothing but the empty schema.

@@ -396,6 +396,31 @@ TEST(PublicSchema, OnlyTheDumpsOwnCreateStatementIsLeftOut)
     EXPECT_EQ(withoutPublicSchemaEntry(toc),
               QStringLiteral(";\n; Archive created at 2024-01-01\n;\n3345; 0 0 COMMENT - SCHEMA public pg_database_owner\n"
                              "214; 1259 16550 TABLE public t ana\n215; 2615 16600 SCHEMA - public_x ana\n"));
+    // An owner named with a blank is still the entry's owner.
+    EXPECT_EQ(withoutPublicSchemaEntry(QStringLiteral("4; 2615 2200 SCHEMA - public kv owner\n5; 0 0 ACL - SCHEMA public kv owner")),
+              QStringLiteral("5; 0 0 ACL - SCHEMA public kv owner"));
+
+    // What the entry's SQL keeps once its CREATE is left out.
+    struct Entry
+    {
+        const char* sql;
+        const char* kept; // nullptr: the entry does not create the schema
+    };
+    const Entry entries[] = {
+        {"SET client_encoding = 'UTF8';\n\\restrict abc\nCREATE SCHEMA public;\n\nALTER SCHEMA public OWNER TO \"kv owner\";\n",
+         "SET client_encoding = 'UTF8';\n\nALTER SCHEMA public OWNER TO \"kv owner\";\n"},
+        // Under SET SESSION AUTHORIZATION the creator is the owner.
+        {"SET SESSION AUTHORIZATION 'ana';\nCREATE SCHEMA public;\n",
+         "SET SESSION AUTHORIZATION 'ana';\nALTER SCHEMA public OWNER TO CURRENT_USER;\n"},
+        // A whole database's entry gives only the owner.
+        {"-- *not* creating schema, since initdb creates it\nALTER SCHEMA public OWNER TO ana;\n", nullptr},
+        {"CREATE SCHEMA \"public \";\n", nullptr},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.sql);
+        EXPECT_EQ(publicSchemaEntryWithoutCreate(QString::fromUtf8(e.sql)),
+                  e.kept ? QString::fromUtf8(e.kept) : QString());
+    }
 }
 
 TEST(CommandLineText, QuotesWhatAShellWouldSplit)

@@ -226,8 +226,22 @@ void TFrestoreWizard::Step4()
                 prompts().warning(QStringLiteral("There was an error creating the database!"), this);
             }
         }
+        QString setupFailure;
+        if (created && !run.setupSql.isEmpty()) {
+            try {
+                runInDatabase(job.server, run.setupSql);
+            } catch (const PgError& e) {
+                setupFailure = QStringLiteral("The schema public could not be given what the dump says of it: %1")
+                                   .arg(e.text());
+                log.line(setupFailure);
+            }
+        }
         if (created) {
             verdict = RunTool(run, run.plainScript ? ToolKind::Psql : ToolKind::Restore, log);
+            if (verdict.ok && !setupFailure.isEmpty()) {
+                verdict.ok = false;
+                verdict.note = setupFailure;
+            }
             if (!verdict.ok)
                 prompts().warning(verdict.note, this);
         }
