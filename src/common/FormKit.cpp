@@ -4,8 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -72,4 +75,35 @@ void CentreOnScreen(QWidget* window)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+namespace {
+
+class EscapeToForm : public QObject
+{
+public:
+    EscapeToForm(QWidget* memo, QWidget* form) : QObject(memo), m_form(form) { memo->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_form)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_form, &escape);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_form;
+};
+
+} // namespace
+
+void LetEscapeReach(QWidget* memo, QWidget* form)
+{
+    new EscapeToForm(memo, form);
 }

@@ -1,6 +1,7 @@
 #include "uExportData.h"
 
 #include "platform/pg/PgConnection.h"
+#include "platform/system/BusyGate.h"
 #include "platform/ui/PdfDataWriter.h"
 #include "platform/ui/PgResultModel.h"
 #include "platform/ui/Prompts.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QPointer<TFexportData> FexportData;
@@ -201,6 +203,10 @@ TFexportData::TFexportData(QWidget* parent) : TFpadrao(parent)
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
     smeExport = new TFexportWizard(this);
+    m_waitForConnection = new QTimer(this);
+    m_waitForConnection->setSingleShot(true);
+    m_waitForConnection->setInterval(50);
+    connect(m_waitForConnection, &QTimer::timeout, this, &TFexportData::TableChanged);
     connect(cbTable, &QComboBox::textActivated, this, &TFexportData::TableChanged);
     connect(cbTable->lineEdit(), &QLineEdit::editingFinished, this, &TFexportData::TableChanged);
     connect(btnExecute, &QPushButton::clicked, this, &TFexportData::btnExecuteClick);
@@ -243,20 +249,70 @@ void TFexportData::LoadTables()
 
 void TFexportData::TableChanged()
 {
-    zData->clear();
-    const QString typed = cbTable->currentText();
-    if (typed.trimmed().isEmpty() || !m_connection)
+    m_wanted = cbTable->currentText();
+    if (m_closed || !m_connection)
         return;
+    if (m_reading) {
+        // The read on its way is for a table the user has already left (arrowing through the
+        // list): the server stops it, and the newest choice is read when it has returned.
+        if (!m_cancelled && m_connection->isBusy())
+            m_cancelled = m_connection->cancel();
+        return;
+    }
+    if (m_connection->isBusy() || BusyGate::busy()) {
+        // Another statement has the connection (this comes from inside its wait): the table is
+        // read once it is free, never beside it.
+        m_waitForConnection->start();
+        return;
+    }
+    const QPointer<TFexportData> self(this);
+    m_reading = true;
+    for (;;) {
+        const QString typed = m_wanted;
+        m_cancelled = false;
+        readTable(typed);
+        if (!self)
+            return;
+        if (m_closed || (m_wanted == typed && !m_cancelled))
+            break;
+    }
+    m_reading = false;
+    m_cancelled = false;
+}
+
+void TFexportData::readTable(const QString& typed)
+{
+    zData->clear();
+    if (typed.trimmed().isEmpty())
+        return;
+    // The read waits in a nested event loop, where the dialog may be closed and freed, or the
+    // user may choose another table: nothing is shown for a read that was left.
+    const QPointer<TFexportData> self(this);
+    const auto left = [&] { return !self || m_closed || m_cancelled || m_wanted != typed; };
     try {
         const TableName table = ResolveTableName(typed, m_schema, m_tables);
-        zData->setResult(m_connection->query(
-            QStringLiteral("select * from %1 limit %2").arg(table.qualified()).arg(PreviewRows)));
+        const PgResult rows = m_connection->query(
+            QStringLiteral("select * from %1 limit %2").arg(table.qualified()).arg(PreviewRows));
+        if (left())
+            return;
+        zData->setResult(rows);
         smeExport->setTable(table);
     } catch (const TransferError& e) {
         prompts().warning(e.message(), this);
     } catch (const PgError& e) {
-        prompts().warning(e.text(), this);
+        if (!left())
+            prompts().warning(e.text(), this);
     }
+}
+
+void TFexportData::FormClose()
+{
+    TFpadrao::FormClose();
+    m_closed = true;
+    m_waitForConnection->stop();
+    // A preview read still running is of no use to anyone now.
+    if (m_reading && !m_cancelled && m_connection && m_connection->isBusy())
+        m_cancelled = m_connection->cancel();
 }
 
 void TFexportData::btnExecuteClick()

@@ -15,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 class TDataFormatsBox;
 
 // The export wizard: format, file and options.
@@ -61,16 +62,29 @@ public:
 
     void Init(PgConnection& connection, const QString& schema);
     void LoadTables();
+    // Shows the rows of the table the combo names. Never beside another statement on the
+    // connection: a read of a table the user has left is cancelled, and one asked while the
+    // connection runs something else waits for it to end.
     void TableChanged();
     void btnExecuteClick();
 
     // Runs the export the wizard describes; false after a warning.
     bool RunExport(const TableName& table, ExportFormat format, const QString& fileName, const ExportOptions& options);
 
+protected:
+    void FormClose() override;
+
 private:
+    void readTable(const QString& typed);
+
     PgConnection* m_connection = nullptr;
     QString m_schema;
     QStringList m_tables;
+    QString m_wanted;             // the table the combo names now
+    bool m_reading = false;       // a preview read waits for the server
+    bool m_cancelled = false;     // ... and has been told to stop
+    bool m_closed = false;
+    QTimer* m_waitForConnection = nullptr;
 };
 
 extern QPointer<TFexportData> FexportData;

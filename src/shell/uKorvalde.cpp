@@ -663,10 +663,43 @@ void TFkorvalde::addWorkspace(TFnewSchema* window)
     showMdiChild(window);
 }
 
+namespace {
+
+// A child window that closes itself (its Close button, Esc) takes its frame along: left behind,
+// the empty frame would stay in front as the active child window, and the commands that go to
+// the active workspace window would find none.
+class FrameFollowsWindow : public QObject
+{
+public:
+    FrameFollowsWindow(QMdiSubWindow* frame, QWidget* window) : QObject(frame), m_frame(frame), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Whether the window lets itself close is known only after its own handler has run.
+        if (watched == m_window && event->type() == QEvent::Close)
+            QTimer::singleShot(0, this, [this] {
+                if ((!m_window || m_window->isHidden()) && !m_frame->isHidden())
+                    m_frame->close();
+            });
+        return false;
+    }
+
+private:
+    QMdiSubWindow* m_frame;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
 void TFkorvalde::showMdiChild(QWidget* window)
 {
     QMdiSubWindow* frame = mdiArea->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    new FrameFollowsWindow(frame, window);
     frame->setWindowTitle(window->windowTitle());
     connect(window, &QWidget::windowTitleChanged, frame, &QWidget::setWindowTitle);
     frame->showMaximized();

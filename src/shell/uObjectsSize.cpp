@@ -141,16 +141,6 @@ void TFobjectSize::Init(PgConnection& workspaceConnection, QObject* workspace)
     LoadSchemas();
 }
 
-PgResult TFobjectSize::read(const QString& sql, const PgParams& params)
-{
-    try {
-        return m_own.query(sql, params);
-    } catch (const PgError& e) {
-        prompts().warning(e.text(), this);
-        return PgResult();
-    }
-}
-
 void TFobjectSize::loadChoices(QComboBox* combo, const QString& sql)
 {
     const QSignalBlocker blocker(combo);
@@ -174,9 +164,24 @@ void TFobjectSize::LoadSchemas()
 void TFobjectSize::TablespaceChanged()
 {
     zDatabases->clear();
+    const int asked = ++m_databasesAsked;
     if (cbTablespace->currentIndex() < 0)
         return;
-    const PgResult r = read(DatabaseSizesSql(), {{QStringLiteral("asTablespace"), cbTablespace->currentText()}});
+    readOwn(DatabaseSizesSql(), {{QStringLiteral("asTablespace"), cbTablespace->currentText()}},
+            [this, asked](const PgResult& r, const PgError* error) {
+                // A later choice has its own read on the way.
+                if (asked != m_databasesAsked)
+                    return;
+                if (error)
+                    prompts().warning(error->text(), this);
+                else
+                    showDatabases(r);
+            });
+}
+
+void TFobjectSize::showDatabases(const PgResult& r)
+{
+    zDatabases->clear();
     qreal total = 0;
     for (int row = 0; row < r.rowCount(); ++row)
         total += r.value(row, QStringLiteral("size_full")).toDouble();
@@ -190,11 +195,22 @@ void TFobjectSize::TablespaceChanged()
 
 void TFobjectSize::SchemaChanged()
 {
+    const int asked = ++m_tablesAsked;
     if (cbSchema->currentIndex() < 0) {
         showTables(PgResult());
         return;
     }
-    showTables(read(TableSizesSql(), {{QStringLiteral("asschema"), cbSchema->currentText()}}));
+    readOwn(TableSizesSql(), {{QStringLiteral("asschema"), cbSchema->currentText()}},
+            [this, asked](const PgResult& r, const PgError* error) {
+                if (asked != m_tablesAsked)
+                    return;
+                if (error) {
+                    showTables(PgResult());
+                    prompts().warning(error->text(), this);
+                } else {
+                    showTables(r);
+                }
+            });
 }
 
 void TFobjectSize::showTables(const PgResult& r)

@@ -37,6 +37,8 @@ public:
 
     // Throws PgError when the connection cannot be opened or the lists cannot be read.
     void Init(PgConnection& workspaceConnection, QObject* workspace);
+    // The lists are read before the window shows (Init); the charts are drawn when the server
+    // answers (reading() is false once every chart is drawn).
     void LoadTablespaces();
     void LoadSchemas();
     // The charts of the chosen tablespace and schema.
@@ -48,11 +50,13 @@ public:
 private:
     // Fills a list from the first column of sql and chooses its first item.
     void loadChoices(QComboBox* combo, const QString& sql);
-    // Runs a read; a failure is shown and gives an empty result.
-    PgResult read(const QString& sql, const PgParams& params = {});
+    void showDatabases(const PgResult& databases);
     void showTables(const PgResult& tables);
 
     QStringList m_tableLabels;
+    // The latest read asked for each chart: an answer to an earlier choice is not drawn.
+    int m_databasesAsked = 0;
+    int m_tablesAsked = 0;
 };
 
 extern QPointer<TFobjectSize> FobjectSize;

@@ -60,6 +60,7 @@ TFSQLmonitor::TFSQLmonitor(QWidget* parent) : TFpadrao(parent)
     sLog->setObjectName(QStringLiteral("sLog"));
     sSyn = new SqlHighlighter(this);
     sSyn->setObjectName(QStringLiteral("sSyn"));
+    LetEscapeReach(sLog, this);
 
     pBotton = new QFrame;
     pBotton->setObjectName(QStringLiteral("pBotton"));

@@ -95,6 +95,7 @@ TFsessionBrowser::TFsessionBrowser(QWidget* parent)
     smCurrentStatement->setObjectName(QStringLiteral("smCurrentStatement"));
     smCurrentStatement->setReadOnly(true);
     smCurrentStatement->setWrapMode(QsciScintilla::WrapWord);
+    LetEscapeReach(smCurrentStatement, this);
     sSqlSyn = new SqlHighlighter(this);
     sSqlSyn->setObjectName(QStringLiteral("sSqlSyn"));
 
@@ -185,43 +186,11 @@ void TFsessionBrowser::applyTimer()
     tempo->start(interval);
 }
 
-// ---- The own connection ----------------------------------------------------------------------
-
-void TFsessionBrowser::runOwn(const QString& sql, const PgParams& params, PgConnection::AsyncDone done)
-{
-    m_queue.push_back({sql, params, std::move(done)});
-    if (!m_own.isBusy())
-        runNextOwn();
-}
-
-void TFsessionBrowser::runNextOwn()
-{
-    while (!m_queue.empty() && !m_own.isBusy()) {
-        OwnRequest request = std::move(m_queue.front());
-        m_queue.pop_front();
-        QPointer<TFsessionBrowser> self(this);
-        try {
-            m_own.execAsync(request.sql, request.params, this,
-                            [self, done = request.done](const PgResult& r, const PgError* e) {
-                                done(r, e);
-                                // The answer may have shown a message, during which the window
-                                // could be closed.
-                                if (self)
-                                    self->runNextOwn();
-                            });
-        } catch (const PgError& e) {
-            request.done(PgResult(), &e);
-            if (!self)
-                return;
-        }
-    }
-}
-
 // ---- Refresh ---------------------------------------------------------------------------------
 
 void TFsessionBrowser::Refresh()
 {
-    if (m_refreshing)
+    if (m_refreshing || closing())
         return;
     m_refreshing = true;
     if (!m_own.isOpen()) {
@@ -234,13 +203,13 @@ void TFsessionBrowser::Refresh()
             return;
         }
     }
-    runOwn(SessionListSql(), {}, [this](const PgResult& sessions, const PgError* error) {
+    readOwn(SessionListSql(), {}, [this](const PgResult& sessions, const PgError* error) {
         if (error) {
             refreshFailed(error->text());
             return;
         }
         sessionsRead(sessions);
-        runOwn(LockListSql(), {}, [this](const PgResult& locks, const PgError* lockError) {
+        readOwn(LockListSql(), {}, [this](const PgResult& locks, const PgError* lockError) {
             if (lockError) {
                 refreshFailed(lockError->text());
                 return;
@@ -256,15 +225,26 @@ void TFsessionBrowser::readWorkspacePages()
 {
     // Prepared statements and cursors belong to the session that asks: the workspace's. Read
     // under the connection's guard, and only while it is free and its transaction sound.
+    // Each read waits in a nested event loop, where the window may be closed and freed: nothing
+    // of it is touched once that has happened.
     PgConnection* c = m_workspace ? m_workspaceConnection : nullptr;
     if (c && c->isOpen() && !c->isBusy() && !c->transactionFailed() && !BusyGate::busy()) {
+        const QPointer<TFsessionBrowser> self(this);
         QString failure;
         try {
-            zPreparedStm->setResult(c->query(PreparedStatementListSql()));
-            zCursors->setResult(c->query(CursorListSql()));
+            const PgResult prepared = c->query(PreparedStatementListSql());
+            if (!self || closing())
+                return;
+            zPreparedStm->setResult(prepared);
+            const PgResult cursors = c->query(CursorListSql());
+            if (!self || closing())
+                return;
+            zCursors->setResult(cursors);
             FitColumnsOnce(dbPreparedStm, 200, columnNamed(zPreparedStm, "asstatement"));
             FitColumnsOnce(dbCursors, 200, columnNamed(zCursors, "asstatement"));
         } catch (const PgError& e) {
+            if (!self || closing())
+                return;
             failure = e.text();
         }
         if (!failure.isEmpty()) {
@@ -342,7 +322,7 @@ void TFsessionBrowser::CancelQuery()
     if (prompts().question(QStringLiteral("Confirms cancellation of the query?"), this) != Prompts::Yes || !self)
         return;
     m_own.takeNotices();
-    runOwn(CancelBackendSql(), {{QStringLiteral("pid"), pid}}, [this, pid](const PgResult& r, const PgError* e) {
+    readOwn(CancelBackendSql(), {{QStringLiteral("pid"), pid}}, [this, pid](const PgResult& r, const PgError* e) {
         if (e) {
             prompts().warning(e->text(), this);
             return;

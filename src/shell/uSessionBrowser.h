@@ -13,8 +13,6 @@
 #include "shell/WorkspaceMonitor.h"
 #include "sql/SessionQueries.h"
 
-#include <deque>
-
 class PgResultModel;
 class QCheckBox;
 class QPushButton;
@@ -63,9 +61,6 @@ signals:
     void refreshed();
 
 private:
-    // Runs sql on the own connection once it is free, in the order asked.
-    void runOwn(const QString& sql, const PgParams& params, PgConnection::AsyncDone done);
-    void runNextOwn();
     void sessionsRead(const PgResult& result);
     void readWorkspacePages();
     void refreshFailed(const QString& text);
@@ -74,16 +69,8 @@ private:
     void applyTimer();
     void restyle();
 
-    struct OwnRequest
-    {
-        QString sql;
-        PgParams params;
-        PgConnection::AsyncDone done;
-    };
-
     PgConnection* m_workspaceConnection = nullptr;
     QPointer<QObject> m_workspace;
-    std::deque<OwnRequest> m_queue;
     TRefreshTimerRule m_rule;
     int m_selectedPid = 0;
     bool m_refreshing = false;

@@ -100,7 +100,11 @@ bool TCompletionAids::ensureQuotedWords()
 {
     if (m_quotedWordsLoaded)
         return true;
-    m_quotedWords = LoadQuotedWords(m_connection);
+    const QPointer<TCompletionAids> self(this);
+    QSet<QString> words = LoadQuotedWords(m_connection);
+    if (!self)
+        return false;
+    m_quotedWords = std::move(words);
     m_quotedWordsLoaded = true;
     return true;
 }
@@ -109,13 +113,21 @@ bool TCompletionAids::LoadCompletionProposals()
 {
     if (!canQuery())
         return false;
+    // Every read waits in a nested event loop, where the workspace window (and these aids with
+    // it) may be closed and freed: nothing of them is touched once that has happened.
+    const QPointer<TCompletionAids> self(this);
     try {
-        ensureQuotedWords();
-        sacCode->items = ::LoadCompletionProposals(m_connection, m_schema, m_quotedWords);
+        if (!ensureQuotedWords())
+            return false;
+        QList<TCompletionItem> items = ::LoadCompletionProposals(m_connection, m_schema, m_quotedWords);
+        if (!self)
+            return false;
+        sacCode->items = std::move(items);
         m_proposalsLoaded = true;
         return true;
     } catch (const PgError& e) {
-        fail(e.text());
+        if (self)
+            fail(e.text());
         return false;
     }
 }
@@ -124,12 +136,16 @@ void TCompletionAids::LoadFunctionNames()
 {
     if (!canQuery())
         return;
+    const QPointer<TCompletionAids> self(this);
     try {
         const QStringList names = ::LoadFunctionNames(m_connection, m_schema);
-        m_functionNames = QSet<QString>(names.begin(), names.end());
-        m_functionNamesStale = false;
+        if (self) {
+            m_functionNames = QSet<QString>(names.begin(), names.end());
+            m_functionNamesStale = false;
+        }
     } catch (const PgError& e) {
-        fail(e.text());
+        if (self)
+            fail(e.text());
     }
 }
 
@@ -144,13 +160,18 @@ void TCompletionAids::WarmUp()
 {
     if (!canQuery())
         return;
+    const QPointer<TCompletionAids> self(this);
     try {
-        ensureQuotedWords();
+        if (!ensureQuotedWords())
+            return;
         LoadColumnNames(m_connection, m_schema, QString());
+        if (!self)
+            return;
         // A function that is there, so that the read of its arguments' types runs too.
         BuildFunctionHint(m_connection, m_schema, m_functionNames.isEmpty() ? QString() : *m_functionNames.cbegin());
     } catch (const PgError& e) {
-        fail(e.text());
+        if (self)
+            fail(e.text());
     }
 }
 
@@ -270,7 +291,8 @@ void TCompletionAids::ShowObjectList()
 {
     if (!m_editor)
         return;
-    if (!m_proposalsLoaded && !LoadCompletionProposals())
+    // The editor's tab may have closed while the list was read.
+    if ((!m_proposalsLoaded && !LoadCompletionProposals()) || !m_editor)
         return;
     const QString before = textBeforeCaret(256);
     int i = int(before.size());
@@ -293,11 +315,17 @@ void TCompletionAids::DotTyped()
     if (!table.isEmpty()) {
         if (!canQuery())
             return;
+        const QPointer<TCompletionAids> self(this);
         try {
-            ensureQuotedWords();
-            sacFieldsTable->items = ColumnItems(LoadColumnNames(m_connection, m_schema, table), m_quotedWords);
+            if (!ensureQuotedWords())
+                return;
+            const QStringList columns = LoadColumnNames(m_connection, m_schema, table);
+            if (!self || !m_editor)
+                return;
+            sacFieldsTable->items = ColumnItems(columns, m_quotedWords);
         } catch (const PgError& e) {
-            fail(e.text());
+            if (self)
+                fail(e.text());
             return;
         }
     }
@@ -306,7 +334,7 @@ void TCompletionAids::DotTyped()
         showList(sacFieldsTable, caret);
         return;
     }
-    if (!m_proposalsLoaded && !LoadCompletionProposals())
+    if ((!m_proposalsLoaded && !LoadCompletionProposals()) || !m_editor)
         return;
     showList(sacCode, caret);
 }
@@ -327,10 +355,15 @@ void TCompletionAids::ShowParamHint()
     if (call.name != hintName || hintText.isEmpty()) {
         if (!canQuery())
             return;
+        const QPointer<TCompletionAids> self(this);
         try {
-            hintText = BuildFunctionHint(m_connection, m_schema, call.name);
+            QString hint = BuildFunctionHint(m_connection, m_schema, call.name);
+            if (!self || !m_editor)
+                return;
+            hintText = std::move(hint);
         } catch (const PgError& e) {
-            fail(e.text());
+            if (self)
+                fail(e.text());
             return;
         }
         hintName = call.name;

@@ -35,6 +35,9 @@ TEST(ObjectsSize, ChartsFollowTheChoices)
     Fkorvalde->miObjectsSize->trigger();
     ASSERT_TRUE(FobjectSize);
     TFobjectSize* s = FobjectSize;
+    // The charts are drawn when the server answers.
+    const auto drawn = [s] { return waitUntil([s] { return !s->reading(); }); };
+    ASSERT_TRUE(drawn());
     EXPECT_EQ(s->windowTitle(), QStringLiteral("Objects Size"));
     EXPECT_NE(s->ownConnection().backendPid(), w->zconexao().backendPid());
     EXPECT_TRUE(s->parentWidget()->isMaximized());
@@ -46,9 +49,11 @@ TEST(ObjectsSize, ChartsFollowTheChoices)
         found = found || slice->label().startsWith(PgTestDatabase::instance().name() + QStringLiteral(" - "));
     EXPECT_TRUE(found);
     s->cbTablespace->setCurrentText(QStringLiteral("pg_global"));
+    ASSERT_TRUE(drawn());
     EXPECT_EQ(s->zDatabases->count(), 0);
 
     s->cbSchema->setCurrentText(QStringLiteral("osz"));
+    ASSERT_TRUE(drawn());
     ASSERT_EQ(s->zTables->count(), 3);
     EXPECT_TRUE(s->tableLabels().last().startsWith(QStringLiteral("b - ")));
     EXPECT_LE(s->zTables->at(0).y(), s->zTables->at(2).y());

@@ -15,6 +15,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <QTimer>
+#include <QTest>
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +78,46 @@ TEST_F(TableDataWindows, ExportListsTheSchemasTablesAndWritesTheChosenOne)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "1;\"a;b\";2,50;29/02/2024\r\n2;;;\r\n"));
     delete window;
+}
+
+// Arrowing through the table list while a preview read waits: the read left behind is
+// cancelled and the newest table read after it; while another statement has the connection,
+// the read waits for it; closing the dialog ends the read. None meets a busy connection.
+TEST_F(TableDataWindows, ExportTableListNeverCollidesWithARunningRead)
+{
+    PgConnection c = db().connectUser();
+    ScriptedPrompts prompts;
+    QPointer<TFexportData> window = new TFexportData;
+    window->Init(c, QStringLiteral("gx"));
+    // Another session holds gx.items, so that its preview read waits for the lock.
+    PgConnection holder = db().connectSuper();
+    holder.setAutoCommit(false);
+    holder.exec(QStringLiteral("lock table gx.items in access exclusive mode"));
+    const auto choose = [&](const QString& table) {
+        window->cbTable->setCurrentIndex(window->cbTable->findText(table));
+        window->TableChanged();
+    };
+
+    QTimer::singleShot(300, window, [&] { QTest::keyClick(window->cbTable, Qt::Key_Down); });
+    choose(QStringLiteral("items"));
+    EXPECT_NE(window->cbTable->currentText(), QStringLiteral("items"));
+    EXPECT_EQ(window->zData->columnCount(QModelIndex()), 1) << "the table moved to is shown, not the one left";
+    EXPECT_FALSE(c.isBusy());
+
+    // A choice made inside another statement's wait is read when that statement has ended.
+    window->zData->clear();
+    QTimer::singleShot(100, window, [&] { choose(QStringLiteral("Mixed Case")); });
+    c.query(QStringLiteral("select pg_sleep(0.4)"));
+    EXPECT_EQ(window->zData->columnCount(QModelIndex()), 0) << "not read beside the running statement";
+    EXPECT_TRUE(waitUntil([&] { return window->zData->columnCount(QModelIndex()) == 1; }));
+
+    // Closed while the read of the locked table waits: the read ends, the dialog goes.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QTimer::singleShot(300, window, [&] { window->btnClose->click(); });
+    choose(QStringLiteral("items"));
+    EXPECT_TRUE(waitUntil([&] { return !window; }));
+    EXPECT_FALSE(c.isBusy());
+    holder.rollback();
 }
 
 TEST_F(TableDataWindows, ImportLoadsATypedNameAndKeepsTheWorkPending)
