@@ -82,7 +82,10 @@ namespace {
 class EscapeToForm : public QObject
 {
 public:
-    EscapeToForm(QWidget* memo, QWidget* form) : QObject(memo), m_form(form) { memo->installEventFilter(this); }
+    EscapeToForm(QWidget* control, QWidget* form) : QObject(control), m_form(form)
+    {
+        control->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -103,7 +106,7 @@ private:
 
 } // namespace
 
-void LetEscapeReach(QWidget* memo, QWidget* form)
+void LetEscapeReach(QWidget* control, QWidget* form)
 {
-    new EscapeToForm(memo, form);
+    new EscapeToForm(control, form);
 }

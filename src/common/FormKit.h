@@ -18,9 +18,10 @@ QLineEdit* NamedEdit(const char* name, int maxLength = 0, const QString& text = 
 QLineEdit* NamedNumberEdit(const char* name, int maxLength, const QString& text);
 QCheckBox* NamedCheckBox(const char* name, const QString& caption);
 QComboBox* NamedCombo(const char* name, bool editable = false);
-// An SQL memo takes Esc for itself, so a window whose memo has the focus would never see it:
-// with this, Esc pressed in memo reaches form's own key handling (which closes the form).
-void LetEscapeReach(QWidget* memo, QWidget* form);
+// Some controls take Esc for themselves (an SQL memo; a drop-down list, whose type-ahead takes
+// it as a letter), so a window whose such control has the focus would never see it: with this,
+// Esc pressed in control reaches form's own key handling (which closes the form).
+void LetEscapeReach(QWidget* control, QWidget* form);
 // Centres window on the main window (on the screen when there is none).
 void CentreOnMainWindow(QWidget* window);
 // Centres window on the screen.

@@ -64,6 +64,8 @@ TFobjectSize::TFobjectSize(QWidget* parent)
     cbTablespace->setMinimumWidth(200);
     cbSchema = NamedCombo("cbSchema");
     cbSchema->setMinimumWidth(200);
+    LetEscapeReach(cbTablespace, this);
+    LetEscapeReach(cbSchema, this);
 
     zDatabases = new QPieSeries;
     zDatabases->setObjectName(QStringLiteral("zDatabases"));

@@ -162,8 +162,9 @@ TEST_F(ChildWindows, ReadingWindowsClosedRightAfterOpening)
         const ChildKind& kind;
         const char* statement; // a piece of the read whose answer closes the window
     };
-    for (const Moment& m : {Moment{kKinds[1], "pg_locks"}, Moment{kKinds[1], "pg_stat_activity"},
-                            Moment{kKinds[2], "pg_relation_size"}, Moment{kKinds[2], "pg_database_size"}}) {
+    for (const Moment& m : {Moment{kKinds[1], "pg_stat_activity"}, Moment{kKinds[1], "pg_locks"},
+                            Moment{kKinds[1], "pg_prepared_statements"}, Moment{kKinds[2], "pg_relation_size"},
+                            Moment{kKinds[2], "pg_database_size"}}) {
         SCOPED_TRACE(std::string(m.kind.name) + " at " + m.statement);
         activate(w);
         QPointer<QWidget> window;
@@ -175,16 +176,17 @@ TEST_F(ChildWindows, ReadingWindowsClosedRightAfterOpening)
                 closed = true;
                 static_cast<TWorkspaceMonitor*>(window.data())->closeWindow();
             });
-        // The window is known once the command returns; its first answers come after that.
-        QObject::connect(Fkorvalde->mdiArea, &QMdiArea::subWindowActivated, Fkorvalde, [&](QMdiSubWindow* f) {
-            if (f && qobject_cast<TWorkspaceMonitor*>(f->widget()))
-                window = f->widget();
-        }, Qt::SingleShotConnection);
+        // The window is known once it shows; its first answers come after that.
+        const QMetaObject::Connection shown =
+            QObject::connect(Fkorvalde->mdiArea, &QMdiArea::subWindowActivated, Fkorvalde, [&](QMdiSubWindow* f) {
+                if (!window && f && qobject_cast<TWorkspaceMonitor*>(f->widget()))
+                    window = f->widget();
+            });
         (Fkorvalde->*m.kind.command)->trigger();
-        if (!window)
-            window = m.kind.window();
-        EXPECT_TRUE(waitUntil([&] { return !window; }));
+        EXPECT_TRUE(window);
+        EXPECT_TRUE(waitUntil([&] { return closed && !window; })) << "the window was closed at its answer";
         QObject::disconnect(hook);
+        QObject::disconnect(shown);
         QTest::qWait(100);
         EXPECT_EQ(frames(), 1);
     }
