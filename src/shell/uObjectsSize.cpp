@@ -143,24 +143,31 @@ void TFobjectSize::Init(PgConnection& workspaceConnection, QObject* workspace)
     LoadSchemas();
 }
 
-void TFobjectSize::loadChoices(QComboBox* combo, const QString& sql)
-{
-    const QSignalBlocker blocker(combo);
-    combo->clear();
-    combo->addItems(m_own.query(sql).column(0));
-    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
-}
-
 void TFobjectSize::LoadTablespaces()
 {
-    loadChoices(cbTablespace, TablespaceListSql());
-    TablespaceChanged();
+    loadChoices(cbTablespace, TablespaceListSql(), &TFobjectSize::TablespaceChanged);
 }
 
 void TFobjectSize::LoadSchemas()
 {
-    loadChoices(cbSchema, SchemaListSql());
-    SchemaChanged();
+    loadChoices(cbSchema, SchemaListSql(), &TFobjectSize::SchemaChanged);
+}
+
+void TFobjectSize::loadChoices(QComboBox* combo, const QString& sql, void (TFobjectSize::*changed)())
+{
+    readOwn(sql, {}, [this, combo, changed](const PgResult& r, const PgError* error) {
+        if (error) {
+            prompts().warning(error->text(), this);
+            return;
+        }
+        {
+            const QSignalBlocker blocker(combo);
+            combo->clear();
+            combo->addItems(r.column(0));
+            combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+        }
+        (this->*changed)();
+    });
 }
 
 void TFobjectSize::TablespaceChanged()

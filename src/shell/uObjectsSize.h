@@ -35,10 +35,10 @@ public:
     QScatterSeries* zTables = nullptr;  // the point series
     QPushButton* btnClose = nullptr;
 
-    // Throws PgError when the connection cannot be opened or the lists cannot be read.
+    // Opens the own connection (throws PgError when it cannot) and reads the lists. Every read
+    // is answered asynchronously: a list, then the chart of its first item, each shown when
+    // the server answers (reading() is false once all of them are shown).
     void Init(PgConnection& workspaceConnection, QObject* workspace);
-    // The lists are read before the window shows (Init); the charts are drawn when the server
-    // answers (reading() is false once every chart is drawn).
     void LoadTablespaces();
     void LoadSchemas();
     // The charts of the chosen tablespace and schema.
@@ -48,8 +48,8 @@ public:
     const QStringList& tableLabels() const { return m_tableLabels; }
 
 private:
-    // Fills a list from the first column of sql and chooses its first item.
-    void loadChoices(QComboBox* combo, const QString& sql);
+    // Fills a list from the first column of sql, chooses its first item and runs changed.
+    void loadChoices(QComboBox* combo, const QString& sql, void (TFobjectSize::*changed)());
     void showDatabases(const PgResult& databases);
     void showTables(const PgResult& tables);
 
