@@ -60,8 +60,9 @@ QWidget* open(const ChildKind& kind, TFnewSchema* w)
     (Fkorvalde->*kind.command)->trigger();
     QWidget* opened = kind.window();
     EXPECT_TRUE(opened && opened != before) << kind.name << " did not open";
-    if (auto* monitor = qobject_cast<TWorkspaceMonitor*>(opened))
+    if (auto* monitor = qobject_cast<TWorkspaceMonitor*>(opened)) {
         EXPECT_TRUE(waitUntil([monitor] { return !monitor->reading(); }));
+    }
     return opened != before ? opened : nullptr;
 }
 
