@@ -1,4 +1,5 @@
 #include "platform/pg/PgConnection.h"
+#include "platform/ui/PgResultModel.h"
 #include "shell/uExportData.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
