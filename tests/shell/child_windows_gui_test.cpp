@@ -19,6 +19,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -121,7 +122,11 @@ TEST_F(ChildWindows, CloseAndEscTakeTheFrameAlong)
     QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     w->NoPendingTransaction = true;
     w->closeWindow();
-    EXPECT_TRUE(waitUntil([&] { return !frame && frames() == 0; }));
+    // Closed from here, outside any event loop, the frame's deferred deletion waits for one.
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !frame && frames() == 0;
+    }));
 }
 
 TEST_F(ChildWindows, AfterTheMonitorClosesTheToolsCommandsOpenTheirWindows)
@@ -130,11 +135,16 @@ TEST_F(ChildWindows, AfterTheMonitorClosesTheToolsCommandsOpenTheirWindows)
     ASSERT_TRUE(monitor);
     monitor->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
     ASSERT_TRUE(waitUntil([&] { return !monitor; }));
+    // Each from the state the monitor left: a tool window in front is no workspace, and the
+    // commands go to the workspace in front.
     for (const ChildKind& kind : {kKinds[1], kKinds[2]}) {
         SCOPED_TRACE(kind.name);
         QWidget* before = kind.window();
         (Fkorvalde->*kind.command)->trigger();
-        EXPECT_TRUE(kind.window() && kind.window() != before);
+        QPointer<QWidget> opened = kind.window();
+        ASSERT_TRUE(opened && opened != before);
+        opened->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+        ASSERT_TRUE(waitUntil([&] { return !opened; }));
     }
 }
 
@@ -203,6 +213,8 @@ TEST_F(ChildWindows, CompletionStopsWithItsWorkspace)
     w->CompletionAids->sacParam->start();
     w->CompletionAids->ShowObjectList();
     w->NoPendingTransaction = true;
+    // The typed text is asked about; the hint's timer may fire while that question is open.
+    prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Save your changes in 'No name'?"), Prompts::No);
     w->closeWindow();
     EXPECT_TRUE(waitUntil([this] { return !w; }));
     QTest::qWait(1500);

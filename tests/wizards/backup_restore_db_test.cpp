@@ -544,7 +544,9 @@ TEST(BackupAndRestore, ThePublicSchemaAloneGoesIntoANewDatabase)
         const QString owner = *k.owner ? QStringLiteral("%1 %2").arg(QLatin1String(k.owner), pid) : QString();
         const QString source = makeSource(QStringLiteral("kv Public %1").arg(QLatin1String(k.name)), owner);
         const Snapshot before = snapshot(source);
-        const QString copy = scratch.add(QStringLiteral("kv Public %1 copy").arg(QLatin1String(k.name)));
+        // The wizard's database box takes 32 characters: a longer name would be cut there.
+        const QString copy = scratch.add(QStringLiteral("kv Public copy %1").arg(&k - cases));
+        ASSERT_LE(copy.size(), 32);
         QTemporaryDir dir;
         const QString dump = dir.filePath(k.plain ? QStringLiteral("public.sql") : QStringLiteral("public.tar"));
         ScriptedPrompts prompts;
