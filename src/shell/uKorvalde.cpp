@@ -21,6 +21,7 @@
 #include "common/uParametros.h"
 #include "shell/uReorderTabs.h"
 #include "shell/uStartWizard.h"
+#include "shell/WorkspaceMonitor.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
 
@@ -735,6 +736,15 @@ void TFkorvalde::sendCommand(int code)
 {
     // A code that no window takes is dropped at once (SendCommand clears it).
     TCommandTarget* target = commandTarget();
+    // A tool window in front (sessions, sizes, monitor) belongs to the workspace activated
+    // last: the commands that open tool windows go there, so that one tool window leads to the
+    // next without a click on the workspace. Other commands are not meant for a hidden window.
+    if (!target && (code == Cmd::SqlMonitor || code == Cmd::ExtractMetadata || code == Cmd::SessionBrowser
+                    || code == Cmd::ObjectsSize)) {
+        const QMdiSubWindow* frame = mdiArea->currentSubWindow();
+        if (frame && qobject_cast<const TWorkspaceMonitor*>(frame->widget()) && !QApplication::activeModalWidget())
+            target = dynamic_cast<TCommandTarget*>(ActiveConnection.owner());
+    }
     const bool taken = SendCommand(code, target);
     if (taken && code >= Cmd::RecordMacro && code <= Cmd::SaveMacro)
         if (auto* window = dynamic_cast<TFnewSchema*>(target))

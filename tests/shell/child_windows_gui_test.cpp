@@ -146,6 +146,18 @@ TEST_F(ChildWindows, AfterTheMonitorClosesTheToolsCommandsOpenTheirWindows)
         opened->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
         ASSERT_TRUE(waitUntil([&] { return !opened; }));
     }
+
+    // With a tool window in front, the Tools commands still open theirs for its workspace; a
+    // command for the workspace's own text does not reach the hidden window.
+    QPointer<QWidget> sessions = open(kKinds[1], w);
+    ASSERT_TRUE(sessions);
+    ASSERT_EQ(Fkorvalde->mdiArea->activeSubWindow()->widget(), sessions.data());
+    (Fkorvalde->*kKinds[2].command)->trigger();
+    EXPECT_TRUE(kKinds[2].window()) << "Objects Size opened from behind the session browser";
+    EXPECT_EQ(frames(), 3);
+    const int tabs = w->pcScript->count();
+    Fkorvalde->findChild<QAction*>(QStringLiteral("actNewTab"))->trigger();
+    EXPECT_EQ(w->pcScript->count(), tabs);
 }
 
 // Each reading window closed at once after it opened, and closed again from inside the moment
