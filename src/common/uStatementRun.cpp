@@ -11,6 +11,14 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <mutex>
+#ifdef __linux__
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
 #include <limits>
 
 QString ChooseStatementText(bool atCaret, const QString& atCaretText, const QString& selected,
@@ -170,12 +178,32 @@ QString cursorBody(const QString& sql)
 
 } // namespace
 
+namespace {
+
+// Each FETCH of a long read builds a result of some megabytes in the heap and frees it once its
+// rows are copied out. By default the C library hands such memory back to the system at once,
+// and the next FETCH faults it in again page by page, which costs more than the read itself:
+// the heap keeps up to 64 MB of freed memory instead.
+void keepFreedMemoryForTheNextFetch()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
+    });
+#endif
+}
+
+} // namespace
+
 std::unique_ptr<TResultCursor> TResultCursor::Open(PgConnection& connection, const QString& sql,
                                                    const PgParams& params,
                                                    const QString& cursorName, qint64 firstLimit,
                                                    std::optional<bool>* wrote)
 {
     const QString body = cursorBody(sql);
+    keepFreedMemoryForTheNextFetch();
     std::unique_ptr<TResultCursor> cursor(new TResultCursor);
     cursor->m_connection = &connection;
     cursor->m_name = cursorName;
@@ -251,6 +279,36 @@ void TResultCursor::lost()
     m_exhausted = true;
 }
 
+TRowBuffer::TRowBuffer(size_t size) : m_size(qMax<size_t>(size, 1))
+{
+#ifdef __linux__
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (m_size >= 2 * kHuge) {
+        void* p = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            madvise(p, m_size, MADV_HUGEPAGE);
+            m_data = static_cast<char*>(p);
+            m_mapped = true;
+            return;
+        }
+    }
+#endif
+    m_data = static_cast<char*>(std::malloc(m_size));
+    if (!m_data)
+        throw std::bad_alloc();
+}
+
+TRowBuffer::~TRowBuffer()
+{
+#ifdef __linux__
+    if (m_mapped) {
+        munmap(m_data, m_size);
+        return;
+    }
+#endif
+    std::free(m_data);
+}
+
 void TResultCursor::append(const PgResult& chunk)
 {
     if (m_columns.isEmpty() && chunk.columnCount() > 0) {
@@ -264,11 +322,55 @@ void TResultCursor::append(const PgResult& chunk)
             m_tableColumns << chunk.columnTableColumn(c);
         }
     }
-    if (chunk.rowCount() <= 0)
+    const int rows = chunk.rowCount();
+    const int columns = int(m_columns.size());
+    if (rows <= 0)
         return;
+    const size_t cells = size_t(rows) * size_t(columns);
+    size_t size = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            size += size_t(chunk.rawValue(r, c).size()) + 1;
+    Chunk copy;
+    copy.rows = rows;
+    copy.buffer = std::make_shared<TRowBuffer>(cells * sizeof(qint64) + size);
+    auto* ends = reinterpret_cast<qint64*>(copy.buffer->data());
+    char* out = copy.buffer->data() + cells * sizeof(qint64);
+    copy.ends = ends;
+    copy.bytes = out;
+    qint64 at = 0;
+    size_t i = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c, ++i) {
+            const QByteArrayView v = chunk.rawValue(r, c);
+            if (!v.isEmpty())
+                std::memcpy(out + at, v.data(), size_t(v.size()));
+            at += v.size();
+            out[at++] = '\0';
+            ends[i] = chunk.isNullValue(r, c) ? -at - 1 : at;
+        }
+    }
     m_starts << m_count;
-    m_chunks << chunk;
-    m_count += chunk.rowCount();
+    m_chunks << std::move(copy);
+    m_count += rows;
+}
+
+QByteArrayView TResultCursor::cell(qint64 row, int column, bool* null) const
+{
+    const int columns = int(m_columns.size());
+    if (row < 0 || row >= m_count || column < 0 || column >= columns) {
+        *null = true;
+        return {};
+    }
+    const int c = chunkOf(row);
+    const Chunk& chunk = m_chunks.at(c);
+    const size_t i = size_t(row - m_starts.at(c)) * size_t(columns) + size_t(column);
+    const auto endOf = [](qint64 e) { return e < 0 ? -e - 1 : e; };
+    const qint64 end = endOf(chunk.ends[i]);
+    const qint64 start = i == 0 ? 0 : endOf(chunk.ends[i - 1]);
+    *null = chunk.ends[i] < 0;
+    // The ending NUL is no part of the value.
+    return QByteArrayView(chunk.bytes + start, end - start - 1);
 }
 
 QString TResultCursor::fetchText(qint64 want) const
@@ -343,17 +445,15 @@ int TResultCursor::columnTableColumn(int column) const
 
 QByteArrayView TResultCursor::rawValue(qint64 row, int column) const
 {
-    if (row < 0 || row >= m_count)
-        return {};
-    const int c = chunkOf(row);
-    return m_chunks.at(c).rawValue(int(row - m_starts.at(c)), column);
+    bool null = false;
+    return cell(row, column, &null);
 }
 
 int TResultCursor::chunkOf(qint64 row) const
 {
     if (m_lastChunk < m_chunks.size()) {
         const qint64 s = m_starts.at(m_lastChunk);
-        if (row >= s && row < s + m_chunks.at(m_lastChunk).rowCount())
+        if (row >= s && row < s + m_chunks.at(m_lastChunk).rows)
             return m_lastChunk;
     }
     auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), row);
@@ -363,18 +463,16 @@ int TResultCursor::chunkOf(qint64 row) const
 
 QString TResultCursor::value(qint64 row, int column) const
 {
-    if (row < 0 || row >= m_count)
-        return {};
-    const int c = chunkOf(row);
-    return m_chunks.at(c).value(int(row - m_starts.at(c)), column);
+    bool null = false;
+    const QByteArrayView v = cell(row, column, &null);
+    return QString::fromUtf8(v.data(), v.size());
 }
 
 bool TResultCursor::isNull(qint64 row, int column) const
 {
-    if (row < 0 || row >= m_count)
-        return true;
-    const int c = chunkOf(row);
-    return m_chunks.at(c).isNullValue(int(row - m_starts.at(c)), column);
+    bool null = false;
+    cell(row, column, &null);
+    return null;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The text a run takes: with the at-caret flag the statement around the caret; otherwise the
 // selection, or the whole text when the selection holds only blanks.
@@ -89,6 +90,24 @@ private:
     qint64 m_rowCount = 0;
 };
 
+// Memory for rows held for as long as their result is shown. A large block asks the system
+// for huge pages where it has them: faulting in a result of hundreds of megabytes a small page
+// at a time costs more than reading it from the server.
+class TRowBuffer
+{
+public:
+    explicit TRowBuffer(size_t size);
+    ~TRowBuffer();
+    TRowBuffer(const TRowBuffer&) = delete;
+    TRowBuffer& operator=(const TRowBuffer&) = delete;
+    char* data() const { return m_data; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    bool m_mapped = false;
+};
+
 // The rows of one result. A query runs as a cursor inside the open transaction and rows are
 // fetched as they are asked for; a statement a cursor cannot hold (SHOW, a text of several
 // statements...) runs plainly and comes back whole. Rows stay in libpq's own storage.
@@ -152,7 +171,19 @@ private:
     QList<unsigned int> m_types;
     QList<unsigned int> m_tables;
     QList<int> m_tableColumns;
-    QList<PgResult> m_chunks;
+    // The rows of one FETCH, copied out of libpq's result: the values one after the other,
+    // each ending in a NUL as libpq's do, and per cell where it ends (null cells stored as
+    // -end - 1). About half of what the result itself holds per row, and the result is freed
+    // at once, so that the next FETCH reuses its memory.
+    struct Chunk
+    {
+        std::shared_ptr<TRowBuffer> buffer; // the ends first, then the bytes
+        const qint64* ends = nullptr;
+        const char* bytes = nullptr;
+        qint64 rows = 0;
+    };
+    QByteArrayView cell(qint64 row, int column, bool* null) const;
+    QList<Chunk> m_chunks;
     QList<qint64> m_starts;
     qint64 m_count = 0;
     mutable int m_lastChunk = 0;

@@ -237,6 +237,38 @@ TEST_F(StatementRunDb, RowsAreReadAsTheyAreReached)
     EXPECT_EQ(big.rows->recordCount(), 100);
 }
 
+// The rows are kept out of libpq's results, a FETCH at a time: a NULL stays apart from an empty
+// text, values keep their bytes and their ending NUL, and rows on both sides of a FETCH's
+// border answer as those inside one.
+TEST_F(StatementRunDb, RowsReadInSeveralFetchesKeepEveryValue)
+{
+    const qint64 n = TResultCursor::kChunk + 2;
+    TStatementRunner::Outcome o = run(QStringLiteral("select g, case g % 3 when 0 then null when 1 then '' "
+                                                     "else 'é ' || g end as t, null::int as z "
+                                                     "from generate_series(1, %1) g")
+                                          .arg(n),
+                                      {}, 0);
+    ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
+    TResultCursor& rows = *o.rows;
+    ASSERT_EQ(rows.recordCount(), n);
+    EXPECT_TRUE(rows.exhausted());
+    for (const qint64 r : {qint64(0), qint64(1), qint64(2), n - 3, n - 2, n - 1}) {
+        SCOPED_TRACE(r);
+        const qint64 g = r + 1;
+        EXPECT_EQ(rows.value(r, 0), QString::number(g));
+        EXPECT_FALSE(rows.isNull(r, 0));
+        EXPECT_EQ(rows.isNull(r, 1), g % 3 == 0);
+        EXPECT_EQ(rows.value(r, 1), g % 3 == 2 ? QStringLiteral("é %1").arg(g) : QString());
+        const QByteArrayView raw = rows.rawValue(r, 1);
+        EXPECT_EQ(raw.data()[raw.size()], '\0');
+        EXPECT_TRUE(rows.isNull(r, 2));
+    }
+    // Outside the rows and columns: nothing, and null.
+    EXPECT_TRUE(rows.isNull(n, 0));
+    EXPECT_TRUE(rows.isNull(0, 3));
+    EXPECT_EQ(rows.value(-1, 0), QString());
+}
+
 TEST_F(StatementRunDb, AnErrorFurtherDownTheRowsStopsTheReadingOnly)
 {
     ASSERT_EQ(run("insert into $S.t values (60, 'kept')").status, TStatementRunner::Outcome::Done);
