@@ -127,6 +127,15 @@ inline double timeProgram(const QString& program, const QStringList& arguments, 
     return ms;
 }
 
+// The psql program itself: Debian's "psql" on the path is a Perl wrapper that picks a version
+// first, whose start would be timed with the reference.
+inline QString psqlProgram()
+{
+    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
+        return bin + QStringLiteral("/psql");
+    return QStringLiteral("psql");
+}
+
 // psql -X -1 -f with the script on the database, stopping at the first error: the time of the
 // same statements sent by the server's own client in one transaction.
 inline double psqlRun(const QString& database, const QString& script)
@@ -135,11 +144,8 @@ inline double psqlRun(const QString& database, const QString& script)
     file.open();
     file.write(script.toUtf8());
     file.flush();
-    QString psql = QStringLiteral("psql");
-    if (const QString bin = env("KORVALDE_PG_BIN"); !bin.isEmpty())
-        psql = bin + QStringLiteral("/psql");
     const PgConnectionParams p = serverParams(database);
-    return timeProgram(psql,
+    return timeProgram(psqlProgram(),
                        {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-v"),
                         QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
                         QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), database,

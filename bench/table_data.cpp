@@ -65,9 +65,9 @@ bool psql(const QString& database, const QString& command)
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("PGPASSWORD"), env("KORVALDE_TEST_SUPERPASSWORD"));
     p.setProcessEnvironment(e);
-    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), env("KORVALDE_TEST_HOST"),
-                                     QStringLiteral("-p"), env("KORVALDE_TEST_PORT"), QStringLiteral("-U"),
-                                     env("KORVALDE_TEST_SUPERUSER"), QStringLiteral("-d"), database, QStringLiteral("-c"), command});
+    p.start(psqlProgram(), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), env("KORVALDE_TEST_HOST"),
+                            QStringLiteral("-p"), env("KORVALDE_TEST_PORT"), QStringLiteral("-U"),
+                            env("KORVALDE_TEST_SUPERUSER"), QStringLiteral("-d"), database, QStringLiteral("-c"), command});
     p.waitForFinished(-1);
     if (p.exitCode() != 0)
         std::fprintf(stderr, "psql: %s\n", p.readAllStandardError().constData());

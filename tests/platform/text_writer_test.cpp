@@ -14,7 +14,7 @@ const char* const kLines[] = {
     "-1234567\t-0.01\t\t0044-03-15 BC\t00:00:00\t0044-03-15 12:00:00+00 BC\tf\t\\\\N\n",
     "9223372036854775807\tNaN\t\xC3\xBCn\xC3\xAF\\\\back \\\\N\tinfinity\t24:00:00\t-infinity\tt\t\n",
     "12\t-1e-300\tR$ \xC2\xA7 ;\t12345-01-01\t01:02:03-08\t12345-01-01 01:02:03-08\tf\tx\"y\n",
-    "-100\t123456.789\ta\\\\tb\t0001-01-01\t23:59:59.999999\t1899-12-31 23:59:59-03:30\tt\t\\\\\n",
+    "-100\t123456.789\ta\\\\tb \xC2\xA9 \xC2\xAB\t0001-01-01\t23:59:59.999999\t1899-12-31 23:59:59-03:30\tt\t\\\\\n",
 };
 
 struct FormatsCase
@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                         o.fieldSeparator = QChar(0x00A7);
                         o.quote = QLatin1Char('\'');
                         o.byteOrderMark = false;
+                    }},
+        FormatsCase{"WideQuote", [](ExportOptions& o) {
+                        o.fieldSeparator = QLatin1Char(',');
+                        o.quote = QChar(0x00AB);
                     }}),
     [](const ::testing::TestParamInfo<FormatsCase>& info) { return std::string(info.param.name); });
 

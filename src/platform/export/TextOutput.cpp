@@ -2,6 +2,7 @@
 
 #include "TableDataWriter.h"
 
+#include <cstring>
 
 namespace {
 constexpr qsizetype FlushAt = 1 << 20;
@@ -27,9 +28,10 @@ void TextOutput::open()
         throw TransferError(QStringLiteral("The file %1 could not be created: %2").arg(m_file.fileName(), m_file.errorString()));
     // Kept for the whole file: a buffer freed and grown again at every flush costs more than
     // the text that goes through it.
-    m_buffer.reserve(FlushAt + (FlushAt >> 2));
+    m_buffer.resize(size_t(FlushAt + (FlushAt >> 2)));
+    m_used = 0;
     if (m_byteOrderMark)
-        m_buffer.append("\xEF\xBB\xBF");
+        append("\xEF\xBB\xBF", 3);
 }
 
 void TextOutput::write(const QString& text)
@@ -38,29 +40,52 @@ void TextOutput::write(const QString& text)
         m_text->append(text);
         return;
     }
-    m_buffer.append(text.toUtf8());
-    if (m_buffer.size() >= FlushAt)
-        flush();
+    const QByteArray utf8 = text.toUtf8();
+    append(utf8.constData(), utf8.size());
 }
 
 void TextOutput::writeUtf8(const QByteArray& utf8)
 {
+    writeUtf8(utf8.constData(), utf8.size());
+}
+
+void TextOutput::writeUtf8(const char* utf8, qsizetype size)
+{
     if (m_text) {
-        m_text->append(QString::fromUtf8(utf8));
+        m_text->append(QString::fromUtf8(utf8, size));
         return;
     }
-    m_buffer.append(utf8.constData(), utf8.size());
-    if (m_buffer.size() >= FlushAt)
+    append(utf8, size);
+}
+
+void TextOutput::append(const char* data, qsizetype size)
+{
+    if (m_used + size > qsizetype(m_buffer.size())) {
         flush();
+        if (size > qsizetype(m_buffer.size())) {
+            writeOut(data, size);
+            return;
+        }
+    }
+    if (size)
+        std::memcpy(m_buffer.data() + m_used, data, size_t(size));
+    m_used += size;
+    if (m_used >= FlushAt)
+        flush();
+}
+
+void TextOutput::writeOut(const char* data, qsizetype size)
+{
+    if (m_file.write(data, size) != size)
+        throw TransferError(QStringLiteral("The file %1 could not be written: %2").arg(m_file.fileName(), m_file.errorString()));
 }
 
 void TextOutput::flush()
 {
-    if (m_buffer.isEmpty())
+    if (!m_used)
         return;
-    if (m_file.write(m_buffer) != m_buffer.size())
-        throw TransferError(QStringLiteral("The file %1 could not be written: %2").arg(m_file.fileName(), m_file.errorString()));
-    m_buffer.resize(0);
+    writeOut(m_buffer.data(), m_used);
+    m_used = 0;
 }
 
 void TextOutput::close()

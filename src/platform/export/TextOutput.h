@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <vector>
+
 // Text written to a file in UTF-8 (or into a string), through a buffer of its own so that a
 // table of any size goes out in large writes. Throws TransferError on a failed write.
 class TextOutput
@@ -21,12 +23,17 @@ public:
     void write(const QString& text);
     // Text that is UTF-8 already.
     void writeUtf8(const QByteArray& utf8);
+    void writeUtf8(const char* utf8, qsizetype size);
     void close();
 
 private:
     void flush();
+    void append(const char* data, qsizetype size);
+    void writeOut(const char* data, qsizetype size);
     QFile m_file;
     QString* m_text = nullptr;
     bool m_byteOrderMark = false;
-    QByteArray m_buffer;
+    // Filled through memcpy: a row's bytes cost no more than their copy.
+    std::vector<char> m_buffer;
+    qsizetype m_used = 0;
 };

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include <poll.h>
+#include <time.h>
 
 namespace {
 
@@ -676,11 +677,16 @@ struct PgConnection::Private
         Private* p;
         QString sql;
         QElapsedTimer clock;
+        qint64 started = 0;
         qint64 lastTurn = 0;
         bool shown = false;
         PgWaitObserver* observer = g_waitObserver;
 
-        CopyPump(Private* p, const QString& sql) : p(p), sql(sql) { clock.start(); }
+        CopyPump(Private* p, const QString& sql) : p(p), sql(sql)
+        {
+            clock.start();
+            started = coarseMs();
+        }
         ~CopyPump()
         {
             if (shown && observer)
@@ -689,10 +695,30 @@ struct PgConnection::Private
         CopyPump(const CopyPump&) = delete;
         CopyPump& operator=(const CopyPump&) = delete;
 
+        // The turns' clock, read after every row: the coarse clock is a read of memory, where
+        // the precise one may cost as much as the row's own work (a virtual machine's clock).
+        static qint64 coarseMs()
+        {
+#ifdef CLOCK_MONOTONIC_COARSE
+            timespec t{};
+            clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+            return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+#else
+            return 0;
+#endif
+        }
+        qint64 elapsedMs() const
+        {
+#ifdef CLOCK_MONOTONIC_COARSE
+            return coarseMs() - started;
+#else
+            return clock.elapsed();
+#endif
+        }
         // True when it took a turn (at most every 50 ms).
         bool turn()
         {
-            const qint64 now = clock.elapsed();
+            const qint64 now = elapsedMs();
             if (now - lastTurn < 50 || !QCoreApplication::instance())
                 return false;
             lastTurn = now;
@@ -711,7 +737,7 @@ struct PgConnection::Private
             const int socket = PQsocket(p->conn);
             if (socket < 0)
                 return;
-            const qint64 due = std::clamp<qint64>(50 - (clock.elapsed() - lastTurn), 0, 50);
+            const qint64 due = std::clamp<qint64>(50 - (elapsedMs() - lastTurn), 0, 50);
             pollfd fd{socket, POLLIN, 0};
             ::poll(&fd, 1, int(due)); // interrupted or not: the caller reads what there is
             turn();
