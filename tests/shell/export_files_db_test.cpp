@@ -541,7 +541,9 @@ TEST_F(HostileTable, AnExportTheServerCutsShortWarnsAndLeavesNoFile)
                   QStringLiteral("-U"), s.superUser, QStringLiteral("-d"), db().name(), QStringLiteral("-c"),
                   QStringLiteral("do $$ begin loop perform pg_sleep(0.05) from pg_stat_activity where pid = %1 and state = 'active'"
                                  " and query like 'copy (select * from %million%'; exit when found; perform pg_sleep(0.005);"
-                                 " end loop; perform pg_terminate_backend(%1); end $$").arg(c.backendPid())});
+                                 // A transaction keeps the activity it read first: without this the loop never sees the COPY.
+                                 " perform pg_stat_clear_snapshot(); end loop; perform pg_terminate_backend(%1); end $$")
+                      .arg(c.backendPid())});
     ASSERT_TRUE(killer.waitForStarted());
     PgConnection watch = db().connectSuper();
     for (int i = 0; watch.query(QStringLiteral("select count(*) from pg_stat_activity where pid <> pg_backend_pid()"
