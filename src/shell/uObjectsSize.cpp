@@ -265,6 +265,9 @@ void TFobjectSize::showTables(const PgResult& r)
     auto* y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%.0f"));
     y->setRange(0, largest > 0 ? largest * 1.1 : 1);
+    // Whole bytes only: a schema without tables would read 0, 0, 1, 1, 1 up its axis.
+    if (largest <= 0)
+        y->setTickCount(2);
     y->setTitleText(QStringLiteral("bytes"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
