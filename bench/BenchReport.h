@@ -11,8 +11,31 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+// A benchmark's command line: the row counts to measure, and "--repeat N" (3 when not given).
+struct BenchArgs
+{
+    std::vector<long long> sizes;
+    int repeat = 3;
+};
+
+inline BenchArgs benchArgs(int argc, char** argv, std::vector<long long> defaultSizes)
+{
+    BenchArgs args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--repeat" && i + 1 < argc)
+            args.repeat = std::max(1, std::atoi(argv[++i]));
+        else
+            args.sizes.push_back(std::atoll(argv[i]));
+    }
+    if (args.sizes.empty())
+        args.sizes = std::move(defaultSizes);
+    return args;
+}
 
 inline double median(std::vector<double> v)
 {

@@ -143,15 +143,9 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::string(argv[1]) == "--child")
         return child(argc, argv, argv[2], std::atoll(argv[3]));
 
-    int repeat = 3;
-    long long n = 10000000;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--repeat" && i + 1 < argc)
-            repeat = std::max(1, std::atoi(argv[++i]));
-        else
-            n = std::atoll(argv[i]);
-    }
+    const BenchArgs args = benchArgs(argc, argv, {10000000});
+    const int repeat = args.repeat;
+    const long long n = args.sizes.back();
     const QString host = env("KORVALDE_TEST_HOST");
     const QString port = env("KORVALDE_TEST_PORT");
     const QString user = env("KORVALDE_TEST_SUPERUSER");

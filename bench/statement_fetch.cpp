@@ -288,17 +288,9 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::string(argv[1]) == "--libpq-hold")
         return libpqHold(std::atoll(argv[2]));
 
-    int repeat = 3;
-    std::vector<long long> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--repeat" && i + 1 < argc)
-            repeat = std::max(1, std::atoi(argv[++i]));
-        else
-            sizes.push_back(std::atoll(argv[i]));
-    }
-    if (sizes.empty())
-        sizes = {1000000, 10000000};
+    const BenchArgs args = benchArgs(argc, argv, {1000000, 10000000});
+    const int repeat = args.repeat;
+    const std::vector<long long>& sizes = args.sizes;
     if (!serverNamed())
         return 2;
     for (const long long n : sizes)

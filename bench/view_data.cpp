@@ -78,15 +78,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    long long n = 10000000;
-    int repeat = 3;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--repeat" && i + 1 < argc)
-            repeat = std::max(1, std::atoi(argv[++i]));
-        else
-            n = std::atoll(argv[i]);
-    }
+    const BenchArgs args = benchArgs(argc, argv, {10000000});
+    const int repeat = args.repeat;
+    const long long n = args.sizes.back();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
