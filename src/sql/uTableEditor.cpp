@@ -6,6 +6,7 @@
 #include "uDdlText.h"
 #include "uFuncoes.h"
 #include "uPrimaryKeyEditor.h"
+#include "uTablePickLists.h"
 
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
@@ -352,15 +353,7 @@ QSet<QString> LoadParentColumnNames(PgConnection& connection, const QList<TTable
 {
     QSet<QString> names;
     for (const TTableParent& p : parents)
-        for (const QString& name :
-             connection
-                 .query(QStringLiteral("select a.attname from pg_attribute a"
-                                       " join pg_class c on c.oid = a.attrelid"
-                                       " join pg_namespace n on n.oid = c.relnamespace"
-                                       " where n.nspname = :asschema and c.relname = :astable"
-                                       " and a.attnum > 0 and not a.attisdropped"),
-                        {{QStringLiteral("asschema"), p.schema}, {QStringLiteral("astable"), p.name}})
-                 .column())
+        for (const QString& name : EditorTableColumns(connection, p.schema, p.name))
             names.insert(name);
     return names;
 }
