@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QPaintEvent>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -163,6 +165,123 @@ int codeControlImageIndex(const QString& state, const QString& user)
     return -1;
 }
 
+// The row indicator: a narrow strip with the current row's arrow. The stock header measures
+// the text of two hundred sections for its size hint after every reload and paints each
+// section as a bevelled button; the strip has a fixed width and is painted in one pass.
+class TBrowserRowHeader : public QHeaderView
+{
+public:
+    explicit TBrowserRowHeader(QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+    }
+
+    QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(viewport());
+        const QPalette& pal = palette();
+        const QRect area = event->rect();
+        painter.fillRect(area, pal.button());
+        const QColor line = pal.color(QPalette::Mid);
+        const int width = viewport()->width();
+        painter.fillRect(QRect(width - 1, area.top(), 1, area.height()), line);
+        if (count() == 0)
+            return;
+        int first = visualIndexAt(area.top());
+        int last = visualIndexAt(area.bottom());
+        if (first < 0)
+            first = 0;
+        if (last < 0)
+            last = count() - 1;
+        for (int visual = first; visual <= last; ++visual) {
+            const int logical = logicalIndex(visual);
+            if (isSectionHidden(logical))
+                continue;
+            const QRect section(0, sectionViewportPosition(logical), width, sectionSize(logical));
+            painter.fillRect(QRect(section.left(), section.bottom(), section.width(), 1), line);
+            const QString text = model() ? model()->headerData(logical, Qt::Vertical).toString() : QString();
+            if (!text.isEmpty()) {
+                painter.setPen(pal.color(QPalette::ButtonText));
+                painter.drawText(section.adjusted(0, 0, -1, -1), Qt::AlignCenter, text);
+            }
+        }
+    }
+};
+
+// One cell of a list: its grid lines, selection, mark and text. The stock delegate measures,
+// elides and lays the text out three times over for every cell it paints, which is most of what
+// showing a reloaded list costs; a name here is shaped once unless it may need eliding.
+class TBrowserCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QWidget* view = option.widget;
+        const bool enabled = option.state & QStyle::State_Enabled;
+        const QPalette::ColorGroup group = !enabled                                ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                   : QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QStyle* style = view ? view->style() : QApplication::style();
+        // The grid line under and right of the cell, as two filled strips: the view's own grid
+        // strokes every line through the pen stroker, which costs more than the cells' text.
+        const QRect cell = option.rect.adjusted(0, 0, -1, -1);
+        const QColor grid = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, view)));
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), grid);
+        painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height() - 1), grid);
+        if (selected)
+            painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
+
+        // Marks go at the cell's left + 1, top + 1.
+        const QVariant decoration = index.data(Qt::DecorationRole);
+        if (decoration.isValid()) {
+            const QPixmap mark = decoration.value<QPixmap>();
+            if (!mark.isNull())
+                painter->drawPixmap(cell.left() + 1, cell.top() + 1, mark);
+        }
+
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            QColor colour = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+            if (!selected) {
+                const QVariant foreground = index.data(Qt::ForegroundRole);
+                if (foreground.isValid())
+                    colour = foreground.value<QColor>();
+            }
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+            const QRect area = cell.adjusted(margin, 0, -margin, 0);
+            painter->save();
+            painter->setPen(colour);
+            painter->setFont(option.font);
+            painter->setClipRect(cell, Qt::IntersectClip);
+            const QFontMetrics metrics(option.font, painter->device());
+            // A name that cannot be wider than the cell (each character at the font's widest) is
+            // drawn straight from its baseline; only a longer one is measured and elided.
+            if (qsizetype(metrics.maxWidth()) * text.size() <= area.width()) {
+                const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+                painter->drawText(QPoint(area.left(), baseline), text);
+            } else {
+                painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                                  metrics.elidedText(text, Qt::ElideRight, area.width()));
+            }
+            painter->restore();
+        }
+
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = cell;
+            focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+        }
+    }
+};
+
 } // namespace
 
 QString BrowserCountText(int count)
@@ -292,13 +411,15 @@ TBrowserPage::TBrowserPage(const TBrowserPageDef& def, const QString& sheet, QMe
     m_store = new TBrowserListModel(def, this);
     m_grid = new QTableView;
     m_grid->setObjectName(def.grid());
+    m_grid->setVerticalHeader(new TBrowserRowHeader(m_grid));
+    m_grid->setItemDelegate(new TBrowserCellDelegate(m_grid));
     m_grid->setModel(m_store);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSortingEnabled(false);
     m_grid->setWordWrap(false);
-    m_grid->setShowGrid(true);
+    m_grid->setShowGrid(false); // the cells draw it
     m_grid->setIconSize(QSize(kIcon, kIcon));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     const int rowHeight = qMax(m_grid->fontMetrics().height() + 4, kIcon + 2);
@@ -381,6 +502,9 @@ void TBrowserPage::setRows(TBrowserRows rows)
     // One reset of the model for the whole list: the grid draws and previews nothing per row.
     m_filling = true;
     m_store->setRows(std::move(rows));
+    // Lay the rows out now rather than on the view's timer: the timer would fire after the
+    // first paint and paint the whole list a second time.
+    m_grid->doItemsLayout();
     m_filling = false;
     m_countPanel->setText(BrowserCountText(m_store->rowCount()));
     if (m_store->rowCount() > 0) {

@@ -15,6 +15,7 @@
 #include "workspace/uNewSchema.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,19 @@ protected:
     }
 
     static void show(TFnewSchema* w, TBrowserKind kind) { w->pcBrowser->setCurrentWidget(w->browserPage(kind)); }
+    // Whether any pixel the grid painted inside a cell passes the test.
+    template<typename Test>
+    static bool painted(TBrowserPage* page, int row, int column, Test test)
+    {
+        QTableView* grid = page->grid();
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect cell = grid->visualRect(page->store()->index(row, column)).intersected(image.rect());
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (test(image.pixelColor(x, y)))
+                    return true;
+        return false;
+    }
     static QStringList listed(TFnewSchema* w, TBrowserKind kind)
     {
         TBrowserPage* page = w->browserPage(kind);
@@ -212,6 +226,21 @@ TEST_F(BrowserPages, MarksShowTemporaryTablesAndDisabledTriggers)
         }
     // Without code control no row carries a code-control image.
     EXPECT_FALSE(triggers->data(triggers->index(0, 0), Qt::DecorationRole).isValid());
+
+    // The grid paints what the store says: the disabled trigger's name in red (it is not the
+    // selected row), the others not; the temporary table's mark, and no mark on the others.
+    const auto red = [](const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+    TBrowserPage* triggerPage = w->browserPage(bkTrigger);
+    QApplication::processEvents();
+    for (int r = 1; r < 3; ++r)
+        EXPECT_EQ(painted(triggerPage, r, 1, red), r == 2) << r;
+    show(w, bkTable);
+    TBrowserPage* tablePage = w->browserPage(bkTable);
+    QApplication::processEvents();
+    const QColor base = tablePage->grid()->palette().color(QPalette::Base);
+    const auto marked = [base](const QColor& c) { return c.saturation() > 100 && c != base; };
+    EXPECT_TRUE(painted(tablePage, 5, 0, marked));
+    EXPECT_FALSE(painted(tablePage, 1, 0, marked));
 }
 
 TEST_F(BrowserPages, TheRowSelectedLastIsTheCurrentObject)
