@@ -14,7 +14,9 @@
 // falls on each measure alike; each figure is the median:
 //   list  a workspace window (offscreen) reloads the page: from the reload's start until the
 //         list is painted;
-//   rows  the plain loader alone reads the same texts on the window's connection into a store;
+//   rows  the plain loader alone reads the same texts on the window's connection into a store,
+//         just before the list's measure, so that the window's session has run the texts the
+//         moment before it is timed, as psql's has;
 //   psql  psql -X runs the same texts (the schema as a literal) with \timing on, in a session
 //         of its own that has run them once before: the time psql reports from sending a
 //         query to having its whole result.
@@ -169,22 +171,27 @@ int main(int argc, char** argv)
                 QStringList names;
                 triggered.own << translateNamedParameters(t, &names);
             }
+            // The plain part alone: connection -> rows. It runs just before the reload, so that
+            // the window's session has just run the texts when the reload is timed, as psql's
+            // session has when psql's run is: otherwise the reload alone would follow psql's
+            // start and exit, with the server's and this process's caches gone cold meanwhile.
             QElapsedTimer clock;
             clock.start();
+            {
+                TBrowserRows rows(page->def().fields);
+                for (int t = 0; t < sent.size(); ++t)
+                    LoadBrowserRows(window.zconexao(), sent.at(t), kSchema,
+                                    BrowserListHasSchemaParameter(kind) && !(kind == bkTable && t == 1), rows);
+            }
+            plain.push_back(clock.nsecsElapsed() / 1e6);
+
+            clock.restart();
             (window.*loads[k])();
             QApplication::processEvents(); // delivers the grid's paint
             ours.push_back(clock.nsecsElapsed() / 1e6);
             triggered.on = false;
             triggeredMs.push_back(triggered.ms);
             triggeredCount = std::max(triggeredCount, triggered.count);
-
-            // The plain part alone: connection -> rows.
-            clock.restart();
-            TBrowserRows rows(page->def().fields);
-            for (int t = 0; t < sent.size(); ++t)
-                LoadBrowserRows(window.zconexao(), sent.at(t), kSchema,
-                                BrowserListHasSchemaParameter(kind) && !(kind == bkTable && t == 1), rows);
-            plain.push_back(clock.nsecsElapsed() / 1e6);
 
             double raw = 0;
             for (double t : psqlTimes(database, texts))
