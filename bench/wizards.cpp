@@ -6,15 +6,19 @@
 //
 // The first run creates the database korvalde_bench_wizards (KORVALDE_BENCH_DATABASE names
 // another) with the schema "bench": 10,000 tables, each with a primary key and two more indexes
-// (30,000 indexes). Later runs reuse it; --rebuild makes it again. Per repeat, taking turns:
-//   backup   the backup wizard, walked through its pages offscreen, dumps the schema to a
-//            custom-format file: from Finish until the log's last line; then pg_dump with the
-//            arguments and environment the wizard gave it, its output thrown away;
+// (30,000 indexes). Later runs reuse it; --rebuild makes it again. Per repeat:
+//   backup   the backup wizard, walked through its pages offscreen, dumps the schema to a tar
+//            file: from Finish until the log's last line; and pg_dump with the arguments and
+//            environment the wizard gave it (the wizard's log starts with that command line, and
+//            the benchmark checks it), writing the same dump file, its output going to the same
+//            log file as the wizard's, as a user's "pg_dump ... >log.txt 2>&1" would;
 //   restore  the restore wizard restores that file into an empty database: from Finish until
-//            the log's last line; then pg_restore with the wizard's arguments into the same
-//            database made empty again.
-// The wizards' programs write one --verbose line per object (about 68,000 here), all of which
-// the wizard shows in its log and writes to its log file.
+//            the log's last line; and pg_restore with the wizard's arguments into the same
+//            database made empty again, its output into the wizard's log file.
+// Which of the two goes first changes from repeat to repeat, and one run of each program before
+// the first repeat, not timed, warms the server and the file cache for both alike.
+// The wizards' programs write one --verbose line per object (some 60,000 to 68,000 here, by
+// version), all of which the wizard shows in its log and writes to its log file.
 
 #include "BenchReport.h"
 #include "BenchServer.h"
@@ -30,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +45,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -92,20 +98,25 @@ void login(TFwizardFrame& w, const PgConnectionParams& p)
     w.btnNext->click();
 }
 
-QString lastLine(const QPlainTextEdit* memo)
+// The processor time the wizard's own process has used (its programs not counted).
+double ownCpuMs()
 {
-    return memo->toPlainText().section(QLatin1Char('\n'), -1);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// The program as the wizard would start it, run directly: its output thrown away.
-double runDirectly(const ToolCommand& command, const char* what)
+// The program as the wizard would start it, run directly: stdout and stderr appended to the
+// log file, as the wizard has the program write them.
+double runDirectly(const ToolCommand& command, const QString& logFile, const char* what)
 {
+    QFile::remove(logFile);
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
     process.setProcessEnvironment(command.environment);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setStandardOutputFile(logFile, QIODevice::Append);
+    process.setStandardErrorFile(logFile, QIODevice::Append);
     process.setStandardInputFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
@@ -117,6 +128,72 @@ double runDirectly(const ToolCommand& command, const char* what)
         std::exit(2);
     }
     return ms;
+}
+
+// The backup wizard walked to its last options page, the schema chosen.
+bool walkBackup(TFbackupWizard& w, const PgConnectionParams& who, const QString& database, const QString& dump)
+{
+    w.show();
+    login(w, who);
+    w.cbDatabase->setCurrentText(database);
+    w.cbOutputFormat->setCurrentIndex(1);
+    w.edtOutputFilename->setText(dump);
+    w.btnNext->click();
+    const QList<QListWidgetItem*> found = w.lbAvailableSchemas->findItems(kSchema, Qt::MatchExactly);
+    if (w.Step != 3 || found.size() != 1) {
+        std::fprintf(stderr, "the backup wizard did not reach its schema page\n");
+        return false;
+    }
+    w.lbAvailableSchemas->setCurrentItem(found.first());
+    w.spAdd->click();
+    w.btnNext->click();
+    if (w.Job().logFile.isEmpty()) {
+        std::fprintf(stderr, "the backup wizard gave no log file\n");
+        return false;
+    }
+    return true;
+}
+
+// The restore wizard walked to its options page.
+bool walkRestore(TFrestoreWizard& w, const PgConnectionParams& who, const QString& dump, const QString& log,
+                 const QString& target)
+{
+    w.show();
+    login(w, who);
+    w.edtSourceDumpFile->setText(dump);
+    w.edtLogFile->setText(log);
+    w.cbxCreateDatabase->setChecked(false);
+    w.cbDatabase->setCurrentText(target);
+    w.btnNext->click();
+    if (w.Step != 3) {
+        std::fprintf(stderr, "the restore wizard did not reach its options page\n");
+        return false;
+    }
+    return true;
+}
+
+// Times Finish until the run's end; false when the log does not show the run that was asked
+// for (the command line the direct run uses) ending well.
+bool timeWizard(QPushButton* finish, const QPlainTextEdit* memo, const PreparedRun& prepared, const char* done,
+                std::vector<double>& ms, std::vector<double>& cpuMs)
+{
+    const double cpuBefore = ownCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    finish->click();
+    ms.push_back(clock.nsecsElapsed() / 1e6);
+    cpuMs.push_back(ownCpuMs() - cpuBefore);
+    const QString text = memo->toPlainText();
+    if (text.section(QLatin1Char('\n'), 0, 0) != commandLineText(prepared.command)) {
+        std::fprintf(stderr, "the wizard ran another command than the direct run:\n%s\n%s\n",
+                     qPrintable(text.section(QLatin1Char('\n'), 0, 0)), qPrintable(commandLineText(prepared.command)));
+        return false;
+    }
+    if (text.section(QLatin1Char('\n'), -1) != QLatin1String(done)) {
+        std::fprintf(stderr, "the wizard's run failed:\n%s\n", qPrintable(text.right(2000)));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -137,68 +214,57 @@ int main(int argc, char** argv)
         return 2;
     FailingPrompts prompts;
     Prompts::install(&prompts);
+    BenchReport report("bench_wizards", options.repeat);
 
     QTemporaryDir dir;
-    const QString dump = dir.filePath(QStringLiteral("bench.backup"));
+    const QString dump = dir.filePath(QStringLiteral("bench.tar"));
+    const QString restoreLog = dir.filePath(QStringLiteral("restore.txt"));
     const PgConnectionParams who = serverParams(database);
-    std::vector<double> backupMs, dumpMs, restoreMs, pgRestoreMs;
+    std::vector<double> backupMs, dumpMs, restoreMs, pgRestoreMs, backupCpuMs, restoreCpuMs;
     int logLines = 0;
-    for (int r = 0; r < options.repeat; ++r) {
+    for (int r = -1; r < options.repeat; ++r) {
+        const bool warmUp = r < 0;
+        const bool wizardFirst = r % 2 == 0;
         {
             TFbackupWizard w;
-            w.show();
-            login(w, who);
-            w.cbDatabase->setCurrentText(database);
-            w.cbOutputFormat->setCurrentIndex(1);
-            w.edtOutputFilename->setText(dump);
-            QFocusEvent enter(QEvent::FocusIn, Qt::TabFocusReason);
-            QCoreApplication::sendEvent(w.edtLogFilename, &enter);
-            w.btnNext->click();
-            const QList<QListWidgetItem*> found = w.lbAvailableSchemas->findItems(kSchema, Qt::MatchExactly);
-            if (w.Step != 3 || found.size() != 1) {
-                std::fprintf(stderr, "the backup wizard did not reach its schema page\n");
+            if (!walkBackup(w, who, database, dump))
                 return 2;
-            }
-            w.lbAvailableSchemas->setCurrentItem(found.first());
-            w.spAdd->click();
-            w.btnNext->click();
             const PreparedRun prepared = prepareBackup(w.Job(), w.Programs, w.ServerMajor);
-            QElapsedTimer clock;
-            clock.start();
-            w.btnNext->click();
-            backupMs.push_back(clock.nsecsElapsed() / 1e6);
-            if (lastLine(w.mMonitor) != QLatin1String("Backup completed without errors")) {
-                std::fprintf(stderr, "backup failed:\n%s\n", qPrintable(w.mMonitor->toPlainText().right(2000)));
-                return 2;
+            const QString log = w.Job().logFile;
+            if (warmUp) {
+                report.note("pg_dump: " + commandLineText(prepared.command).toStdString());
+                runDirectly(prepared.command, log, "pg_dump");
+            } else {
+                if (!wizardFirst)
+                    dumpMs.push_back(runDirectly(prepared.command, log, "pg_dump"));
+                if (!timeWizard(w.btnNext, w.mMonitor, prepared, "Backup completed without errors", backupMs, backupCpuMs))
+                    return 2;
+                logLines = int(w.mMonitor->blockCount());
+                if (wizardFirst)
+                    dumpMs.push_back(runDirectly(prepared.command, log, "pg_dump"));
             }
-            logLines = int(w.mMonitor->blockCount());
-            dumpMs.push_back(runDirectly(prepared.command, "pg_dump"));
         }
         {
-            emptyDatabase(target);
             TFrestoreWizard w;
-            w.show();
-            login(w, who);
-            w.edtSourceDumpFile->setText(dump);
-            w.edtLogFile->setText(dir.filePath(QStringLiteral("restore.txt")));
-            w.cbxCreateDatabase->setChecked(false);
-            w.cbDatabase->setCurrentText(target);
-            w.btnNext->click();
-            if (w.Step != 3) {
-                std::fprintf(stderr, "the restore wizard did not reach its options page\n");
-                return 2;
-            }
-            const PreparedRun prepared = prepareRestore(w.Job(), w.Programs);
-            QElapsedTimer clock;
-            clock.start();
-            w.btnNext->click();
-            restoreMs.push_back(clock.nsecsElapsed() / 1e6);
-            if (lastLine(w.mLog) != QLatin1String("Restore completed without errors")) {
-                std::fprintf(stderr, "restore failed:\n%s\n", qPrintable(w.mLog->toPlainText().right(2000)));
-                return 2;
-            }
             emptyDatabase(target);
-            pgRestoreMs.push_back(runDirectly(prepared.command, "pg_restore"));
+            if (!walkRestore(w, who, dump, restoreLog, target))
+                return 2;
+            const PreparedRun prepared = prepareRestore(w.Job(), w.Programs);
+            if (warmUp) {
+                report.note("pg_restore: " + commandLineText(prepared.command).toStdString());
+                runDirectly(prepared.command, restoreLog, "pg_restore");
+            } else {
+                if (!wizardFirst) {
+                    pgRestoreMs.push_back(runDirectly(prepared.command, restoreLog, "pg_restore"));
+                    emptyDatabase(target);
+                }
+                if (!timeWizard(w.btnNext, w.mLog, prepared, "Restore completed without errors", restoreMs, restoreCpuMs))
+                    return 2;
+                if (wizardFirst) {
+                    emptyDatabase(target);
+                    pgRestoreMs.push_back(runDirectly(prepared.command, restoreLog, "pg_restore"));
+                }
+            }
         }
     }
     PgConnection admin;
@@ -206,11 +272,12 @@ int main(int argc, char** argv)
     admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(target)), {},
                PgConnection::Mode::OutsideTransaction);
 
-    BenchReport report("bench_wizards", options.repeat);
     report.note(QStringLiteral("10,000 tables, 30,000 indexes; %1 lines in the backup's log").arg(logLines).toStdString());
     report.measure("backup wizard", backupMs, "pg_dump run directly, same arguments", dumpMs, "ms",
                    BenchGoal::atMost(1.05));
     report.measure("restore wizard", restoreMs, "pg_restore run directly, same arguments", pgRestoreMs, "ms",
                    BenchGoal::atMost(1.05));
+    report.note("the wizards' own processor time while their program ran (not the program's): backup "
+                + benchSpreadText(spreadOf(backupCpuMs), "ms") + ", restore " + benchSpreadText(spreadOf(restoreCpuMs), "ms"));
     return report.finish();
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <QTimer>
 
 WizardLog::WizardLog(const QString& logFile, Sink memo) : m_memo(std::move(memo))
@@ -13,7 +14,9 @@ WizardLog::WizardLog(const QString& logFile, Sink memo) : m_memo(std::move(memo)
     if (logFile.trimmed().isEmpty())
         return;
     m_file.setFileName(logFile);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // Appending: a program's own writes into the file land between the wizard's lines, never
+    // under them.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Append | QIODevice::Text))
         m_problem = QStringLiteral("The log file %1 cannot be written: %2").arg(logFile, m_file.errorString());
 }
 
@@ -36,14 +39,54 @@ void WizardLog::lines(const QStringList& texts)
     }
 }
 
+void WizardLog::shown(const QStringList& texts)
+{
+    if (!texts.isEmpty() && m_memo)
+        m_memo(texts.join(QLatin1Char('\n')));
+}
+
+ToolOutcome ToolRun::run(const ToolCommand& command, WizardLog& log)
+{
+    const QString file = log.filePath();
+    if (file.isEmpty())
+        return runInto(command, [&log](const QStringList& lines) { log.lines(lines); }, {});
+    return runInto(command, [&log](const QStringList& lines) { log.shown(lines); }, file);
+}
+
 ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
+{
+    return runInto(command, sink, {});
+}
+
+ToolOutcome ToolRun::runInto(const ToolCommand& command, const Sink& sink, const QString& outputFile)
 {
     ToolOutcome outcome;
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
     process.setProcessEnvironment(command.environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+
+    QTemporaryFile temporary;
+    QString target = outputFile;
+    if (target.isEmpty() && temporary.open())
+        target = temporary.fileName();
+    // The output is read from where it has got to in the file: what was there before is not
+    // the program's.
+    QFile output;
+    if (!target.isEmpty()) {
+        output.setFileName(target);
+        if (output.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            output.seek(output.size());
+        else
+            target.clear();
+    }
+    const bool toFile = !target.isEmpty();
+    if (toFile) {
+        process.setStandardOutputFile(target, QIODevice::Append);
+        process.setStandardErrorFile(target, QIODevice::Append);
+    } else {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    }
     QFile input;
     if (command.inputFile.isEmpty()) {
         process.setStandardInputFile(QProcess::nullDevice());
@@ -96,26 +139,35 @@ ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
             outcome.errorsIgnored = true;
         batch.append(text);
     };
+    bool endsLine = true; // the output read so far ends with a line end (or is empty)
     auto drain = [&] {
-        pending += decoder.decode(process.readAll());
+        const QByteArray bytes = toFile ? output.readAll() : process.readAll();
+        if (!bytes.isEmpty())
+            endsLine = bytes.endsWith('\n');
+        pending += decoder.decode(bytes);
         qsizetype from = 0, newline;
         while ((newline = pending.indexOf(QLatin1Char('\n'), from)) >= 0) {
             emitLine(pending.mid(from, newline - from));
             from = newline + 1;
         }
         pending.remove(0, from);
-        if (sinceHandOver.elapsed() >= kBatchMs)
+        if (toFile || sinceHandOver.elapsed() >= kBatchMs)
             handOver();
     };
 
     QEventLoop loop;
     bool failedToStart = false;
-    // Lines of a program that has gone quiet are not held back longer than a batch.
+    // Lines of a program that has gone quiet are not held back longer than a batch; a file is
+    // read once per batch.
     QTimer quiet;
     quiet.setInterval(kBatchMs);
-    connect(&quiet, &QTimer::timeout, &loop, handOver);
+    if (toFile)
+        connect(&quiet, &QTimer::timeout, &loop, drain);
+    else
+        connect(&quiet, &QTimer::timeout, &loop, handOver);
     quiet.start();
-    connect(&process, &QProcess::readyRead, &loop, drain);
+    if (!toFile)
+        connect(&process, &QProcess::readyRead, &loop, drain);
     connect(&process, &QProcess::started, &loop, feed);
     connect(&process, &QProcess::bytesWritten, &loop, feed);
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -152,6 +204,12 @@ ToolOutcome ToolRun::run(const ToolCommand& command, const Sink& sink)
     if (!pending.isEmpty())
         emitLine(pending);
     handOver();
+    // The wizard's next line starts a line of its own, as it does after a pipe's last line.
+    if (toFile && !endsLine) {
+        QFile end(target);
+        if (end.open(QIODevice::WriteOnly | QIODevice::Append))
+            end.write("\n");
+    }
     outcome.crashed = process.exitStatus() == QProcess::CrashExit;
     outcome.exitCode = process.exitCode();
     return outcome;

@@ -320,7 +320,7 @@ RunVerdict TFwizardFrame::RunTool(const PreparedRun& prepared, ToolKind kind, Wi
     btnBack->setEnabled(false);
     btnNext->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ToolOutcome outcome = m_run.run(prepared.command, [&log](const QStringList& lines) { log.lines(lines); });
+    const ToolOutcome outcome = m_run.run(prepared.command, log);
     QApplication::restoreOverrideCursor();
     btnBack->setEnabled(backWasEnabled);
     const RunVerdict verdict = judgeRun(kind, outcome);

@@ -487,3 +487,58 @@ TEST(ToolRun, HandsOverEveryLineInOrderInBatchesAndTheLogFileHoldsTheSameBytes)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), (expected.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
+
+TEST(ToolRun, TheLogShowsAndKeepsWhatTheProgramWroteWhereverItsOutputGoes)
+{
+    // Both channels in the order written, a line that arrives in two pieces (and a character
+    // whose bytes arrive apart) between two reads, an error line, and a last line without its end.
+    ToolCommand command;
+    command.program = QStringLiteral("/bin/sh");
+    command.arguments = {QStringLiteral("-c"),
+                         QStringLiteral("echo out; echo 'pg_dump: error: it broke' >&2; printf 'half'; sleep 0.3; "
+                                        "printf ' done\\n'; printf 'caf\\303'; sleep 0.3; printf '\\251\\n'; "
+                                        "echo err >&2; printf 'last, no end'")};
+    const QStringList expected = {"header", "out", "pg_dump: error: it broke", "half done", QString::fromUtf8("café"),
+                                  "err", "last, no end", "trailer"};
+    struct Case
+    {
+        const char* what;
+        bool logFile;
+        bool temporaryFolder;
+    };
+    for (const Case& c : {Case{"into the log file", true, true}, Case{"into a temporary file", false, true},
+                          Case{"through a pipe", false, false}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = c.logFile ? dir.filePath(QStringLiteral("run.log")) : QString();
+        if (c.logFile) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("a longer log of an earlier run, which must not show through\n");
+        }
+        const QByteArray tmp = qgetenv("TMPDIR");
+        if (!c.temporaryFolder)
+            qputenv("TMPDIR", dir.filePath(QStringLiteral("missing")).toLocal8Bit());
+        QStringList memo;
+        ToolOutcome outcome;
+        {
+            WizardLog log(file, [&memo](const QString& text) { memo << text; });
+            log.line(QStringLiteral("header"));
+            ToolRun run;
+            outcome = run.run(command, log);
+            log.line(QStringLiteral("trailer"));
+        }
+        if (tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+        EXPECT_TRUE(outcome.started);
+        EXPECT_EQ(outcome.errorLines, 1);
+        EXPECT_EQ(memo.join(QLatin1Char('\n')).split(QLatin1Char('\n')), expected);
+        if (c.logFile) {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_EQ(written.readAll(), (expected.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        }
+    }
+}
