@@ -227,6 +227,9 @@ QPlainTextEdit* TFwizardFrame::AddLogMemo(QWidget* page, const QString& name)
     auto* memo = new QPlainTextEdit(group);
     memo->setObjectName(name);
     memo->setReadOnly(true);
+    // Nothing typed here to undo: recording every appended batch for undo would cost a fifth
+    // of the time the memo spends taking a dump's tens of thousands of lines.
+    memo->setUndoRedoEnabled(false);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
