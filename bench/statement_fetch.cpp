@@ -16,8 +16,9 @@
 //     the same way: the time from sending the statement until its last row;
 //   - a libpq program that holds the whole result (PQexec): its peak resident memory;
 //   - a child copy of this program that opens an SQL tab offscreen, runs the statement with
-//     F9's routine and then moves to the last row with the navigator: the time until the first
-//     rows are painted in the grid, the time until every row has been read and the last row is
+//     F9's routine and then moves to the last row with the navigator: the time until the grid
+//     has finished painting the first rows (whatever the run does after that), the time until
+//     every row has been read and the last row is
 //     current (both from the start of the run), and the peak resident memory of that process;
 //     then, in the same tab that still holds every row, the same statement again (F9): the
 //     time until its first rows are painted, next to the first run's.
@@ -209,6 +210,44 @@ double psqlFirstBatch(long long n)
 }
 
 
+// The end of the grid's next paint that shows rows: what the user sees is the first rows
+// painted, however much the run still does after that (the grid's edit plan, the status line).
+class PaintClock : public QObject
+{
+public:
+    PaintClock(TSqlTab* tab) : m_tab(tab) {}
+    void arm()
+    {
+        m_painted = -1;
+        m_tab->grid->viewport()->installEventFilter(this);
+    }
+    // Serves the events until the paint came (or 60 s went by); -1 when it never came.
+    double wait()
+    {
+        QElapsedTimer limit;
+        limit.start();
+        while (m_painted < 0 && limit.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return m_painted;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_tab->dataSource->rowCount() == 0)
+            return false;
+        // The paint itself first, then the clock.
+        watched->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        m_painted = nowMs();
+        return true;
+    }
+
+private:
+    TSqlTab* m_tab;
+    double m_painted = -1;
+};
+
 // The child: one SQL tab, one run, then the last row, then the same run again. Prints
 // "first_ms all_ms rows rerun_ms".
 int child(int argc, char** argv, long long n)
@@ -250,12 +289,12 @@ int child(int argc, char** argv, long long n)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     connection.query(QStringLiteral("select 1"));
 
+    PaintClock painted(tab);
+    painted.arm();
     const double start = nowMs();
     tabs.ExecuteStatement(false);
-    QApplication::processEvents();
-    tab->grid->viewport()->repaint();
-    const double first = nowMs() - start;
-    if (tab->dataSource->rowCount() == 0) {
+    const double first = painted.wait() - start;
+    if (tab->dataSource->rowCount() == 0 || first < 0) {
         std::fprintf(stderr, "no rows in the grid after the run\n");
         return 2;
     }
@@ -267,11 +306,10 @@ int child(int argc, char** argv, long long n)
     const long long last = static_cast<long long>(tab->currentRecord());
 
     // The same statement again while the tab still holds every row of the first run.
+    painted.arm();
     const double again = nowMs();
     tabs.ExecuteStatement(false);
-    QApplication::processEvents();
-    tab->grid->viewport()->repaint();
-    const double rerun = nowMs() - again;
+    const double rerun = painted.wait() - again;
     std::printf("%.1f %.1f %lld %.1f\n", first, all, last, rerun);
     std::fflush(stdout);
     return last == n && tab->dataSource->rowCount() > 0 ? 0 : 2;

@@ -19,6 +19,57 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <vector>
+
+QSize TRowNumberHeader::sizeHint() const
+{
+    QSize hint(0, 0);
+    const int n = count();
+    for (const int logical : {0, n - 1})
+        if (logical >= 0 && !isSectionHidden(logical))
+            hint = hint.expandedTo(sectionSizeFromContents(logical));
+    return hint;
+}
+
+TResultGrid::TResultGrid(QWidget* parent) : QTableView(parent)
+{
+    setVerticalHeader(new TRowNumberHeader(this));
+}
+
+int TResultGrid::sizeHintForColumn(int column) const
+{
+    const auto* rows = qobject_cast<const TResultModel*>(model());
+    if (!rows)
+        return QTableView::sizeHintForColumn(column);
+    // The rows the stock view would consider, and among them the longest values: in any font
+    // the widest text is one of the longest.
+    constexpr int kMeasured = 8;
+    const int considered = qMin(rows->rowCount(), qMax(verticalHeader()->resizeContentsPrecision(), 1));
+    std::vector<std::pair<qsizetype, int>> longest; // (bytes, row), longest first
+    QByteArray scratch;
+    for (int row = 0; row < considered; ++row) {
+        if (isRowHidden(row))
+            continue;
+        const qsizetype length = rows->raw(row, column, scratch).size();
+        if (int(longest.size()) == kMeasured && length <= longest.back().first)
+            continue;
+        auto at = std::upper_bound(longest.begin(), longest.end(), length,
+                                   [](qsizetype l, const std::pair<qsizetype, int>& e) { return l > e.first; });
+        longest.insert(at, {length, row});
+        if (int(longest.size()) > kMeasured)
+            longest.pop_back();
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int hint = 0;
+    for (const auto& [length, row] : longest) {
+        const QModelIndex index = rows->index(row, column);
+        hint = qMax(hint, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return hint + (showGrid() ? 1 : 0);
+}
+
 TDataGridDelegate::TDataGridDelegate(TResultModel* model, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model)
 {

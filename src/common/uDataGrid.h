@@ -6,9 +6,11 @@
 // memo columns drawn from the top-left corner, and title clicks. Used by the SQL tabs and by
 // any window that shows rows it may write back (a table's Data page).
 
+#include <QHeaderView>
 #include <QObject>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 class PgConnection;
 class QAction;
@@ -17,6 +19,29 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class TResultModel;
+
+// The row numbers beside a result's rows. The widest number is the last row's: the stock
+// header measures the first and the last hundred sections for its width, on every change of
+// the rows.
+class TRowNumberHeader : public QHeaderView
+{
+public:
+    explicit TRowNumberHeader(QWidget* parent = nullptr) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override;
+};
+
+// A table view over the rows of a result. A column fits the values of its first rows as the
+// stock view fits them, but only the few longest values are measured: the stock view lays out
+// the text of every row it considers, which costs more than reading the rows.
+class TResultGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TResultGrid(QWidget* parent = nullptr);
+
+protected:
+    int sizeHintForColumn(int column) const override;
+};
 
 // Memo columns (text, json, xml): the text from the top-left corner over several lines, clipped
 // two pixels short of the cell's bottom; other columns as the view draws them.

@@ -7,7 +7,6 @@
 #include "platform/pg/SqlLexer.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -89,15 +88,25 @@ namespace {
 // The words of the code of a statement (literals, names and comments blanked), lower case.
 QStringList codeWords(const QString& sql, int max)
 {
-    QString code = sql;
+    // A plain scan: each run starts a tab's query, and a pattern compiled on first use would
+    // cost that run more than the scan.
     const QList<bool> mask = sqlCodeMask(sql);
-    for (int i = 0; i < code.size(); ++i)
-        if (!mask[i])
-            code[i] = QLatin1Char(' ');
-    static const QRegularExpression separators(QStringLiteral("[^A-Za-z0-9_]+"));
-    QStringList words = code.toLower().split(separators, Qt::SkipEmptyParts);
-    if (max > 0 && words.size() > max)
-        words = words.mid(0, max);
+    const auto wordChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    };
+    QStringList words;
+    qsizetype i = 0;
+    while (i < sql.size() && (max <= 0 || words.size() < max)) {
+        if (!mask[i] || !wordChar(sql.at(i))) {
+            ++i;
+            continue;
+        }
+        const qsizetype from = i;
+        while (i < sql.size() && mask[i] && wordChar(sql.at(i)))
+            ++i;
+        words << sql.mid(from, i - from).toLower();
+    }
     return words;
 }
 
@@ -309,6 +318,98 @@ TRowBuffer::~TRowBuffer()
     std::free(m_data);
 }
 
+void TRowBuffer::shrink(size_t used)
+{
+#ifdef __linux__
+    if (!m_mapped)
+        return;
+    // Whole huge pages stay whole.
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t keep = qMax(kHuge, (used + kHuge - 1) / kHuge * kHuge);
+    if (keep >= m_size)
+        return;
+    if (munmap(m_data + keep, m_size - keep) == 0)
+        m_size = keep;
+#else
+    Q_UNUSED(used);
+#endif
+}
+
+void TResultCursor::addRow(const PgRowView& row)
+{
+    const int columns = int(m_columns.size());
+    // Each value is asked of the client library once: its calls cost more than the copy.
+    constexpr int kNear = 32;
+    QByteArrayView nearValues[kNear];
+    QList<QByteArrayView> farValues;
+    QByteArrayView* values = nearValues;
+    if (columns > kNear) {
+        farValues.resize(columns);
+        values = farValues.data();
+    }
+    size_t need = 0;
+    for (int c = 0; c < columns; ++c) {
+        values[c] = row.rawValue(c);
+        need += size_t(values[c].size()) + 1;
+    }
+    Filling& f = m_filling;
+    if (!f.ends || f.cells + size_t(columns) > f.cellRoom || f.used + need > f.byteRoom) {
+        // The rows so far stay a chunk of their own in the blocks they are in.
+        doneFilling();
+        if (f.ends) {
+            f.ends->shrink(f.cells * sizeof(qint64));
+            f.bytes->shrink(f.used);
+        }
+        // Room is only reserved: what no row reaches is never touched and costs no memory.
+        f = Filling();
+        f.cellRoom = size_t(8) * size_t(kChunk) * size_t(qMax(columns, 1));
+        f.byteRoom = qMax<size_t>(size_t(64) << 20, need);
+        f.ends = std::make_shared<TRowBuffer>(f.cellRoom * sizeof(qint64));
+        f.bytes = std::make_shared<TRowBuffer>(f.byteRoom);
+    }
+    auto* ends = reinterpret_cast<qint64*>(f.ends->data());
+    char* out = f.bytes->data();
+    for (int c = 0; c < columns; ++c, ++f.cells) {
+        const QByteArrayView v = values[c];
+        if (!v.isEmpty())
+            std::memcpy(out + f.used, v.data(), size_t(v.size()));
+        f.used += size_t(v.size());
+        out[f.used++] = '\0';
+        // Ends count from the chunk's first byte. An empty value is the only one that may be
+        // a null.
+        const qint64 end = qint64(f.used - f.bytesFrom);
+        ends[f.cells] = v.isEmpty() && row.isNullValue(c) ? -end - 1 : end;
+    }
+    ++f.rows;
+}
+
+void TResultCursor::doneFilling()
+{
+    Filling& f = m_filling;
+    if (f.rows > 0) {
+        Chunk chunk;
+        chunk.rows = f.rows;
+        chunk.buffer = f.ends;
+        chunk.bytesBuffer = f.bytes;
+        chunk.ends = reinterpret_cast<const qint64*>(f.ends->data()) + f.cellsFrom;
+        chunk.bytes = f.bytes->data() + f.bytesFrom;
+        m_starts << m_count;
+        m_chunks << std::move(chunk);
+        m_count += f.rows;
+    }
+    f.cellsFrom = f.cells;
+    f.bytesFrom = f.used;
+    f.rows = 0;
+}
+
+void TResultCursor::dropFilling()
+{
+    Filling& f = m_filling;
+    f.cells = f.cellsFrom;
+    f.used = f.bytesFrom;
+    f.rows = 0;
+}
+
 void TResultCursor::append(const PgResult& chunk)
 {
     if (m_columns.isEmpty() && chunk.columnCount() > 0) {
@@ -395,18 +496,45 @@ void TResultCursor::fetchTo(qint64 limit)
     while (m_cursorOpen && !m_exhausted && (m_count < target || first)) {
         const qint64 want = qMin(qMax<qint64>(target - m_count, 1), kChunk);
         PgResult r;
+        qint64 got = 0;
+        const qint64 countBefore = m_count;
+        const qsizetype chunksBefore = m_chunks.size();
         try {
             // Guarded as any statement of the user's, the savepoint travelling with the FETCH.
-            m_connection->execTogether({{fetchText(want), {}}}, PgConnection::Mode::User,
-                                       [&r](int, const PgResult& rows) { r = rows; });
-        } catch (const PgError&) {
+            if (first) {
+                m_connection->execTogether({{fetchText(want), {}}}, PgConnection::Mode::User,
+                                           [&r](int, const PgResult& rows) { r = rows; });
+            } else {
+                // Row by row as the server sends them: the copy of one row overlaps the
+                // server's work on the next, and no second copy of the rows is ever held.
+                m_connection->execStreaming(
+                    fetchText(want), PgConnection::Mode::User,
+                    [this, &got](const PgRowView& row) {
+                        addRow(row);
+                        ++got;
+                    },
+                    [](int, const PgResult&) {});
+                doneFilling();
+            }
+        } catch (...) {
+            // A FETCH that failed adds no row, as when it came back whole.
+            dropFilling();
+            m_chunks.resize(chunksBefore);
+            m_starts.resize(chunksBefore);
+            m_count = countBefore;
+            m_lastChunk = 0;
             m_exhausted = true;
             if (m_count > before)
                 emit rowsRead(before, m_count);
             throw;
         }
-        first = false;
-        took(r, want);
+        if (first) {
+            first = false;
+            took(r, want);
+        } else if (got < want) {
+            m_exhausted = true;
+            Close();
+        }
     }
     if (m_count > before)
         emit rowsRead(before, m_count);

@@ -101,6 +101,9 @@ public:
     TRowBuffer(const TRowBuffer&) = delete;
     TRowBuffer& operator=(const TRowBuffer&) = delete;
     char* data() const { return m_data; }
+    // Gives back the room past the first used bytes, where the system lets a block shrink in
+    // place (a mapped block); the rest stays as it is.
+    void shrink(size_t used);
 
 private:
     char* m_data = nullptr;
@@ -178,11 +181,31 @@ private:
     struct Chunk
     {
         std::shared_ptr<TRowBuffer> buffer; // the ends first, then the bytes
+        std::shared_ptr<TRowBuffer> bytesBuffer; // the bytes, when they have a block of their own
         const qint64* ends = nullptr;
         const char* bytes = nullptr;
         qint64 rows = 0;
     };
     QByteArrayView cell(qint64 row, int column, bool* null) const;
+    // A row read on its own, copied into the chunk being filled. Its rows count once the
+    // chunk is done (doneFilling), so that the rows held are always whole chunks; dropFilling
+    // forgets them. The chunks of streamed rows lie one after the other in large reserved
+    // blocks, so that only the last block ends in a page partly used.
+    void addRow(const PgRowView& row);
+    void doneFilling();
+    void dropFilling();
+    struct Filling
+    {
+        std::shared_ptr<TRowBuffer> ends;
+        std::shared_ptr<TRowBuffer> bytes;
+        size_t cellRoom = 0;
+        size_t byteRoom = 0;
+        size_t cellsFrom = 0; // where the chunk being filled starts in the blocks
+        size_t bytesFrom = 0;
+        size_t cells = 0; // where it has reached
+        size_t used = 0;
+        qint64 rows = 0;
+    } m_filling;
     QList<Chunk> m_chunks;
     QList<qint64> m_starts;
     qint64 m_count = 0;

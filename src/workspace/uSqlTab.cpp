@@ -174,7 +174,7 @@ TSqlTab::TSqlTab(int n, int fetchStep, QWidget* parent) : QWidget(parent), rowSt
     toolLayout->addWidget(separator);
     toolLayout->addStretch();
 
-    grid = new QTableView(gridPage);
+    grid = new TResultGrid(gridPage);
     grid->setObjectName(QStringLiteral("DXDBG") + num);
     grid->setModel(dataSource);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

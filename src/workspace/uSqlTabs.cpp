@@ -963,8 +963,11 @@ bool TSqlTabs::readRest(TSqlTab* tab)
         return false;
     m_running = true;
     QString failure;
+    const qint64 before = rows->recordCount();
     {
         TLongRead read(m_runner.connection());
+        // The grid takes the rows in one insertion at the end instead of one per step.
+        const QSignalBlocker quiet(rows);
         try {
             while (!rows->exhausted() && read.GoOn())
                 rows->fetchTo(rows->recordCount() + TResultCursor::kChunk);
@@ -972,6 +975,8 @@ bool TSqlTabs::readRest(TSqlTab* tab)
             failure = e.text();
         }
     }
+    if (rows->recordCount() > before)
+        emit rows->rowsRead(before, rows->recordCount());
     m_running = false;
     if (!failure.isEmpty())
         warn(failure);

@@ -269,6 +269,28 @@ TEST_F(StatementRunDb, RowsReadInSeveralFetchesKeepEveryValue)
     EXPECT_EQ(rows.value(-1, 0), QString());
 }
 
+// Rows too wide for one block go on in the next, within one FETCH: values on both sides of the
+// border keep their bytes.
+TEST_F(StatementRunDb, WideRowsGoOnInANewBlock)
+{
+    const int width = 1 << 20;
+    TStatementRunner::Outcome o =
+        run(QStringLiteral("select g, repeat(chr(96 + g % 26), %1) || g as v from generate_series(1, 90) g").arg(width),
+            {}, 5);
+    ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
+    ASSERT_EQ(o.rows->recordCount(), 5);
+    o.rows->fetchTo(0);
+    ASSERT_EQ(o.rows->recordCount(), 90);
+    for (qint64 r = 0; r < 90; ++r) {
+        const qint64 g = r + 1;
+        const QByteArrayView v = o.rows->rawValue(r, 1);
+        ASSERT_EQ(v.size(), width + QByteArray::number(g).size()) << r;
+        EXPECT_EQ(v.front(), char(96 + g % 26)) << r;
+        EXPECT_TRUE(v.endsWith(QByteArray::number(g))) << r;
+        EXPECT_EQ(o.rows->value(r, 0), QString::number(g));
+    }
+}
+
 TEST_F(StatementRunDb, AnErrorFurtherDownTheRowsStopsTheReadingOnly)
 {
     ASSERT_EQ(run("insert into $S.t values (60, 'kept')").status, TStatementRunner::Outcome::Done);

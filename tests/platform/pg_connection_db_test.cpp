@@ -300,6 +300,69 @@ TEST(PgConnection, TextsSentWithTheirGuardFailAsOneAndKeepPendingWork)
     db().execSuper(QStringLiteral("drop table together_t"));
 }
 
+// Rows handed over one at a time come in order with their nulls, and every way such a read can
+// fail (the server's error halfway, the caller's own) leaves the pending work and a usable
+// connection behind.
+TEST(PgConnection, RowsStreamedOneAtATimeFailAsOneAndKeepPendingWork)
+{
+    db().execSuper(QStringLiteral("create table streamed_t(i int); grant all on streamed_t to public;"));
+    PgConnection c = db().connectUser();
+    c.setAutoCommit(false);
+    c.exec(QStringLiteral("insert into streamed_t values (1)"));
+    c.execTogether({{QStringLiteral("declare s cursor for select g, nullif(g % 2, 0)::text as odd, '' as e "
+                                    "from generate_series(1, 7) g"),
+                     {}}},
+                   PgConnection::Mode::User, [](int, const PgResult&) {});
+    QStringList rows;
+    QStringList columns;
+    c.execStreaming(
+        QStringLiteral("fetch forward 5 from s"), PgConnection::Mode::User,
+        [&rows](const PgRowView& row) {
+            rows << QStringLiteral("%1/%2/%3")
+                        .arg(QString::fromUtf8(row.rawValue(0)),
+                             row.isNullValue(1) ? QStringLiteral("null") : QString::fromUtf8(row.rawValue(1)),
+                             row.isNullValue(2) ? QStringLiteral("null") : QStringLiteral("empty"));
+        },
+        [&columns](int, const PgResult& end) {
+            columns = end.columnNames();
+            EXPECT_EQ(end.rowCount(), 0);
+        });
+    EXPECT_EQ(rows, (QStringList{"1/1/empty", "2/null/empty", "3/1/empty", "4/null/empty", "5/1/empty"}));
+    EXPECT_EQ(columns, (QStringList{"g", "odd", "e"}));
+
+    struct Case
+    {
+        const char* what;
+        QString sql;
+        bool callerFails;
+    };
+    const Case cases[] = {
+        {"the server fails halfway", QStringLiteral("select 10 / (g - 3) from generate_series(1, 5) g"), false},
+        {"the caller fails halfway", QStringLiteral("select g from generate_series(1, 100000) g"), true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        int seen = 0;
+        const auto each = [&seen, &k](const PgRowView&) {
+            if (++seen == 2 && k.callerFails)
+                throw std::runtime_error("stop");
+        };
+        if (k.callerFails)
+            EXPECT_THROW(c.execStreaming(k.sql, PgConnection::Mode::User, each, {}), std::runtime_error);
+        else
+            EXPECT_THROW(c.execStreaming(k.sql, PgConnection::Mode::User, each, {}), PgError);
+        EXPECT_GE(seen, 2);
+        EXPECT_FALSE(c.isBusy());
+        EXPECT_TRUE(c.inTransaction());
+        EXPECT_FALSE(c.transactionFailed());
+        EXPECT_EQ(c.query(QStringLiteral("select string_agg(i::text, ',') from streamed_t")).value(0, 0),
+                  QStringLiteral("1"));
+    }
+    c.commit();
+    EXPECT_EQ(committedCount(QStringLiteral("streamed_t")), 1);
+    db().execSuper(QStringLiteral("drop table streamed_t"));
+}
+
 TEST(PgConnection, OutsideTransactionIsRefusedWhileWorkIsPending)
 {
     db().execSuper(QStringLiteral("create table vac_t(i int); grant all on vac_t to public;"));

@@ -240,3 +240,21 @@ TEST(ResultGrid, FilterDialogRecordCountAndCopy)
     win.run(QStringLiteral("select 1"));
     EXPECT_EQ(win.tabs->ResultFilterText(), QString());
 }
+
+// A column fits the widest value of the rows read first, wherever it stands among them, and the
+// row numbers fit the last row's; a value of a row not read yet decides nothing.
+TEST(ResultGrid, ColumnsFitTheWidestValueReadAndTheRowNumbersTheLastRow)
+{
+    Window win;
+    ASSERT_TRUE(win.w);
+    const QString wide = QStringLiteral("WWWWWWWWWWWW");
+    win.run(QStringLiteral("select g, case g when 450 then '%1' when 900 then '%1%1' else 'i' || g end as t "
+                           "from generate_series(1, 1200) g")
+                .arg(wide));
+    ASSERT_EQ(win.model()->rowCount(), 500);
+    const QFontMetrics metrics(win.grid()->font());
+    const int width = win.grid()->columnWidth(1);
+    EXPECT_GE(width, metrics.horizontalAdvance(wide));
+    EXPECT_LT(width, metrics.horizontalAdvance(wide + wide));
+    EXPECT_GE(win.grid()->verticalHeader()->width(), metrics.horizontalAdvance(QStringLiteral("500")));
+}

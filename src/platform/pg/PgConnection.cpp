@@ -416,8 +416,35 @@ struct PgConnection::Private
     // positionally ($n), as the pipeline takes no simple-protocol text.
     // quiet marks texts the trace does not show (the guard's own savepoint and release, as
     // simple() sends them untraced).
+    // Hands each row of the text being read to eachRow (which must not throw), and returns
+    // what ends its answer (the result without rows, or the error).
+    PGresult* streamRows(const QString& sql, const PgConnection::EachRow& eachRow)
+    {
+        if (!PQsetSingleRowMode(conn)) {
+            waitForResult(sql);
+            return PQgetResult(conn);
+        }
+        const BusyGate::Hold hold;
+        CopyPump pump(this, sql);
+        for (;;) {
+            while (PQisBusy(conn)) {
+                if (!PQconsumeInput(conn))
+                    break;
+                if (PQisBusy(conn))
+                    pump.waitReadable();
+            }
+            PGresult* r = PQgetResult(conn);
+            if (!r || PQresultStatus(r) != PGRES_SINGLE_TUPLE)
+                return r;
+            eachRow(PgRowView(r));
+            PQclear(r);
+        }
+    }
+
+    // With eachRow, the rows of the text at index streamed come one at a time (single-row mode).
     PgResult pipeline(const QList<std::pair<QString, PgParams>>& texts, const EachResult& each,
-                      const std::vector<bool>* quiet = nullptr)
+                      const std::vector<bool>* quiet = nullptr, int streamed = -1,
+                      const PgConnection::EachRow* eachRow = nullptr)
     {
         if (!conn || PQstatus(conn) != CONNECTION_OK)
             throw PgError(QStringLiteral("The connection to the database is not open."));
@@ -459,8 +486,13 @@ struct PgConnection::Private
         for (int index = 0;; ++index) {
             // Each text's answer, then the end of the pipeline.
             const QString sql = sent.value(index);
-            waitForResult(sql);
-            PGresult* r = PQgetResult(conn);
+            PGresult* r = nullptr;
+            if (index == streamed && eachRow && !failed) {
+                r = streamRows(sql, *eachRow);
+            } else {
+                waitForResult(sql);
+                r = PQgetResult(conn);
+            }
             if (!r) {
                 busy = false;
                 // A session the server ends gives its reason first, as an error of the text it
@@ -503,7 +535,8 @@ struct PgConnection::Private
         return {};
     }
 
-    void together(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachResult& each, int* answered)
+    void together(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachResult& each, int* answered,
+                  const PgConnection::EachRow* eachRow = nullptr)
     {
         if (lost)
             reconnect();
@@ -539,6 +572,19 @@ struct PgConnection::Private
         bool begun = false;
         std::exception_ptr callerFailure;
         int done = 0;
+        // As with each: the caller's failure on a row waits until the server has run every
+        // text; the rows after it are read and dropped.
+        PgConnection::EachRow rowOrFailure;
+        if (eachRow)
+            rowOrFailure = [&callerFailure, eachRow](const PgRowView& row) {
+                if (callerFailure)
+                    return;
+                try {
+                    (*eachRow)(row);
+                } catch (...) {
+                    callerFailure = std::current_exception();
+                }
+            };
         try {
             pipeline(all, [&](int index, const PgResult& r) {
                 if (how == Guard::Begin && index == 0)
@@ -558,7 +604,7 @@ struct PgConnection::Private
                 } catch (...) {
                     callerFailure = std::current_exception();
                 }
-            }, &quiet);
+            }, &quiet, eachRow && !texts.isEmpty() ? first : -1, eachRow ? &rowOrFailure : nullptr);
         } catch (...) {
             // A text failed (or the session went): the server skipped the rest, the release too.
             if (how == Guard::Savepoint && (txStatus() == PQTRANS_INERROR || txStatus() == PQTRANS_INTRANS)) {
@@ -1165,6 +1211,13 @@ void PgConnection::execTogether(const QList<std::pair<QString, PgParams>>& texts
     if (texts.isEmpty())
         return;
     d->together(texts, mode, each, answered);
+}
+
+void PgConnection::execStreaming(const QString& sql, Mode mode, const EachRow& eachRow, const EachResult& each)
+{
+    if (d->lost)
+        d->reconnect();
+    d->together({{sql, {}}}, mode, each, nullptr, &eachRow);
 }
 
 long long PgConnection::copyOut(const QString& sql, const CopySink& sink, Mode mode)

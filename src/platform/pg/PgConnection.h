@@ -136,6 +136,14 @@ public:
     // had answered. What each throws goes on to the caller once every text has run.
     void execTogether(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachResult& each,
                       int* answered = nullptr);
+    // One text sent as execTogether sends it, its rows handed to eachRow one at a time as the
+    // server sends them: nothing here holds the whole answer, and the caller's work on a row
+    // overlaps the server's on the next. each then gets the answer's end (its columns, no rows).
+    // Between rows the window's events are served every 50 ms, as during a copy. Failures go as
+    // with execTogether: the server's puts the transaction back as it was before the call;
+    // what eachRow throws goes on to the caller once the text has run (its other rows dropped).
+    using EachRow = std::function<void(const PgRowView& row)>;
+    void execStreaming(const QString& sql, Mode mode, const EachRow& eachRow, const EachResult& each);
 
     // Sends sql and returns at once; done runs from the event loop when the server has answered
     // (error null) or failed (error set), unless context is gone by then or the connection was

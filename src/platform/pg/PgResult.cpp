@@ -114,3 +114,18 @@ QStringList PgResult::column(int c) const
         out << value(r, c);
     return out;
 }
+
+int PgRowView::columnCount() const
+{
+    return PQnfields(m_row);
+}
+
+bool PgRowView::isNullValue(int column) const
+{
+    return PQgetisnull(m_row, 0, column) != 0;
+}
+
+QByteArrayView PgRowView::rawValue(int column) const
+{
+    return QByteArrayView(PQgetvalue(m_row, 0, column), PQgetlength(m_row, 0, column));
+}

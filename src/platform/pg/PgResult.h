@@ -47,3 +47,17 @@ private:
     int requireColumn(const QString& name) const;
     std::shared_ptr<pg_result> m_result;
 };
+
+// One row of a result read a row at a time, valid only during the call that hands it over:
+// nothing is counted or copied for it.
+class PgRowView
+{
+public:
+    explicit PgRowView(const pg_result* row) : m_row(row) {}
+    int columnCount() const;
+    bool isNullValue(int column) const;
+    QByteArrayView rawValue(int column) const; // empty for a null
+
+private:
+    const pg_result* m_row;
+};
