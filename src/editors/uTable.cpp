@@ -427,7 +427,7 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
     // ---- Data ----
     auto* data = new QWidget;
     data->setObjectName(QStringLiteral("tsData"));
-    dbData = new QTableView;
+    dbData = new TResultGrid;
     dbData->setObjectName(QStringLiteral("dbData"));
     m_dataModel = new TResultModel(this);
     dbData->setModel(m_dataModel);

@@ -3,6 +3,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/ui/Prompts.h"
+#include "common/uDataGrid.h"
 #include "common/uParametros.h"
 #include "common/uSqlTabResultModel.h"
 #include "common/uStatementRun.h"
@@ -119,7 +120,7 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
 
     auto* data = new QWidget;
     data->setObjectName(QStringLiteral("tsData"));
-    dbData = new QTableView;
+    dbData = new TResultGrid;
     dbData->setObjectName(QStringLiteral("dbData"));
     dbData->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbData->setEditTriggers(QAbstractItemView::NoEditTriggers);
