@@ -15,8 +15,11 @@
 //   restore  the restore wizard restores that file into an empty database: from Finish until
 //            the log's last line; and pg_restore with the wizard's arguments into the same
 //            database made empty again, its output into the wizard's log file.
-// Which of the two goes first changes from repeat to repeat, and one run of each program before
-// the first repeat, not timed, warms the server and the file cache for both alike.
+// Which of the two goes first changes from repeat to repeat. Whichever went first ran slower
+// (by up to a third): it followed the other kind of run, the second followed its own kind. So
+// each pair of timed runs follows one run of the same program, not timed, which warms the server
+// and the file cache for both alike; a checkpoint before every timed run leaves it no earlier
+// run's pages to write, and the restored database is dropped once its repeat is timed.
 // The wizards' programs write one --verbose line per object (some 60,000 to 68,000 here, by
 // version), all of which the wizard shows in its log and writes to its log file.
 
@@ -89,6 +92,25 @@ void emptyDatabase(const QString& name)
                PgConnection::Mode::OutsideTransaction);
 }
 
+// The restore's target dropped as soon as its run is timed: a database of 10,000 fresh tables
+// draws the autovacuum to its catalogs, and that work would slow whichever run came next.
+void dropDatabase(const QString& name)
+{
+    PgConnection admin;
+    admin.open(serverParams(QStringLiteral("postgres")));
+    admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(name)), {},
+               PgConnection::Mode::OutsideTransaction);
+}
+
+// Every timed run starts from the same server: what an earlier run left in the shared buffers
+// written out first, so that no run pays for writing its predecessor's pages.
+void settle()
+{
+    PgConnection admin;
+    admin.open(serverParams(QStringLiteral("postgres")));
+    admin.exec(QStringLiteral("checkpoint"), {}, PgConnection::Mode::OutsideTransaction);
+}
+
 void login(TFwizardFrame& w, const PgConnectionParams& p)
 {
     w.edtHost->setText(p.host);
@@ -118,6 +140,7 @@ double runDirectly(const ToolCommand& command, const QString& logFile, const cha
     process.setStandardOutputFile(logFile, QIODevice::Append);
     process.setStandardErrorFile(logFile, QIODevice::Append);
     process.setStandardInputFile(QProcess::nullDevice());
+    settle();
     QElapsedTimer clock;
     clock.start();
     process.start();
@@ -177,6 +200,7 @@ bool walkRestore(TFrestoreWizard& w, const PgConnectionParams& who, const QStrin
 bool timeWizard(QPushButton* finish, const QPlainTextEdit* memo, const PreparedRun& prepared, const char* done,
                 std::vector<double>& ms, std::vector<double>& cpuMs)
 {
+    settle();
     const double cpuBefore = ownCpuMs();
     QElapsedTimer clock;
     clock.start();
@@ -222,8 +246,7 @@ int main(int argc, char** argv)
     const PgConnectionParams who = serverParams(database);
     std::vector<double> backupMs, dumpMs, restoreMs, pgRestoreMs, backupCpuMs, restoreCpuMs;
     int logLines = 0;
-    for (int r = -1; r < options.repeat; ++r) {
-        const bool warmUp = r < 0;
+    for (int r = 0; r < options.repeat; ++r) {
         const bool wizardFirst = r % 2 == 0;
         {
             TFbackupWizard w;
@@ -231,18 +254,16 @@ int main(int argc, char** argv)
                 return 2;
             const PreparedRun prepared = prepareBackup(w.Job(), w.Programs, w.ServerMajor);
             const QString log = w.Job().logFile;
-            if (warmUp) {
+            if (r == 0)
                 report.note("pg_dump: " + commandLineText(prepared.command).toStdString());
-                runDirectly(prepared.command, log, "pg_dump");
-            } else {
-                if (!wizardFirst)
-                    dumpMs.push_back(runDirectly(prepared.command, log, "pg_dump"));
-                if (!timeWizard(w.btnNext, w.mMonitor, prepared, "Backup completed without errors", backupMs, backupCpuMs))
-                    return 2;
-                logLines = int(w.mMonitor->blockCount());
-                if (wizardFirst)
-                    dumpMs.push_back(runDirectly(prepared.command, log, "pg_dump"));
-            }
+            runDirectly(prepared.command, log, "pg_dump"); // the warm-up, not timed
+            if (!wizardFirst)
+                dumpMs.push_back(runDirectly(prepared.command, log, "pg_dump"));
+            if (!timeWizard(w.btnNext, w.mMonitor, prepared, "Backup completed without errors", backupMs, backupCpuMs))
+                return 2;
+            logLines = int(w.mMonitor->blockCount());
+            if (wizardFirst)
+                dumpMs.push_back(runDirectly(prepared.command, log, "pg_dump"));
         }
         {
             TFrestoreWizard w;
@@ -250,28 +271,31 @@ int main(int argc, char** argv)
             if (!walkRestore(w, who, dump, restoreLog, target))
                 return 2;
             const PreparedRun prepared = prepareRestore(w.Job(), w.Programs);
-            if (warmUp) {
+            if (r == 0)
                 report.note("pg_restore: " + commandLineText(prepared.command).toStdString());
-                runDirectly(prepared.command, restoreLog, "pg_restore");
-            } else {
-                if (!wizardFirst) {
-                    pgRestoreMs.push_back(runDirectly(prepared.command, restoreLog, "pg_restore"));
-                    emptyDatabase(target);
-                }
-                if (!timeWizard(w.btnNext, w.mLog, prepared, "Restore completed without errors", restoreMs, restoreCpuMs))
-                    return 2;
-                if (wizardFirst) {
-                    emptyDatabase(target);
-                    pgRestoreMs.push_back(runDirectly(prepared.command, restoreLog, "pg_restore"));
-                }
+            runDirectly(prepared.command, restoreLog, "pg_restore"); // the warm-up, not timed
+            emptyDatabase(target);
+            if (!wizardFirst) {
+                pgRestoreMs.push_back(runDirectly(prepared.command, restoreLog, "pg_restore"));
+                emptyDatabase(target);
             }
+            if (!timeWizard(w.btnNext, w.mLog, prepared, "Restore completed without errors", restoreMs, restoreCpuMs))
+                return 2;
+            if (wizardFirst) {
+                emptyDatabase(target);
+                pgRestoreMs.push_back(runDirectly(prepared.command, restoreLog, "pg_restore"));
+            }
+            dropDatabase(target);
         }
+        report.note(QStringLiteral("repeat %1, %2 first: backup %3 ms, pg_dump %4 ms; restore %5 ms, pg_restore %6 ms")
+                        .arg(r + 1)
+                        .arg(wizardFirst ? QStringLiteral("the wizard") : QStringLiteral("the program"))
+                        .arg(backupMs.back(), 0, 'f', 0)
+                        .arg(dumpMs.back(), 0, 'f', 0)
+                        .arg(restoreMs.back(), 0, 'f', 0)
+                        .arg(pgRestoreMs.back(), 0, 'f', 0)
+                        .toStdString());
     }
-    PgConnection admin;
-    admin.open(serverParams(QStringLiteral("postgres")));
-    admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quoteIdent(target)), {},
-               PgConnection::Mode::OutsideTransaction);
-
     report.note(QStringLiteral("10,000 tables, 30,000 indexes; %1 lines in the backup's log").arg(logLines).toStdString());
     report.measure("backup wizard", backupMs, "pg_dump run directly, same arguments", dumpMs, "ms",
                    BenchGoal::atMost(1.05));
