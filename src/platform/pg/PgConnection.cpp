@@ -421,8 +421,14 @@ struct PgConnection::Private
     PGresult* streamRows(const QString& sql, const PgConnection::EachRow& eachRow)
     {
         if (!PQsetSingleRowMode(conn)) {
+            // The answer comes whole: its rows are handed over all the same.
             waitForResult(sql);
-            return PQgetResult(conn);
+            PGresult* whole = PQgetResult(conn);
+            if (whole && PQresultStatus(whole) == PGRES_TUPLES_OK) {
+                for (int row = 0; row < PQntuples(whole); ++row)
+                    eachRow(PgRowView(whole, row));
+            }
+            return whole;
         }
         const BusyGate::Hold hold;
         CopyPump pump(this, sql);

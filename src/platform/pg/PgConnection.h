@@ -138,7 +138,8 @@ public:
                       int* answered = nullptr);
     // One text sent as execTogether sends it, its rows handed to eachRow one at a time as the
     // server sends them: nothing here holds the whole answer, and the caller's work on a row
-    // overlaps the server's on the next. each then gets the answer's end (its columns, no rows).
+    // overlaps the server's on the next. each then gets the answer's end: its columns, and no
+    // rows, unless the client library could not hand them one at a time (then the same rows).
     // Between rows the window's events are served every 50 ms, as during a copy. Failures go as
     // with execTogether: the server's puts the transaction back as it was before the call;
     // what eachRow throws goes on to the caller once the text has run (its other rows dropped).

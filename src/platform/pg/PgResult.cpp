@@ -115,17 +115,12 @@ QStringList PgResult::column(int c) const
     return out;
 }
 
-int PgRowView::columnCount() const
-{
-    return PQnfields(m_row);
-}
-
 bool PgRowView::isNullValue(int column) const
 {
-    return PQgetisnull(m_row, 0, column) != 0;
+    return PQgetisnull(m_result, m_row, column) != 0;
 }
 
 QByteArrayView PgRowView::rawValue(int column) const
 {
-    return QByteArrayView(PQgetvalue(m_row, 0, column), PQgetlength(m_row, 0, column));
+    return QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
 }

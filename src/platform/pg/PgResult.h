@@ -53,11 +53,11 @@ private:
 class PgRowView
 {
 public:
-    explicit PgRowView(const pg_result* row) : m_row(row) {}
-    int columnCount() const;
+    explicit PgRowView(const pg_result* result, int row = 0) : m_result(result), m_row(row) {}
     bool isNullValue(int column) const;
     QByteArrayView rawValue(int column) const; // empty for a null
 
 private:
-    const pg_result* m_row;
+    const pg_result* m_result;
+    int m_row;
 };
