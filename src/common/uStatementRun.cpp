@@ -13,9 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <mutex>
 #ifdef __linux__
-#include <malloc.h>
 #include <sys/mman.h>
 #endif
 #include <limits>
@@ -187,32 +185,12 @@ QString cursorBody(const QString& sql)
 
 } // namespace
 
-namespace {
-
-// Each FETCH of a long read builds a result of some megabytes in the heap and frees it once its
-// rows are copied out. By default the C library hands such memory back to the system at once,
-// and the next FETCH faults it in again page by page, which costs more than the read itself:
-// the heap keeps up to 64 MB of freed memory instead.
-void keepFreedMemoryForTheNextFetch()
-{
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        mallopt(M_TOP_PAD, 16 << 20);
-    });
-#endif
-}
-
-} // namespace
-
 std::unique_ptr<TResultCursor> TResultCursor::Open(PgConnection& connection, const QString& sql,
                                                    const PgParams& params,
                                                    const QString& cursorName, qint64 firstLimit,
                                                    std::optional<bool>* wrote)
 {
     const QString body = cursorBody(sql);
-    keepFreedMemoryForTheNextFetch();
     std::unique_ptr<TResultCursor> cursor(new TResultCursor);
     cursor->m_connection = &connection;
     cursor->m_name = cursorName;

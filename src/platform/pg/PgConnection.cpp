@@ -1221,8 +1221,6 @@ void PgConnection::execTogether(const QList<std::pair<QString, PgParams>>& texts
 
 void PgConnection::execStreaming(const QString& sql, Mode mode, const EachRow& eachRow, const EachResult& each)
 {
-    if (d->lost)
-        d->reconnect();
     d->together({{sql, {}}}, mode, each, nullptr, &eachRow);
 }
 
