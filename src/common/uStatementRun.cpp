@@ -474,33 +474,40 @@ void TResultCursor::fetchTo(qint64 limit)
     while (m_cursorOpen && !m_exhausted && (m_count < target || first)) {
         const qint64 want = qMin(qMax<qint64>(target - m_count, 1), kChunk);
         PgResult r;
-        qint64 got = 0;
-        const qint64 countBefore = m_count;
-        const qsizetype chunksBefore = m_chunks.size();
+        // Whether a FETCH came back short: the cursor has no more rows then.
+        bool shortPiece = false;
         try {
-            // Guarded as any statement of the user's, the savepoint travelling with the FETCH.
+            // Guarded as any statement of the user's, the savepoint travelling with the FETCHes.
             if (first) {
                 m_connection->execTogether({{fetchText(want), {}}}, PgConnection::Mode::User,
                                            [&r](int, const PgResult& rows) { r = rows; });
             } else {
                 // Row by row as the server sends them: the copy of one row overlaps the
                 // server's work on the next, and no second copy of the rows is ever held.
+                QList<std::pair<QString, PgParams>> pieces;
+                QList<qint64> asked;
+                for (qint64 left = want; left > 0; left -= kFetchPiece) {
+                    asked << qMin(left, kFetchPiece);
+                    pieces.append({fetchText(asked.last()), {}});
+                }
+                qint64 got = 0;
                 m_connection->execStreaming(
-                    fetchText(want), PgConnection::Mode::User,
+                    pieces, PgConnection::Mode::User,
                     [this, &got](const PgRowView& row) {
                         addRow(row);
                         ++got;
                     },
-                    [](int, const PgResult&) {});
-                doneFilling();
+                    [&](int index, const PgResult&) {
+                        // Each FETCH that answered whole keeps its rows, whatever a later one does.
+                        doneFilling();
+                        shortPiece = shortPiece || got < asked.at(index);
+                        got = 0;
+                    });
             }
         } catch (...) {
-            // A FETCH that failed adds no row, as when it came back whole.
+            // A FETCH that failed adds no row, as when it came back whole; the cursor has moved
+            // past the rows of those before it, which stay.
             dropFilling();
-            m_chunks.resize(chunksBefore);
-            m_starts.resize(chunksBefore);
-            m_count = countBefore;
-            m_lastChunk = 0;
             m_exhausted = true;
             if (m_count > before)
                 emit rowsRead(before, m_count);
@@ -509,7 +516,7 @@ void TResultCursor::fetchTo(qint64 limit)
         if (first) {
             first = false;
             took(r, want);
-        } else if (got < want) {
+        } else if (shortPiece) {
             m_exhausted = true;
             Close();
         }

@@ -150,8 +150,12 @@ public:
     // Closes the cursor on the server (when its transaction still holds it).
     void Close();
 
-    // Rows a single FETCH asks for at most, so that a long read stays cancellable.
+    // Rows one read step asks for at most, so that a long read stays cancellable.
     static constexpr qint64 kChunk = 100000;
+    // A step's rows are asked for by FETCHes of at most this many, sent together: the server
+    // holds the whole answer of a FETCH before it sends its first row, so a smaller one starts
+    // the rows sooner, and it works on the next while the rows of the one before are read.
+    static constexpr qint64 kFetchPiece = 10000;
 
 signals:
     // More rows were read (the model inserts them after the fact).

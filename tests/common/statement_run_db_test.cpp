@@ -291,18 +291,39 @@ TEST_F(StatementRunDb, WideRowsGoOnInANewBlock)
     }
 }
 
+// A step's rows come in several FETCHes sent together: the one that fails adds no row, those
+// before it keep theirs (the cursor has moved past them), and the user's work stays.
 TEST_F(StatementRunDb, AnErrorFurtherDownTheRowsStopsTheReadingOnly)
 {
-    ASSERT_EQ(run("insert into $S.t values (60, 'kept')").status, TStatementRunner::Outcome::Done);
-    TStatementRunner::Outcome o = run("select g, 1 / (g - 700) from generate_series(1, 1000) g", {}, 500);
-    ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
-    EXPECT_EQ(o.rows->recordCount(), 500);
-    EXPECT_THROW(o.rows->fetchTo(1000), PgError);
-    EXPECT_TRUE(o.rows->exhausted());
-    EXPECT_EQ(o.rows->recordCount(), 500);
-    EXPECT_FALSE(connection.transactionFailed());
-    ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
-    EXPECT_EQ(seen("select count(*) from $S.t where id = 60"), QStringLiteral("1"));
+    const qint64 piece = TResultCursor::kFetchPiece;
+    const struct {
+        const char* name;
+        qint64 failingRow;
+        qint64 kept;
+    } cases[] = {
+        {"in the first FETCH after the first rows", 700, 500},
+        {"in a later FETCH of the same step", 500 + 2 * piece + 7, 500 + 2 * piece},
+        {"on the first row of a FETCH", 500 + piece + 1, 500 + piece},
+    };
+    int id = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run(QStringLiteral("insert into $S.t values (%1, 'kept')").arg(id)).status,
+                  TStatementRunner::Outcome::Done);
+        TStatementRunner::Outcome o =
+            run(QStringLiteral("select g, 1 / (g - %1) from generate_series(1, %2) g").arg(c.failingRow).arg(4 * piece),
+                {}, 500);
+        ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
+        EXPECT_EQ(o.rows->recordCount(), 500);
+        EXPECT_THROW(o.rows->fetchTo(0), PgError);
+        EXPECT_TRUE(o.rows->exhausted());
+        ASSERT_EQ(o.rows->recordCount(), c.kept);
+        EXPECT_EQ(o.rows->value(c.kept - 1, 0), QString::number(c.kept));
+        EXPECT_FALSE(connection.transactionFailed());
+        ASSERT_EQ(run("commit").status, TStatementRunner::Outcome::Done);
+        EXPECT_EQ(seen(QStringLiteral("select count(*) from $S.t where id = %1").arg(id)), QStringLiteral("1"));
+        ++id;
+    }
 }
 
 TEST_F(StatementRunDb, ScriptRunsEveryPieceAndMarksTheWorkPending)

@@ -447,9 +447,10 @@ struct PgConnection::Private
         }
     }
 
-    // With eachRow, the rows of the text at index streamed come one at a time (single-row mode).
+    // With eachRow, the rows of the texts from index streamFrom up to streamTo come one at a time
+    // (single-row mode).
     PgResult pipeline(const QList<std::pair<QString, PgParams>>& texts, const EachResult& each,
-                      const std::vector<bool>* quiet = nullptr, int streamed = -1,
+                      const std::vector<bool>* quiet = nullptr, int streamFrom = -1, int streamTo = -1,
                       const PgConnection::EachRow* eachRow = nullptr)
     {
         if (!conn || PQstatus(conn) != CONNECTION_OK)
@@ -493,7 +494,7 @@ struct PgConnection::Private
             // Each text's answer, then the end of the pipeline.
             const QString sql = sent.value(index);
             PGresult* r = nullptr;
-            if (index == streamed && eachRow && !failed) {
+            if (index >= streamFrom && index < streamTo && eachRow && !failed) {
                 r = streamRows(sql, *eachRow);
             } else {
                 waitForResult(sql);
@@ -610,7 +611,7 @@ struct PgConnection::Private
                 } catch (...) {
                     callerFailure = std::current_exception();
                 }
-            }, &quiet, eachRow && !texts.isEmpty() ? first : -1, eachRow ? &rowOrFailure : nullptr);
+            }, &quiet, first, first + int(texts.size()), eachRow ? &rowOrFailure : nullptr);
         } catch (...) {
             // A text failed (or the session went): the server skipped the rest, the release too.
             if (how == Guard::Savepoint && (txStatus() == PQTRANS_INERROR || txStatus() == PQTRANS_INTRANS)) {
@@ -1219,9 +1220,17 @@ void PgConnection::execTogether(const QList<std::pair<QString, PgParams>>& texts
     d->together(texts, mode, each, answered);
 }
 
+void PgConnection::execStreaming(const QList<std::pair<QString, PgParams>>& texts, Mode mode,
+                                 const EachRow& eachRow, const EachResult& each, int* answered)
+{
+    if (texts.isEmpty())
+        return;
+    d->together(texts, mode, each, answered, &eachRow);
+}
+
 void PgConnection::execStreaming(const QString& sql, Mode mode, const EachRow& eachRow, const EachResult& each)
 {
-    d->together({{sql, {}}}, mode, each, nullptr, &eachRow);
+    execStreaming({{sql, {}}}, mode, eachRow, each);
 }
 
 long long PgConnection::copyOut(const QString& sql, const CopySink& sink, Mode mode)

@@ -136,14 +136,18 @@ public:
     // had answered. What each throws goes on to the caller once every text has run.
     void execTogether(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachResult& each,
                       int* answered = nullptr);
-    // One text sent as execTogether sends it, its rows handed to eachRow one at a time as the
-    // server sends them: nothing here holds the whole answer, and the caller's work on a row
-    // overlaps the server's on the next. each then gets the answer's end: its columns, and no
-    // rows, unless the client library could not hand them one at a time (then the same rows).
-    // Between rows the window's events are served every 50 ms, as during a copy. Failures go as
-    // with execTogether: the server's puts the transaction back as it was before the call;
-    // what eachRow throws goes on to the caller once the text has run (its other rows dropped).
+    // Texts sent together as execTogether sends them, the rows of each handed to eachRow one at a
+    // time as the server sends them: nothing here holds a whole answer, and the caller's work on
+    // a row overlaps the server's on the next (and on the next text, which it runs while the
+    // rows of the one before are still on their way). each then gets the end of each text's
+    // answer: its columns, and no rows, unless the client library could not hand them one at a
+    // time (then the same rows). Between rows the window's events are served every 50 ms, as
+    // during a copy. Failures go as with execTogether: the server's puts the transaction back as
+    // it was before the call (the texts that had answered still have), and what eachRow throws
+    // goes on to the caller once every text has run (the other rows dropped).
     using EachRow = std::function<void(const PgRowView& row)>;
+    void execStreaming(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachRow& eachRow,
+                       const EachResult& each, int* answered = nullptr);
     void execStreaming(const QString& sql, Mode mode, const EachRow& eachRow, const EachResult& each);
 
     // Sends sql and returns at once; done runs from the event loop when the server has answered
