@@ -317,7 +317,10 @@ void TSqlTab::KeepColumnWidths(const std::function<void()>& change)
 
 void TSqlTab::AttachResult(std::unique_ptr<TResultCursor> rows, const QString& sql, const PgParams& params)
 {
-    dataSource->setCursor(nullptr);
+    // The grid lets go of the rows before they go; after a run's CloseResult it holds none, and
+    // the reset of the new rows below clears the rest.
+    if (dataSource->cursor())
+        dataSource->setCursor(nullptr);
     resultFilter.clear();
     resultQuery->Close();
     resultQuery->rows = std::move(rows);
