@@ -143,8 +143,9 @@ public:
     // answer: its columns, and no rows, unless the client library could not hand them one at a
     // time (then the same rows). Between rows the window's events are served every 50 ms, as
     // during a copy. Failures go as with execTogether: the server's puts the transaction back as
-    // it was before the call (the texts that had answered still have), and what eachRow throws
-    // goes on to the caller once every text has run (the other rows dropped).
+    // it was before the call (what the texts before the failing one answered has been handed on
+    // all the same), and what eachRow throws goes on to the caller once every text has run (the
+    // other rows dropped).
     using EachRow = std::function<void(const PgRowView& row)>;
     void execStreaming(const QList<std::pair<QString, PgParams>>& texts, Mode mode, const EachRow& eachRow,
                        const EachResult& each, int* answered = nullptr);
