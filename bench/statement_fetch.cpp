@@ -16,8 +16,10 @@
 //     the same way: the time from sending the statement until its last row;
 //   - a libpq program that holds the whole result (PQexec): its peak resident memory;
 //   - a child copy of this program that opens an SQL tab offscreen, runs the statement with
-//     F9's routine and then moves to the last row with the navigator: the time until the grid
-//     has finished painting the first rows (whatever the run does after that), the time until
+//     F9's routine and then moves to the last row with the navigator: the time until the
+//     window's repaint that painted the first rows into the grid has ended (every widget that
+//     pass paints, the row numbers too, is on screen together; whatever the run does after
+//     that is not counted), the time until
 //     every row has been read and the last row is
 //     current (both from the start of the run), and the peak resident memory of that process;
 //     then, in the same tab that still holds every row, the same statement again (F9): the
@@ -210,8 +212,11 @@ double psqlFirstBatch(long long n)
 }
 
 
-// The end of the grid's next paint that shows rows: what the user sees is the first rows
-// painted, however much the run still does after that (the grid's edit plan, the status line).
+// The end of the window's next repaint pass in which the grid painted rows: the pass paints
+// every widget that needs it (the grid's cells, its row numbers, the navigator) and only then
+// puts the window on screen, so the user sees the rows when the pass ends, not when the grid's
+// own paint does. What the run does after that (the grid's edit plan, the status line) is not
+// counted.
 class PaintClock : public QObject
 {
 public:
@@ -219,9 +224,11 @@ public:
     void arm()
     {
         m_painted = -1;
+        m_rowsPainted = false;
         m_tab->grid->viewport()->installEventFilter(this);
+        m_tab->window()->installEventFilter(this);
     }
-    // Serves the events until the paint came (or 60 s went by); -1 when it never came.
+    // Serves the events until the pass came (or 60 s went by); -1 when it never came.
     double wait()
     {
         QElapsedTimer limit;
@@ -234,18 +241,30 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint || m_tab->dataSource->rowCount() == 0)
+        if (watched == m_tab->grid->viewport()) {
+            if (event->type() == QEvent::Paint && m_tab->dataSource->rowCount() > 0)
+                m_rowsPainted = true;
             return false;
-        // The paint itself first, then the clock.
-        watched->removeEventFilter(this);
+        }
+        if (event->type() != QEvent::UpdateRequest || m_inPass)
+            return false;
+        // The pass itself first, then the clock.
+        m_inPass = true;
         QCoreApplication::sendEvent(watched, event);
-        m_painted = nowMs();
+        m_inPass = false;
+        if (m_rowsPainted) {
+            m_painted = nowMs();
+            m_tab->grid->viewport()->removeEventFilter(this);
+            watched->removeEventFilter(this);
+        }
         return true;
     }
 
 private:
     TSqlTab* m_tab;
     double m_painted = -1;
+    bool m_rowsPainted = false;
+    bool m_inPass = false;
 };
 
 // The child: one SQL tab, one run, then the last row, then the same run again. Prints
