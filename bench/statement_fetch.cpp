@@ -19,9 +19,8 @@
 //     F9's routine and then moves to the last row with the navigator: the time until the
 //     window's repaint that painted the first rows into the grid has ended (every widget that
 //     pass paints, the row numbers too, is on screen together; whatever the run does after
-//     that is not counted), the time until
-//     every row has been read and the last row is
-//     current (both from the start of the run), and the peak resident memory of that process;
+//     that is not counted), the time until every row has been read and the last row is current
+//     (both from the start of the run), and the peak resident memory of that process;
 //     then, in the same tab that still holds every row, the same statement again (F9): the
 //     time until its first rows are painted, next to the first run's.
 // The server is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD (what

@@ -412,10 +412,6 @@ struct PgConnection::Private
         emit events->transactionStarted();
     }
 
-    // Sends every text in one pipeline and hands each answer on as it comes. Parameters go
-    // positionally ($n), as the pipeline takes no simple-protocol text.
-    // quiet marks texts the trace does not show (the guard's own savepoint and release, as
-    // simple() sends them untraced).
     // Hands each row of the text being read to eachRow (which must not throw), and returns
     // what ends its answer (the result without rows, or the error).
     PGresult* streamRows(const QString& sql, const PgConnection::EachRow& eachRow)
@@ -447,6 +443,10 @@ struct PgConnection::Private
         }
     }
 
+    // Sends every text in one pipeline and hands each answer on as it comes. Parameters go
+    // positionally ($n), as the pipeline takes no simple-protocol text.
+    // quiet marks texts the trace does not show (the guard's own savepoint and release, as
+    // simple() sends them untraced).
     // With eachRow, the rows of the texts from index streamFrom up to streamTo come one at a time
     // (single-row mode).
     PgResult pipeline(const QList<std::pair<QString, PgParams>>& texts, const EachResult& each,
