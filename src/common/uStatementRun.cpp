@@ -468,6 +468,11 @@ void TResultCursor::took(const PgResult& chunk, qint64 want)
 
 void TResultCursor::fetchTo(qint64 limit)
 {
+    // Asked again while a read of the connection is still coming (a grid asks for more as it
+    // lays out the rows read, from inside that read's wait): the connection would refuse, and a
+    // refused FETCH is no failed one, the cursor has not moved. The next asking reads on.
+    if (m_connection && m_connection->isBusy())
+        return;
     const qint64 target = limit <= 0 ? std::numeric_limits<qint64>::max() : limit;
     const qint64 before = m_count;
     bool first = m_chunks.isEmpty() && m_columns.isEmpty();

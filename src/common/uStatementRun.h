@@ -131,7 +131,8 @@ public:
 
     qint64 recordCount() const override { return m_count; }
     // Reads until limit rows are held or the result ends; 0 reads all. Throws PgError; after a
-    // failure the cursor reads no more but keeps its rows.
+    // failure the cursor reads no more but keeps its rows. Reads nothing while the connection
+    // is busy (asked from inside another read's wait).
     void fetchTo(qint64 limit) override;
 
     bool exhausted() const { return m_exhausted; }

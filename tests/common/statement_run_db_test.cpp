@@ -237,6 +237,38 @@ TEST_F(StatementRunDb, RowsAreReadAsTheyAreReached)
     EXPECT_EQ(big.rows->recordCount(), 100);
 }
 
+// A grid asks for more rows again while the rows it asked for are still coming: its queued
+// asking runs inside the read's wait, finds the connection busy and reads nothing. The cursor
+// is not ended by that, and reads on when asked next.
+TEST_F(StatementRunDb, AskingForRowsDuringAReadLeavesTheCursorReadable)
+{
+    // The server stops on a row of the second read, so that the read is surely still waiting.
+    TStatementRunner::Outcome o =
+        run("select g, case when g = 700 then pg_sleep(0.05) end from generate_series(1, 5000) g", {}, 500);
+    ASSERT_EQ(o.status, TStatementRunner::Outcome::Done) << o.warning.toStdString();
+    TResultCursor& rows = *o.rows;
+    bool askedWhileBusy = false;
+    qint64 heldInside = -1;
+    QObject grid;
+    QTimer::singleShot(0, &grid, [&] {
+        askedWhileBusy = connection.isBusy();
+        try {
+            rows.fetchTo(rows.recordCount() + 500);
+        } catch (const PgError& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+        heldInside = rows.recordCount();
+    });
+    rows.fetchTo(1000);
+    ASSERT_TRUE(askedWhileBusy) << "the second asking did not run inside the read";
+    EXPECT_EQ(heldInside, 500);
+    EXPECT_EQ(rows.recordCount(), 1000);
+    EXPECT_FALSE(rows.exhausted());
+    rows.fetchTo(0);
+    EXPECT_EQ(rows.recordCount(), 5000);
+    EXPECT_EQ(rows.value(4999, 0), QStringLiteral("5000"));
+}
+
 // The rows are kept out of libpq's results, a FETCH at a time: a NULL stays apart from an empty
 // text, values keep their bytes and their ending NUL, and rows on both sides of a FETCH's
 // border answer as those inside one.
