@@ -4,10 +4,10 @@
 //   scripts/test-server start /tmp/bench-server && . /tmp/bench-server/env
 //   build/bin/bench_view_data [--repeat R] [N]      (default N: 10000000)
 //
-// It creates the view  select g, md5(g::text) from generate_series(1, N) g  in a schema of its
-// own; R times (default 3) it times  psql -X -c "select * from <view>"  into /dev/null, then
-// opens the view editor offscreen on the view, visits its Data page and times the first rows
-// painted. In the last editor it then drags the grid's scroll bar to its end ten times, as a
+// It creates the view  select g, md5 from bench_view_rows.rows_N  in a schema of its own, over
+// a table of N rows (g, md5(g::text)) made on the first run and kept. R times (default 3) it
+// times  psql -X -c "select * from <view>"  into /dev/null, then opens the view editor offscreen
+// on the view, visits its Data page and times the first rows painted. In the last editor it then drags the grid's scroll bar to its end ten times, as a
 // user reading down the rows does, noting the rows read and the resident memory after each
 // step; each step must read further. The server is the one named by KORVALDE_TEST_HOST, _PORT,
 // _SUPERUSER and _SUPERPASSWORD; the database is KORVALDE_BENCH_DATABASE, else "postgres".
@@ -98,11 +98,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(e.text()));
         return 2;
     }
+    // The view reads a table, kept from run to run: a scan's first rows come as soon as it
+    // starts, where generate_series builds its whole result on the server before the first row
+    // and the figure would time the server.
+    const QString rows = QStringLiteral("bench_view_rows.rows_%1").arg(n);
+    try {
+        if (connection.query(QStringLiteral("select to_regclass(:t) is not null"), {{QStringLiteral("t"), rows}})
+                .value(0, 0)
+            != QLatin1String("t")) {
+            std::fprintf(stderr, "  making %s (%lld rows)\n", qPrintable(rows), n);
+            connection.exec(QStringLiteral("create schema if not exists bench_view_rows; create unlogged table %1 as "
+                                           "select g, md5(g::text) from generate_series(1, %2) g")
+                                .arg(rows)
+                                .arg(n),
+                            {}, PgConnection::Mode::Raw);
+            connection.exec(QStringLiteral("vacuum (freeze, analyze) %1").arg(rows), {},
+                            PgConnection::Mode::OutsideTransaction);
+        }
+    } catch (const PgError& e) {
+        std::fprintf(stderr, "cannot make the table: %s\n", qPrintable(e.text()));
+        return 2;
+    }
     const QString schema = QStringLiteral("bench_view_data");
     connection.exec(QStringLiteral("drop schema if exists %1 cascade; create schema %1;"
-                                   " create view %1.v as select g, md5(g::text) from generate_series(1, %2) g")
-                        .arg(schema)
-                        .arg(n),
+                                   " create view %1.v as select g, md5 from %2")
+                        .arg(schema, rows),
                     {}, PgConnection::Mode::Raw);
 
     const PgConnectionParams p = serverParams(database);
