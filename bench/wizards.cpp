@@ -15,11 +15,12 @@
 //   restore  the restore wizard restores that file into an empty database: from Finish until
 //            the log's last line; and pg_restore with the wizard's arguments into the same
 //            database made empty again, its output into the wizard's log file.
-// Which of the two goes first changes from repeat to repeat. Whichever went first ran slower
-// (by up to a third): it followed the other kind of run, the second followed its own kind. So
-// each pair of timed runs follows one run of the same program, not timed, which warms the server
-// and the file cache for both alike; a checkpoint before every timed run leaves it no earlier
-// run's pages to write, and the restored database is dropped once its repeat is timed.
+// Each kind runs twice per repeat, in the order wizard, program, program, wizard (or the other
+// way round, changing from repeat to repeat), and the repeat's figure for each is the mean of its
+// two: of two runs in a row, the first has run slower here (by up to a third), and with one run
+// of each per repeat an odd number of repeats puts that on one side more often than the other. Each repeat's runs of a kind follow one run of the program, not timed, which warms the
+// server and the file cache for both alike; a checkpoint before every timed run leaves it no
+// earlier run's pages to write, and the restored database is dropped once its repeat is timed.
 // The wizards' programs write one --verbose line per object (some 60,000 to 68,000 here, by
 // version), all of which the wizard shows in its log and writes to its log file.
 
@@ -246,54 +247,82 @@ int main(int argc, char** argv)
     const PgConnectionParams who = serverParams(database);
     std::vector<double> backupMs, dumpMs, restoreMs, pgRestoreMs, backupCpuMs, restoreCpuMs;
     int logLines = 0;
+    // The mean of a repeat's two runs of one kind.
+    const auto mean2 = [](const std::vector<double>& two) { return (two.at(0) + two.at(1)) / 2; };
     for (int r = 0; r < options.repeat; ++r) {
         const bool wizardFirst = r % 2 == 0;
+        // Each kind runs twice per repeat, in the order ABBA: a drift of the machine during the
+        // repeat, and whatever makes a run slower for coming first or second, fall on both alike.
+        const QString order = wizardFirst ? QStringLiteral("WPPW") : QStringLiteral("PWWP");
+        std::vector<double> wizard, direct, cpu;
+        PreparedRun backup;
+        QString backupLog;
         {
             TFbackupWizard w;
             if (!walkBackup(w, who, database, dump))
                 return 2;
-            const PreparedRun prepared = prepareBackup(w.Job(), w.Programs, w.ServerMajor);
-            const QString log = w.Job().logFile;
-            if (r == 0)
-                report.note("pg_dump: " + commandLineText(prepared.command).toStdString());
-            runDirectly(prepared.command, log, "pg_dump"); // the warm-up, not timed
-            if (!wizardFirst)
-                dumpMs.push_back(runDirectly(prepared.command, log, "pg_dump"));
-            if (!timeWizard(w.btnNext, w.mMonitor, prepared, "Backup completed without errors", backupMs, backupCpuMs))
+            backup = prepareBackup(w.Job(), w.Programs, w.ServerMajor);
+            backupLog = w.Job().logFile;
+        }
+        if (r == 0)
+            report.note("pg_dump: " + commandLineText(backup.command).toStdString());
+        runDirectly(backup.command, backupLog, "pg_dump"); // the warm-up, not timed
+        for (const QChar run : order) {
+            if (run == QLatin1Char('P')) {
+                direct.push_back(runDirectly(backup.command, backupLog, "pg_dump"));
+                continue;
+            }
+            TFbackupWizard w;
+            if (!walkBackup(w, who, database, dump))
+                return 2;
+            if (!timeWizard(w.btnNext, w.mMonitor, backup, "Backup completed without errors", wizard, cpu))
                 return 2;
             logLines = int(w.mMonitor->blockCount());
-            if (wizardFirst)
-                dumpMs.push_back(runDirectly(prepared.command, log, "pg_dump"));
         }
+        backupMs.push_back(mean2(wizard));
+        dumpMs.push_back(mean2(direct));
+        backupCpuMs.push_back(mean2(cpu));
+        const std::vector<double> backupRuns = wizard, dumpRuns = direct;
+
+        wizard.clear();
+        direct.clear();
+        cpu.clear();
+        PreparedRun restore;
         {
             TFrestoreWizard w;
             emptyDatabase(target);
             if (!walkRestore(w, who, dump, restoreLog, target))
                 return 2;
-            const PreparedRun prepared = prepareRestore(w.Job(), w.Programs);
-            if (r == 0)
-                report.note("pg_restore: " + commandLineText(prepared.command).toStdString());
-            runDirectly(prepared.command, restoreLog, "pg_restore"); // the warm-up, not timed
-            emptyDatabase(target);
-            if (!wizardFirst) {
-                pgRestoreMs.push_back(runDirectly(prepared.command, restoreLog, "pg_restore"));
-                emptyDatabase(target);
-            }
-            if (!timeWizard(w.btnNext, w.mLog, prepared, "Restore completed without errors", restoreMs, restoreCpuMs))
-                return 2;
-            if (wizardFirst) {
-                emptyDatabase(target);
-                pgRestoreMs.push_back(runDirectly(prepared.command, restoreLog, "pg_restore"));
-            }
-            dropDatabase(target);
+            restore = prepareRestore(w.Job(), w.Programs);
         }
-        report.note(QStringLiteral("repeat %1, %2 first: backup %3 ms, pg_dump %4 ms; restore %5 ms, pg_restore %6 ms")
+        if (r == 0)
+            report.note("pg_restore: " + commandLineText(restore.command).toStdString());
+        runDirectly(restore.command, restoreLog, "pg_restore"); // the warm-up, not timed
+        for (const QChar run : order) {
+            emptyDatabase(target);
+            if (run == QLatin1Char('P')) {
+                direct.push_back(runDirectly(restore.command, restoreLog, "pg_restore"));
+                continue;
+            }
+            TFrestoreWizard w;
+            if (!walkRestore(w, who, dump, restoreLog, target))
+                return 2;
+            if (!timeWizard(w.btnNext, w.mLog, restore, "Restore completed without errors", wizard, cpu))
+                return 2;
+        }
+        dropDatabase(target);
+        restoreMs.push_back(mean2(wizard));
+        pgRestoreMs.push_back(mean2(direct));
+        restoreCpuMs.push_back(mean2(cpu));
+        const auto runs = [&](const std::vector<double>& w, const std::vector<double>& p) {
+            return wizardFirst ? QStringLiteral("wizard %1, program %2 and %3, wizard %4")
+                                     .arg(w[0], 0, 'f', 0).arg(p[0], 0, 'f', 0).arg(p[1], 0, 'f', 0).arg(w[1], 0, 'f', 0)
+                               : QStringLiteral("program %1, wizard %2 and %3, program %4")
+                                     .arg(p[0], 0, 'f', 0).arg(w[0], 0, 'f', 0).arg(w[1], 0, 'f', 0).arg(p[1], 0, 'f', 0);
+        };
+        report.note(QStringLiteral("repeat %1 (ms): backup %2; restore %3")
                         .arg(r + 1)
-                        .arg(wizardFirst ? QStringLiteral("the wizard") : QStringLiteral("the program"))
-                        .arg(backupMs.back(), 0, 'f', 0)
-                        .arg(dumpMs.back(), 0, 'f', 0)
-                        .arg(restoreMs.back(), 0, 'f', 0)
-                        .arg(pgRestoreMs.back(), 0, 'f', 0)
+                        .arg(runs(backupRuns, dumpRuns), runs(wizard, direct))
                         .toStdString());
     }
     report.note(QStringLiteral("10,000 tables, 30,000 indexes; %1 lines in the backup's log").arg(logLines).toStdString());
