@@ -131,7 +131,7 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
         if (!m_data)
             return;
         try {
-            m_data->fetchTo(m_data->recordCount() + qMax(1, EditorOptions.LimitRowStatement));
+            m_data->fetchTo(m_data->recordCount() + dataStep());
             lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_data->recordCount()));
         } catch (const PgError& e) {
             lblInfoRows->setText(e.text());
@@ -263,6 +263,13 @@ void TFview::DropRule()
     ApplyScript(9);
 }
 
+int TFview::dataStep()
+{
+    // Without a row limit in the options, the SQL tab's default step: one row per read would
+    // ask the server once for every row the grid shows.
+    return EditorOptions.LimitRowStatement > 0 ? EditorOptions.LimitRowStatement : TRowStatus::kDefaultStep;
+}
+
 void TFview::LoadData()
 {
     dbData->setModel(nullptr);
@@ -273,9 +280,13 @@ void TFview::LoadData()
     m_data.reset();
     dbData->setModel(m_dataModel);
     lblInfoRows->clear();
+    if (m_dataCursor.isEmpty()) {
+        static int opened = 0;
+        m_dataCursor = QStringLiteral("korvalde_view_data_%1").arg(++opened);
+    }
     try {
         m_data = TResultCursor::Open(Connection(), QStringLiteral("select * from ") + quoteQualified(SchemaName, LoadedName),
-                                     {}, QStringLiteral("korvalde_view_data"), qMax(1, EditorOptions.LimitRowStatement));
+                                     {}, m_dataCursor, dataStep());
         m_dataModel->setCursor(m_data.get());
         lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_data->recordCount()));
     } catch (const PgError& e) {

@@ -17,6 +17,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -340,6 +341,17 @@ TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
     ASSERT_EQ(w->dbData->model()->rowCount(), 1);
     EXPECT_EQ(w->dbData->model()->index(0, 0).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(w->dbData->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // Closed and opened again in the same open transaction, where the first window's rows
+    // are still declared: the second window reads its own.
+    ASSERT_TRUE(host->HostConnection().inTransaction());
+    w->Modified = false;
+    delete w;
+    auto* again = open<TFview>(bkView, EditorModeEdit, QStringLiteral("v"));
+    ASSERT_TRUE(again);
+    again->pcProperties->setCurrentWidget(again->findChild<QWidget*>(QStringLiteral("tsData")));
+    EXPECT_EQ(again->dbData->model()->rowCount(), 1);
+    EXPECT_EQ(again->lblInfoRows->text(), QStringLiteral("1 rows"));
 }
 
 // An existing trigger's name follows its events only when it is the default name of the events
