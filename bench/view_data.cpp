@@ -10,7 +10,8 @@
 // on the view, visits its Data page and times the first rows painted. In the last editor it then drags the grid's scroll bar to its end ten times, as a
 // user reading down the rows does, noting the rows read and the resident memory after each
 // step; each step must read further. The server is the one named by KORVALDE_TEST_HOST, _PORT,
-// _SUPERUSER and _SUPERPASSWORD; the database is KORVALDE_BENCH_DATABASE, else "postgres".
+// _SUPERUSER and _SUPERPASSWORD; the database is KORVALDE_BENCH_DATABASE, else
+// "korvalde_bench_view" (made when missing).
 
 #include "BenchReport.h"
 #include "BenchServer.h"
@@ -90,9 +91,10 @@ int main(int argc, char** argv)
     if (!serverNamed())
         return 2;
 
-    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("postgres"));
+    const QString database = env("KORVALDE_BENCH_DATABASE", QStringLiteral("korvalde_bench_view"));
     PgConnection connection;
     try {
+        ensureDatabase(database);
         connection.open(serverParams(database));
     } catch (const PgError& e) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(e.text()));

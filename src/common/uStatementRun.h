@@ -59,8 +59,11 @@ public:
     // row of a result before showing the first would hold a large table in memory at once.
     static constexpr int kDefaultStep = 500;
 
-    explicit TRowStatus(int step = 0)
-        : m_step(step > 0 ? step : kDefaultStep), m_fetchLimit(m_step), m_stepLimit(m_step) {}
+    // The rows a read takes at a time for the options' row limit: the limit itself, or the
+    // default step when none is set (a first start). Every window that pages rows takes it.
+    static int StepFor(int limit) { return limit > 0 ? limit : kDefaultStep; }
+
+    explicit TRowStatus(int step = 0) : m_step(StepFor(step)), m_fetchLimit(m_step), m_stepLimit(m_step) {}
 
     int step() const { return m_step; }
     qint64 fetchLimit() const { return m_fetchLimit; }

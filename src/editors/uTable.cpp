@@ -441,10 +441,10 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
     connect(m_dataModel, &TResultModel::moreWanted, this, [this] {
         // Reaching the last row read reads the next LimitRowStatement rows. Asked while a
         // statement of this window still runs, it waits for the grid's next asking.
-        if (!m_data || EditorOptions.LimitRowStatement <= 0 || !HasConnection() || Connection().isBusy())
+        if (!m_data || !HasConnection() || Connection().isBusy())
             return;
         try {
-            m_data->fetchTo(m_data->recordCount() + EditorOptions.LimitRowStatement);
+            m_data->fetchTo(m_data->recordCount() + TRowStatus::StepFor(EditorOptions.LimitRowStatement));
         } catch (const PgError& e) {
             prompts().warning(e.text(), this);
         }
@@ -1051,7 +1051,7 @@ void TFtable::OpenData()
         // A partitioned table's rows are read and written through the table itself.
         m_data = TResultCursor::Open(Connection(),
                                      QStringLiteral("select * from ") + tableReference(),
-                                     {}, m_dataCursor, qMax(0, EditorOptions.LimitRowStatement));
+                                     {}, m_dataCursor, TRowStatus::StepFor(EditorOptions.LimitRowStatement));
     } catch (const PgError& e) {
         prompts().warning(e.text(), this);
         return;

@@ -131,7 +131,7 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
         if (!m_data)
             return;
         try {
-            m_data->fetchTo(m_data->recordCount() + dataStep());
+            m_data->fetchTo(m_data->recordCount() + TRowStatus::StepFor(EditorOptions.LimitRowStatement));
             lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_data->recordCount()));
         } catch (const PgError& e) {
             lblInfoRows->setText(e.text());
@@ -263,13 +263,6 @@ void TFview::DropRule()
     ApplyScript(9);
 }
 
-int TFview::dataStep()
-{
-    // Without a row limit in the options, the SQL tab's default step: one row per read would
-    // ask the server once for every row the grid shows.
-    return EditorOptions.LimitRowStatement > 0 ? EditorOptions.LimitRowStatement : TRowStatus::kDefaultStep;
-}
-
 void TFview::LoadData()
 {
     dbData->setModel(nullptr);
@@ -286,7 +279,7 @@ void TFview::LoadData()
     }
     try {
         m_data = TResultCursor::Open(Connection(), QStringLiteral("select * from ") + quoteQualified(SchemaName, LoadedName),
-                                     {}, m_dataCursor, dataStep());
+                                     {}, m_dataCursor, TRowStatus::StepFor(EditorOptions.LimitRowStatement));
         m_dataModel->setCursor(m_data.get());
         lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_data->recordCount()));
     } catch (const PgError& e) {

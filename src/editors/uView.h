@@ -53,8 +53,6 @@ protected:
 private:
     void showColumns();
     QString currentRule() const;
-    // The rows the Data page reads at a time.
-    static int dataStep();
     QList<TViewColumn> m_columns;
     std::unique_ptr<TResultCursor> m_data;
     // Each window's own: the cursor of a window closed earlier lives on in the open transaction.

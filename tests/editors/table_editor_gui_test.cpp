@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "common/uStatementRun.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -288,6 +290,22 @@ TEST_F(TableEditor, DataReadsLimitRowStatementRowsAtATime)
     }
     EXPECT_EQ(rows->rowCount(), 5);
     EXPECT_EQ(reads, (QList<int>{2, 1}));
+
+    // No row limit saved (a first start): the SQL tab's default step, not the whole table.
+    w->Modified = false;
+    delete w;
+    db().execSuper(QStringLiteral("insert into %1.orders select g, 'n', g from generate_series(6, %2) g")
+                       .arg(quoteIdent(schema))
+                       .arg(TRowStatus::kDefaultStep + 100));
+    EditorOptions.LimitRowStatement = 0;
+    TFtable* unlimited = open(EditorModeEdit, QStringLiteral("orders"));
+    ASSERT_TRUE(unlimited);
+    unlimited->pcProperties->setCurrentWidget(unlimited->findChild<QWidget*>(QStringLiteral("tsData")));
+    QAbstractItemModel* first = unlimited->dbData->model();
+    EXPECT_EQ(first->rowCount(), TRowStatus::kDefaultStep);
+    first->fetchMore({});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(first->rowCount(), TRowStatus::kDefaultStep + 100);
     EditorOptions.LimitRowStatement = limit;
 }
 
