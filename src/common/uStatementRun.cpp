@@ -248,6 +248,12 @@ std::unique_ptr<TResultCursor> TResultCursor::Open(PgConnection& connection, con
     return cursor;
 }
 
+QString TResultCursor::UniqueName(const QString& prefix)
+{
+    static int taken = 0;
+    return QStringLiteral("%1_%2").arg(prefix).arg(++taken);
+}
+
 TResultCursor::TResultCursor(const PgResult& whole)
 {
     m_exhausted = true;

@@ -130,6 +130,9 @@ public:
                                                qint64 firstLimit, std::optional<bool>* wrote = nullptr);
     // A result read already (tests, the plain path).
     explicit TResultCursor(const PgResult& whole);
+    // prefix + "_" + a number no other name of this program took: a window's cursor lives on
+    // in the open transaction after the window has closed, until the transaction ends.
+    static QString UniqueName(const QString& prefix);
     ~TResultCursor() override;
 
     qint64 recordCount() const override { return m_count; }

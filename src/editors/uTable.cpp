@@ -1043,10 +1043,8 @@ void TFtable::OpenData()
     if (m_data)
         m_data->Close();
     m_data.reset();
-    if (m_dataCursor.isEmpty()) {
-        static int opened = 0;
-        m_dataCursor = QStringLiteral("korvalde_table_data_%1").arg(++opened);
-    }
+    if (m_dataCursor.isEmpty())
+        m_dataCursor = TResultCursor::UniqueName(QStringLiteral("korvalde_table_data"));
     try {
         // A partitioned table's rows are read and written through the table itself.
         m_data = TResultCursor::Open(Connection(),

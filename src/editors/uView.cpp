@@ -273,10 +273,8 @@ void TFview::LoadData()
     m_data.reset();
     dbData->setModel(m_dataModel);
     lblInfoRows->clear();
-    if (m_dataCursor.isEmpty()) {
-        static int opened = 0;
-        m_dataCursor = QStringLiteral("korvalde_view_data_%1").arg(++opened);
-    }
+    if (m_dataCursor.isEmpty())
+        m_dataCursor = TResultCursor::UniqueName(QStringLiteral("korvalde_view_data"));
     try {
         m_data = TResultCursor::Open(Connection(), QStringLiteral("select * from ") + quoteQualified(SchemaName, LoadedName),
                                      {}, m_dataCursor, TRowStatus::StepFor(EditorOptions.LimitRowStatement));
