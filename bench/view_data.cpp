@@ -7,11 +7,11 @@
 // It creates the view  select g, md5 from bench_view_rows.rows_N  in a schema of its own, over
 // a table of N rows (g, md5(g::text)) made on the first run and kept. R times (default 3) it
 // times  psql -X -c "select * from <view>"  into /dev/null, then opens the view editor offscreen
-// on the view, visits its Data page and times the first rows painted. In the last editor it then drags the grid's scroll bar to its end ten times, as a
-// user reading down the rows does, noting the rows read and the resident memory after each
-// step; each step must read further. The server is the one named by KORVALDE_TEST_HOST, _PORT,
-// _SUPERUSER and _SUPERPASSWORD; the database is KORVALDE_BENCH_DATABASE, else
-// "korvalde_bench_view" (made when missing).
+// on the view, visits its Data page and times the first rows painted. In the last editor it
+// then drags the grid's scroll bar to its end ten times, as a user reading down the rows does,
+// noting the rows read and the resident memory after each step; each step must read further.
+// The server is the one named by KORVALDE_TEST_HOST, _PORT, _SUPERUSER and _SUPERPASSWORD; the
+// database is KORVALDE_BENCH_DATABASE, else "korvalde_bench_view" (made when missing).
 
 #include "BenchReport.h"
 #include "BenchServer.h"

@@ -18,9 +18,10 @@
 // Each kind runs twice per repeat, in the order wizard, program, program, wizard (or the other
 // way round, changing from repeat to repeat), and the repeat's figure for each is the mean of its
 // two: of two runs in a row, the first has run slower here (by up to a third), and with one run
-// of each per repeat an odd number of repeats puts that on one side more often than the other. Each repeat's runs of a kind follow one run of the program, not timed, which warms the
-// server and the file cache for both alike; a checkpoint before every timed run leaves it no
-// earlier run's pages to write, and the restored database is dropped once its repeat is timed.
+// of each per repeat an odd number of repeats puts that on one side more often than the other.
+// Each repeat's runs of a kind follow one run of the program, not timed, which warms the server
+// and the file cache for both alike; a checkpoint before every timed run leaves it no earlier
+// run's pages to write, and the restored database is dropped once its repeat is timed.
 // The wizards' programs write one --verbose line per object (some 60,000 to 68,000 here, by
 // version), all of which the wizard shows in its log and writes to its log file.
 

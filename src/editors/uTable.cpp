@@ -439,8 +439,8 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
     connect(sbCommit, &QToolButton::clicked, this, &TFtable::sbCommitClick);
     connect(sbRollback, &QToolButton::clicked, this, &TFtable::sbRollbackClick);
     connect(m_dataModel, &TResultModel::moreWanted, this, [this] {
-        // Reaching the last row read reads the next LimitRowStatement rows. Asked while a
-        // statement of this window still runs, it waits for the grid's next asking.
+        // Reaching the last row read reads the next step of rows (the options' row limit).
+        // Asked while a statement of this window still runs, it waits for the grid's next asking.
         if (!m_data || !HasConnection() || Connection().isBusy())
             return;
         try {
