@@ -440,8 +440,9 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
     connect(sbRollback, &QToolButton::clicked, this, &TFtable::sbRollbackClick);
     connect(m_dataModel, &TResultModel::moreWanted, this, [this] {
         // Reaching the last row read reads the next step of rows (the options' row limit).
-        // Asked while a statement of this window still runs, it waits for the grid's next asking.
-        if (!m_data || !HasConnection() || Connection().isBusy())
+        // Asked while a statement of this window still runs, the cursor reads nothing and waits
+        // for the grid's next asking.
+        if (!m_data || !HasConnection())
             return;
         try {
             m_data->fetchTo(m_data->recordCount() + TRowStatus::StepFor(EditorOptions.LimitRowStatement));
