@@ -35,6 +35,26 @@ QSize TRowNumberHeader::sizeHint() const
 TResultGrid::TResultGrid(QWidget* parent) : QTableView(parent)
 {
     setVerticalHeader(new TRowNumberHeader(this));
+    setWordWrap(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setResizeContentsPrecision(60);
+}
+
+void TResultGrid::FitColumns()
+{
+    const auto* rows = qobject_cast<const TResultModel*>(model());
+    if (!rows)
+        return;
+    resizeColumnsToContents();
+    const int numberWidth = fontMetrics().horizontalAdvance(QStringLiteral("-00000000000")) + 12;
+    for (int c = 0; c < rows->columnCount(); ++c) {
+        int width = qMin(columnWidth(c), 400);
+        if (rows->isNumericColumn(c))
+            width = qMax(width, numberWidth);
+        setColumnWidth(c, width);
+    }
 }
 
 int TResultGrid::sizeHintForColumn(int column) const

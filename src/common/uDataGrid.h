@@ -37,7 +37,13 @@ class TResultGrid : public QTableView
 {
     Q_OBJECT
 public:
+    // One line per row, the row height of the grid's font, titles centred: every window that
+    // shows rows shows them alike.
     explicit TResultGrid(QWidget* parent = nullptr);
+
+    // Each column as wide as its first rows' longest value, up to 400 pixels; a number column
+    // at least as wide as eleven digits and a sign, since later rows may have more digits.
+    void FitColumns();
 
 protected:
     int sizeHintForColumn(int column) const override;

@@ -1056,6 +1056,7 @@ void TFtable::OpenData()
         return;
     }
     m_dataModel->setCursor(m_data.get());
+    dbData->FitColumns();
     TGridEditPlan plan;
     try {
         plan = PlanGridEdits(m_dataModel->columnOrigins(), Connection());

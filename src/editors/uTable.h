@@ -6,6 +6,7 @@
 
 #include "uObjectEditor.h"
 
+#include "common/uDataGrid.h"
 #include "sql/uTableEditor.h"
 
 #include <QPointer>
@@ -19,7 +20,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTableView;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
@@ -74,7 +74,7 @@ public:
     QListWidget* lbInherits = nullptr;
     QListWidget* lbSelectedTables = nullptr;
     // Data: the table's rows, written back through the result grid's editing.
-    QTableView* dbData = nullptr;
+    TResultGrid* dbData = nullptr;
     QToolBar* dbNav = nullptr;
     TDataGridEditor* dataEditor = nullptr;
     QToolButton* sbCommit = nullptr;

@@ -5,6 +5,7 @@
 
 #include "uObjectEditor.h"
 
+#include "common/uDataGrid.h"
 #include "sql/uViewEditor.h"
 
 #include <QDialog>
@@ -14,7 +15,6 @@
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
-class QTableView;
 class QTableWidget;
 class QToolButton;
 class TResultCursor;
@@ -34,7 +34,7 @@ public:
     QToolButton* spNewRule = nullptr;
     QToolButton* spEditRule = nullptr;
     QToolButton* spDropRule = nullptr;
-    QTableView* dbData = nullptr;
+    TResultGrid* dbData = nullptr;
     QLabel* lblInfoRows = nullptr;
 
     void LoadColumns();

@@ -180,12 +180,7 @@ TSqlTab::TSqlTab(int n, int fetchStep, QWidget* parent) : QWidget(parent), rowSt
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setWordWrap(false);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->horizontalHeader()->setSectionsClickable(true);
-    grid->horizontalHeader()->setResizeContentsPrecision(60);
     auto* gridLayout = new QVBoxLayout(gridPage);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
@@ -328,15 +323,7 @@ void TSqlTab::AttachResult(std::unique_ptr<TResultCursor> rows, const QString& s
     resultQuery->params = params;
     dataSource->setCursor(resultQuery->rows.get());
     if (resultQuery->rows) {
-        grid->resizeColumnsToContents();
-        // The widths come from the first rows; later rows of a number column have more digits.
-        const int numberWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("-00000000000")) + 12;
-        for (int c = 0; c < dataSource->columnCount(); ++c) {
-            int width = qMin(grid->columnWidth(c), 400);
-            if (dataSource->isNumericColumn(c))
-                width = qMax(width, numberWidth);
-            grid->setColumnWidth(c, width);
-        }
+        grid->FitColumns();
         if (dataSource->rowCount() > 0) {
             // The run shows the row status itself, once.
             m_attaching = true;

@@ -3,6 +3,7 @@
 // One SQL tab of a workspace window: the sheet with its editor, the "Query Result" panel with
 // the pages "Data Grid" and "Output", the navigator, and the tab's result query.
 
+#include "common/uDataGrid.h"
 #include "common/uStatementRun.h"
 
 #include <QObject>
@@ -17,7 +18,6 @@ class QFrame;
 class QMainWindow;
 class QPlainTextEdit;
 class QTabWidget;
-class QTableView;
 class QToolBar;
 class QsciScintilla;
 class TResultModel;
@@ -79,7 +79,7 @@ public:
     TResultModel* dataSource = nullptr;        // "DS" + n
     QTabWidget* resultPages = nullptr;         // "PCRS" + n
     QWidget* gridPage = nullptr;               // "TSDG" + n, "Data Grid"
-    QTableView* grid = nullptr;                // "DXDBG" + n
+    TResultGrid* grid = nullptr;               // "DXDBG" + n
     QWidget* toolPanel = nullptr;              // "PDG" + n
     QToolBar* navigator = nullptr;             // "DBNAV" + n
     QFrame* separator = nullptr;               // "ibv" + n

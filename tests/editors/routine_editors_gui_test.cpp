@@ -314,12 +314,13 @@ TEST_F(RoutineEditors, TriggerDefaultNamesFollowTimingAndEvents)
 
 TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
 {
-    db().execSuper(QStringLiteral("create view %1 as select 1 as \"Mixed\", 2 as b").arg(q(QStringLiteral("v"))));
+    db().execSuper(QStringLiteral("create view %1 as select 1 as \"Mixed\", 2 as b, repeat('x', 1000) as c")
+                       .arg(q(QStringLiteral("v"))));
     auto* w = open<TFview>(bkView, EditorModeEdit, QStringLiteral("v"));
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->edtViewName->isEnabled());
     w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsFields")));
-    ASSERT_EQ(w->dbField->rowCount(), 2);
+    ASSERT_EQ(w->dbField->rowCount(), 3);
     w->dbField->setCurrentCell(0, 0);
     w->OpenColumnDialog();
     QPointer<TFcolumnPropertyView> dialog = FcolumnPropertyView;
@@ -341,6 +342,10 @@ TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
     ASSERT_EQ(w->dbData->model()->rowCount(), 1);
     EXPECT_EQ(w->dbData->model()->index(0, 0).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(w->dbData->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // Shown as the SQL tab shows rows: a line of the grid's font each, a long value's column
+    // fitted but not wider than the window.
+    EXPECT_EQ(w->dbData->rowHeight(0), w->dbData->fontMetrics().height() + 6);
+    EXPECT_EQ(w->dbData->columnWidth(2), 400);
 
     // Closed and opened again in the same open transaction, where the first window's rows
     // are still declared: the second window reads its own.
