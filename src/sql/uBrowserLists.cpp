@@ -292,11 +292,13 @@ QString BrowserListSql(TBrowserKind kind)
     case bkForeignKey:
         // A key declared on a partitioned table, or referencing one, leaves clones on the
         // partitions (conparentid set): the key is listed once, where it was declared. The
-        // referenced table may live in any schema.
+        // referenced table may live in any schema. A table's constraints live in its schema:
+        // taking the schema from the constraint lets the server find the table of each by its
+        // key instead of hashing every relation of the schema first.
         return QStringLiteral(
             "select cast(c.conname as varchar(255)) as constraint_name, cast(t.relname as varchar(255)) as table_name "
             "from pg_constraint c join pg_class t on t.oid = c.conrelid join pg_class t2 on t2.oid = c.confrelid "
-            "join pg_namespace n on n.oid = t.relnamespace "
+            "join pg_namespace n on n.oid = c.connamespace "
             "where n.nspname = :asschema and c.contype = 'f' and c.conparentid = 0");
     case bkIndex:
         // is_unique: a unique or exclusion constraint owns the index, which then goes with it.
@@ -308,9 +310,10 @@ QString BrowserListSql(TBrowserKind kind)
             "join pg_namespace n on n.oid = c.relnamespace "
             "where n.nspname = :asschema and not x.indisprimary");
     case bkCheck:
+        // The schema from the constraint, as for foreign keys.
         return QStringLiteral(
             "select cast(t.relname as varchar(255)) as table_name, cast(c.conname as varchar(255)) as constraint_name "
-            "from pg_constraint c join pg_class t on t.oid = c.conrelid join pg_namespace n on n.oid = t.relnamespace "
+            "from pg_constraint c join pg_class t on t.oid = c.conrelid join pg_namespace n on n.oid = c.connamespace "
             "where n.nspname = :asschema and c.contype = 'c'");
     case bkRule:
         return QStringLiteral(
