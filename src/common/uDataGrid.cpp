@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -20,6 +22,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 QSize TRowNumberHeader::sizeHint() const
@@ -42,7 +45,7 @@ TResultGrid::TResultGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setResizeContentsPrecision(60);
 }
 
-void TResultGrid::FitColumns()
+void TResultGrid::FitColumnsToRows()
 {
     const auto* rows = qobject_cast<const TResultModel*>(model());
     if (!rows)
@@ -62,28 +65,68 @@ int TResultGrid::sizeHintForColumn(int column) const
     const auto* rows = qobject_cast<const TResultModel*>(model());
     if (!rows)
         return QTableView::sizeHintForColumn(column);
-    // The rows the stock view would consider, and among them the longest values: in any font
-    // the widest text is one of the longest.
+    // The rows the stock view would consider. The widest text is among the longest, but values
+    // of one length differ in width in a proportional font (the hex digits of a hash, a
+    // timestamp's digits): every value near the longest is weighed by the font's advances,
+    // which cost little, and the delegate lays out only the widest few as the stock view would.
     constexpr int kMeasured = 8;
+    constexpr int kLaidOut = 3;
     const int considered = qMin(rows->rowCount(), qMax(verticalHeader()->resizeContentsPrecision(), 1));
-    std::vector<std::pair<qsizetype, int>> longest; // (bytes, row), longest first
+    std::vector<std::pair<qsizetype, int>> lengths; // (bytes, row)
+    lengths.reserve(size_t(considered));
     QByteArray scratch;
-    for (int row = 0; row < considered; ++row) {
-        if (isRowHidden(row))
-            continue;
-        const qsizetype length = rows->raw(row, column, scratch).size();
-        if (int(longest.size()) == kMeasured && length <= longest.back().first)
-            continue;
-        auto at = std::upper_bound(longest.begin(), longest.end(), length,
-                                   [](qsizetype l, const std::pair<qsizetype, int>& e) { return l > e.first; });
-        longest.insert(at, {length, row});
-        if (int(longest.size()) > kMeasured)
-            longest.pop_back();
+    for (int row = 0; row < considered; ++row)
+        if (!isRowHidden(row))
+            lengths.emplace_back(rows->raw(row, column, scratch).size(), row);
+    std::stable_sort(lengths.begin(), lengths.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> candidates;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        if (int(i) >= kMeasured && lengths[i].first * 4 < lengths.front().first * 3)
+            break;
+        candidates.push_back(lengths[i].second);
     }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
+    if (int(candidates.size()) > kMeasured) {
+        // Weighed by the advances of the characters, each asked of the font once: shaping
+        // each value whole costs as much as laying it out.
+        const QFontMetrics metrics(option.font);
+        std::array<int, 128> ascii;
+        ascii.fill(-1);
+        QHash<char16_t, int> others;
+        const auto advance = [&](char16_t c) {
+            if (c < 128) {
+                if (ascii[c] < 0)
+                    ascii[c] = metrics.horizontalAdvance(QChar(c));
+                return ascii[c];
+            }
+            auto known = others.constFind(c);
+            if (known == others.constEnd())
+                known = others.insert(c, metrics.horizontalAdvance(QChar(c)));
+            return known.value();
+        };
+        std::vector<std::pair<int, int>> widths; // (advance, row)
+        widths.reserve(candidates.size());
+        for (const int row : candidates) {
+            const QByteArrayView bytes = rows->raw(row, column, scratch);
+            int width = 0;
+            if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 128; })) {
+                for (const char b : bytes)
+                    width += advance(char16_t(b));
+            } else {
+                for (const QChar c : QString::fromUtf8(bytes))
+                    width += advance(c.unicode());
+            }
+            widths.emplace_back(width, row);
+        }
+        std::partial_sort(widths.begin(), widths.begin() + kLaidOut, widths.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        candidates.clear();
+        for (int i = 0; i < kLaidOut; ++i)
+            candidates.push_back(widths[size_t(i)].second);
+    }
     int hint = 0;
-    for (const auto& [length, row] : longest) {
+    for (const int row : candidates) {
         const QModelIndex index = rows->index(row, column);
         hint = qMax(hint, itemDelegateForIndex(index)->sizeHint(option, index).width());
     }

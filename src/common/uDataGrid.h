@@ -31,8 +31,8 @@ public:
 };
 
 // A table view over the rows of a result. A column fits the values of its first rows as the
-// stock view fits them, but only the few longest values are measured: the stock view lays out
-// the text of every row it considers, which costs more than reading the rows.
+// stock view fits them, but only the widest few are laid out: the stock view lays out the text
+// of every row it considers, which costs more than reading the rows.
 class TResultGrid : public QTableView
 {
     Q_OBJECT
@@ -41,9 +41,9 @@ public:
     // shows rows shows them alike.
     explicit TResultGrid(QWidget* parent = nullptr);
 
-    // Each column as wide as its first rows' longest value, up to 400 pixels; a number column
+    // Each column as wide as its first rows' widest value, up to 400 pixels; a number column
     // at least as wide as eleven digits and a sign, since later rows may have more digits.
-    void FitColumns();
+    void FitColumnsToRows();
 
 protected:
     int sizeHintForColumn(int column) const override;

@@ -1056,7 +1056,7 @@ void TFtable::OpenData()
         return;
     }
     m_dataModel->setCursor(m_data.get());
-    dbData->FitColumns();
+    dbData->FitColumnsToRows();
     TGridEditPlan plan;
     try {
         plan = PlanGridEdits(m_dataModel->columnOrigins(), Connection());

@@ -279,7 +279,7 @@ void TFview::LoadData()
         m_data = TResultCursor::Open(Connection(), QStringLiteral("select * from ") + quoteQualified(SchemaName, LoadedName),
                                      {}, m_dataCursor, TRowStatus::StepFor(EditorOptions.LimitRowStatement));
         m_dataModel->setCursor(m_data.get());
-        dbData->FitColumns();
+        dbData->FitColumnsToRows();
         lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_data->recordCount()));
     } catch (const PgError& e) {
         // The page says why it is empty; the user may visit it again.

@@ -323,7 +323,7 @@ void TSqlTab::AttachResult(std::unique_ptr<TResultCursor> rows, const QString& s
     resultQuery->params = params;
     dataSource->setCursor(resultQuery->rows.get());
     if (resultQuery->rows) {
-        grid->FitColumns();
+        grid->FitColumnsToRows();
         if (dataSource->rowCount() > 0) {
             // The run shows the row status itself, once.
             m_attaching = true;

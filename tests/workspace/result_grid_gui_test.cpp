@@ -257,4 +257,10 @@ TEST(ResultGrid, ColumnsFitTheWidestValueReadAndTheRowNumbersTheLastRow)
     EXPECT_GE(width, metrics.horizontalAdvance(wide));
     EXPECT_LT(width, metrics.horizontalAdvance(wide + wide));
     EXPECT_GE(win.grid()->verticalHeader()->width(), metrics.horizontalAdvance(QStringLiteral("500")));
+
+    // Values of one length are not of one width (a hash's hex digits): the widest decides,
+    // far down among its equals.
+    win.run(QStringLiteral("select case g when 40 then '%1' else 'iiiiiiiiiiii' end as t from generate_series(1, 50) g")
+                .arg(wide));
+    EXPECT_GE(win.grid()->columnWidth(0), metrics.horizontalAdvance(wide));
 }
