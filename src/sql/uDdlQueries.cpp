@@ -67,7 +67,7 @@ TypeFragment attributeType()
 }
 
 // The sequence owned by a column (by serial or OWNED BY, or an identity column's), with the
-// column that owns it; condition ties pg_depend d to the column or to the sequence.
+// column that owns it; condition ties pg_depend d to the sequence c.
 QString ownershipJoin(const QString& condition, const QString& alias)
 {
     return QStringLiteral(
@@ -86,6 +86,26 @@ QString ownershipJoin(const QString& condition, const QString& alias)
                " and d.deptype in ('a', 'i') and %1"
                " order by d.deptype desc, s.oid limit 1) %2 on true")
         .arg(condition, alias);
+}
+
+// The same, for the column a of the table c whose default ad is joined already: the owner's
+// table, column and default are those rows, not looked up again for every column (the lookups
+// cost about a tenth of reading the columns of a thousand tables).
+QString columnOwnershipJoin(const QString& alias)
+{
+    return QStringLiteral(
+               " left join lateral (select d.deptype, s.oid as seq_oid, s.relname as seq_name,"
+               " s.relnamespace as seq_namespace, q.seqtypid, q.seqstart, q.seqincrement, q.seqmin, q.seqmax,"
+               " q.seqcache, q.seqcycle, c.relname as table_name, c.relnamespace as table_namespace,"
+               " a.attname, a.atttypid, a.attidentity, a.attgenerated, a.attnotnull,"
+               " pg_get_expr(ad.adbin, ad.adrelid) as column_default"
+               " from pg_depend d"
+               " join pg_class s on s.oid = d.objid and s.relkind = 'S'"
+               " join pg_sequence q on q.seqrelid = s.oid"
+               " where d.classid = 'pg_class'::regclass and d.refclassid = 'pg_class'::regclass"
+               " and d.deptype in ('a', 'i') and d.refobjid = a.attrelid and d.refobjsubid = a.attnum"
+               " order by d.deptype desc, s.oid limit 1) %1 on true")
+        .arg(alias);
 }
 
 // "serial", "bigserial" or "smallserial" when writing the column as such recreates both the
@@ -479,7 +499,7 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr, bool i
                " a.attnotnull or (t.typtype = 'd' and t.typnotnull) as not_null,"
                " a.attnotnull as column_not_null,"
                " pg_get_expr(ad.adbin, ad.adrelid) as column_default,"
-               " col_description(a.attrelid, a.attnum) as column_comment,"
+               " dsc.description as column_comment,"
                " a.attidentity as identity, a.attgenerated as generated, a.attislocal as is_local,"
                // What the column would take from its parents if the child set nothing itself:
                // the first parent's default and whether any parent makes it NOT NULL.
@@ -503,14 +523,16 @@ QString tableColumns(const QString& schemaExpr, const QString& tableExpr, bool i
                " cross join lateral (select case when t.typtype = 'd' then t.typbasetype else a.atttypid end as id,"
                " case when t.typtype = 'd' then t.typtypmod else a.atttypmod end as mod) tru"
                " left join pg_attrdef ad on ad.adrelid = a.attrelid and ad.adnum = a.attnum"
+               // col_description's row, joined: the function reads it by a query of its own per column.
+               " left join pg_description dsc on dsc.objoid = a.attrelid and dsc.classoid = 'pg_class'::regclass"
+               " and dsc.objsubid = a.attnum"
                "%5%6"
                " where a.attnum > 0 and not a.attisdropped%7"
                " and c.relkind in ('r', 'p', 'v') and not pg_is_other_temp_schema(nc.oid)"
                " and (nc.nspname = %1 or nc.nspname like 'pg\\_temp\\_%') and c.relname = %2"
                " order by nc.nspname = %1 desc, a.attnum")
         .arg(schemaExpr, tableExpr, attributeType().columns, serialCase(QStringLiteral("os")), attributeType().joins,
-             ownershipJoin(QStringLiteral("d.refobjid = a.attrelid and d.refobjsubid = a.attnum"),
-                           QStringLiteral("os")),
+             columnOwnershipJoin(QStringLiteral("os")),
              inheritedToo ? QString() : QStringLiteral(" and a.attislocal"));
 }
 
