@@ -343,7 +343,7 @@ TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
     EXPECT_EQ(w->dbData->model()->index(0, 0).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(w->dbData->editTriggers(), QAbstractItemView::NoEditTriggers);
     // Shown as the SQL tab shows rows: a line of the grid's font each, a long value's column
-    // fitted but not wider than the window.
+    // fitted to it but no wider than the grid's limit.
     EXPECT_EQ(w->dbData->rowHeight(0), w->dbData->fontMetrics().height() + 6);
     EXPECT_EQ(w->dbData->columnWidth(2), 400);
 
