@@ -87,12 +87,16 @@ QString backupLiteral(const QString& schema)
 
 QString BuildTriggerEnabledListSql()
 {
+    // Each trigger's table is looked up by its key (the subquery kept apart by "offset 0"):
+    // joined plainly, the server hashed every relation of the schema first, most of the time
+    // of the list on a schema of ten thousand tables.
     return QStringLiteral(
                "select cast(trg.tgname as varchar(255)) as trigger_name, cast(tbl.relname as varchar(255)) as table_name, "
                "(trg.tgenabled <> 'D') as enabled, 'N' as state_sc, ' ' as checked_user_sc "
-               "from pg_trigger trg, pg_class tbl, pg_namespace nam "
-               "where trg.tgrelid = tbl.oid and tbl.relname !~ '^pg_' and nam.nspname = :asschema "
-               "and tbl.relnamespace = nam.oid and %1")
+               "from pg_trigger trg cross join lateral (select c.relname, c.relnamespace from pg_class c "
+               "where c.oid = trg.tgrelid offset 0) tbl "
+               "where tbl.relname !~ '^pg_' "
+               "and tbl.relnamespace = (select oid from pg_namespace where nspname = :asschema) and %1")
         .arg(userTrigger(QStringLiteral("trg")));
 }
 
