@@ -67,45 +67,43 @@ TypeFragment attributeType()
 }
 
 // The sequence owned by a column (by serial or OWNED BY, or an identity column's), with the
-// column that owns it; condition ties pg_depend d to the sequence c.
-QString ownershipJoin(const QString& condition, const QString& alias)
+// column that owns it: its table, attribute and default rows are the aliases owner, column and
+// def, made by joins after pg_depend d; condition ties d to the column or to the sequence.
+QString ownedSequenceJoin(const QString& owner, const QString& column, const QString& def, const QString& joins,
+                          const QString& condition, const QString& alias)
 {
     return QStringLiteral(
                " left join lateral (select d.deptype, s.oid as seq_oid, s.relname as seq_name,"
                " s.relnamespace as seq_namespace, q.seqtypid, q.seqstart, q.seqincrement, q.seqmin, q.seqmax,"
-               " q.seqcache, q.seqcycle, oc.relname as table_name, oc.relnamespace as table_namespace,"
-               " oa.attname, oa.atttypid, oa.attidentity, oa.attgenerated, oa.attnotnull,"
-               " pg_get_expr(od.adbin, od.adrelid) as column_default"
+               " q.seqcache, q.seqcycle, %1.relname as table_name, %1.relnamespace as table_namespace,"
+               " %2.attname, %2.atttypid, %2.attidentity, %2.attgenerated, %2.attnotnull,"
+               " pg_get_expr(%3.adbin, %3.adrelid) as column_default"
                " from pg_depend d"
                " join pg_class s on s.oid = d.objid and s.relkind = 'S'"
-               " join pg_sequence q on q.seqrelid = s.oid"
-               " join pg_class oc on oc.oid = d.refobjid"
-               " join pg_attribute oa on oa.attrelid = d.refobjid and oa.attnum = d.refobjsubid"
-               " left join pg_attrdef od on od.adrelid = oa.attrelid and od.adnum = oa.attnum"
+               " join pg_sequence q on q.seqrelid = s.oid%4"
                " where d.classid = 'pg_class'::regclass and d.refclassid = 'pg_class'::regclass"
-               " and d.deptype in ('a', 'i') and %1"
-               " order by d.deptype desc, s.oid limit 1) %2 on true")
-        .arg(condition, alias);
+               " and d.deptype in ('a', 'i') and %5"
+               " order by d.deptype desc, s.oid limit 1) %6 on true")
+        .arg(owner, column, def, joins, condition, alias);
 }
 
-// The same, for the column a of the table c whose default ad is joined already: the owner's
-// table, column and default are those rows, not looked up again for every column (the lookups
-// cost about a tenth of reading the columns of a thousand tables).
+// For the sequence c: its owner's rows read by the lateral itself.
+QString ownershipJoin(const QString& condition, const QString& alias)
+{
+    return ownedSequenceJoin(QStringLiteral("oc"), QStringLiteral("oa"), QStringLiteral("od"),
+                             QStringLiteral(" join pg_class oc on oc.oid = d.refobjid"
+                                            " join pg_attribute oa on oa.attrelid = d.refobjid and oa.attnum = d.refobjsubid"
+                                            " left join pg_attrdef od on od.adrelid = oa.attrelid and od.adnum = oa.attnum"),
+                             condition, alias);
+}
+
+// For the column a of the table c whose default ad is joined already: those rows are the
+// owner's, not looked up again for every column (the lookups cost about a tenth of reading the
+// columns of a thousand tables).
 QString columnOwnershipJoin(const QString& alias)
 {
-    return QStringLiteral(
-               " left join lateral (select d.deptype, s.oid as seq_oid, s.relname as seq_name,"
-               " s.relnamespace as seq_namespace, q.seqtypid, q.seqstart, q.seqincrement, q.seqmin, q.seqmax,"
-               " q.seqcache, q.seqcycle, c.relname as table_name, c.relnamespace as table_namespace,"
-               " a.attname, a.atttypid, a.attidentity, a.attgenerated, a.attnotnull,"
-               " pg_get_expr(ad.adbin, ad.adrelid) as column_default"
-               " from pg_depend d"
-               " join pg_class s on s.oid = d.objid and s.relkind = 'S'"
-               " join pg_sequence q on q.seqrelid = s.oid"
-               " where d.classid = 'pg_class'::regclass and d.refclassid = 'pg_class'::regclass"
-               " and d.deptype in ('a', 'i') and d.refobjid = a.attrelid and d.refobjsubid = a.attnum"
-               " order by d.deptype desc, s.oid limit 1) %1 on true")
-        .arg(alias);
+    return ownedSequenceJoin(QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("ad"), QString(),
+                             QStringLiteral("d.refobjid = a.attrelid and d.refobjsubid = a.attnum"), alias);
 }
 
 // "serial", "bigserial" or "smallserial" when writing the column as such recreates both the
