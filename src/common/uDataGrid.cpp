@@ -1,5 +1,6 @@
 #include "uDataGrid.h"
 
+#include "uParametros.h"
 #include "uSqlTabResultModel.h"
 #include "uStatementRun.h"
 
@@ -387,4 +388,38 @@ bool TDataGridEditor::eventFilter(QObject* watched, QEvent* event)
         && !m_model->isEditable())
         emit notEditable(m_model->editPlan().status());
     return QObject::eventFilter(watched, event);
+}
+
+TDataPageRows::TDataPageRows(const QString& prefix, TResultModel* model, TResultGrid* grid)
+    : m_prefix(prefix), m_model(model), m_grid(grid)
+{
+}
+
+TDataPageRows::~TDataPageRows()
+{
+    Close(false);
+}
+
+void TDataPageRows::Close(bool onServer)
+{
+    m_model->setCursor(nullptr);
+    if (m_rows && onServer)
+        m_rows->Close();
+    m_rows.reset();
+}
+
+void TDataPageRows::Open(PgConnection& connection, const QString& sql)
+{
+    Close();
+    if (m_name.isEmpty())
+        m_name = TResultCursor::UniqueName(m_prefix);
+    m_rows = TResultCursor::Open(connection, sql, {}, m_name, TRowStatus::StepFor(EditorOptions.LimitRowStatement));
+    m_model->setCursor(m_rows.get());
+    m_grid->FitColumnsToRows();
+}
+
+void TDataPageRows::More()
+{
+    if (m_rows)
+        m_rows->fetchTo(m_rows->recordCount() + TRowStatus::StepFor(EditorOptions.LimitRowStatement));
 }

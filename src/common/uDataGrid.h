@@ -12,12 +12,15 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <memory>
+
 class PgConnection;
 class QAction;
 class QTableView;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class TResultCursor;
 class TResultModel;
 
 // The row numbers beside a result's rows. The widest number is the last row's: the stock
@@ -123,4 +126,31 @@ private:
     TDataGridDelegate* m_delegate;
     PgConnection& m_connection;
     bool m_posting = false;
+};
+
+// The rows of an object window's Data page (a view's, a table's): read into the page's model
+// through a cursor of the window's own name, a step at a time (the options' row limit).
+class TDataPageRows
+{
+public:
+    // prefix names the window's cursor (TResultCursor::UniqueName).
+    TDataPageRows(const QString& prefix, TResultModel* model, TResultGrid* grid);
+    ~TDataPageRows();
+
+    TResultCursor* rows() const { return m_rows.get(); }
+    // Lets go of the rows read; with onServer, closes their cursor too, which otherwise lives on
+    // in the open transaction under the name the next read declares.
+    void Close(bool onServer = true);
+    // Reads the first step of sql's rows into the model and fits the grid's columns to them.
+    // Throws PgError; the page then stays empty.
+    void Open(PgConnection& connection, const QString& sql);
+    // The next step, when the grid has reached the last row read. Throws PgError.
+    void More();
+
+private:
+    QString m_prefix;
+    QString m_name;
+    TResultModel* m_model;
+    TResultGrid* m_grid;
+    std::unique_ptr<TResultCursor> m_rows;
 };

@@ -431,6 +431,7 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
     dbData->setObjectName(QStringLiteral("dbData"));
     m_dataModel = new TResultModel(this);
     dbData->setModel(m_dataModel);
+    m_dataRows = std::make_unique<TDataPageRows>(QStringLiteral("korvalde_table_data"), m_dataModel, dbData);
     dbNav = new QToolBar;
     dbNav->setObjectName(QStringLiteral("dbNav"));
     auto* dataTools = new QWidget;
@@ -442,10 +443,10 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
         // Reaching the last row read reads the next step of rows (the options' row limit).
         // Asked while a statement of this window still runs, the cursor reads nothing and waits
         // for the grid's next asking.
-        if (!m_data || !HasConnection())
+        if (!HasConnection())
             return;
         try {
-            m_data->fetchTo(m_data->recordCount() + TRowStatus::StepFor(EditorOptions.LimitRowStatement));
+            m_dataRows->More();
         } catch (const PgError& e) {
             prompts().warning(e.text(), this);
         }
@@ -569,8 +570,7 @@ TFtable::~TFtable()
 {
     // The grid goes with the window's children, after this body: no focus change may reach it.
     disconnect(m_focusWatch);
-    m_dataModel->setCursor(nullptr);
-    m_data.reset();
+    m_dataRows.reset();
     if (FcolumnProperty)
         FcolumnProperty->close();
 }
@@ -1039,24 +1039,13 @@ void TFtable::OpenData()
         });
     }
     dataEditor->CancelPending();
-    m_dataModel->setCursor(nullptr);
-    // The next read declares the cursor again, maybe in the same transaction.
-    if (m_data)
-        m_data->Close();
-    m_data.reset();
-    if (m_dataCursor.isEmpty())
-        m_dataCursor = TResultCursor::UniqueName(QStringLiteral("korvalde_table_data"));
     try {
         // A partitioned table's rows are read and written through the table itself.
-        m_data = TResultCursor::Open(Connection(),
-                                     QStringLiteral("select * from ") + tableReference(),
-                                     {}, m_dataCursor, TRowStatus::StepFor(EditorOptions.LimitRowStatement));
+        m_dataRows->Open(Connection(), QStringLiteral("select * from ") + tableReference());
     } catch (const PgError& e) {
         prompts().warning(e.text(), this);
         return;
     }
-    m_dataModel->setCursor(m_data.get());
-    dbData->FitColumnsToRows();
     TGridEditPlan plan;
     try {
         plan = PlanGridEdits(m_dataModel->columnOrigins(), Connection());

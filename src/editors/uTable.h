@@ -25,7 +25,6 @@ class QToolBar;
 class QToolButton;
 class TDataGridEditor;
 class TFcolumnProperty;
-class TResultCursor;
 class TResultModel;
 
 class TFtable : public TFobjectEditorOf<TTableModel>
@@ -139,9 +138,8 @@ private:
     void dropPart(QTableWidget* grid, const QString& selectMessage, const QString& question,
                   const std::function<QString(const QString&)>& statement, int code);
 
-    std::unique_ptr<TResultCursor> m_data;
     TResultModel* m_dataModel = nullptr;
-    QString m_dataCursor;
+    std::unique_ptr<TDataPageRows> m_dataRows;
     QMetaObject::Connection m_focusWatch;
     QList<TTableColumn> m_columns; // edit mode: the loaded columns, as the grid shows them
     bool m_createdNew = false;

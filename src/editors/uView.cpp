@@ -126,13 +126,14 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
     dbData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dataModel = new TResultModel(this);
     dbData->setModel(m_dataModel);
+    m_dataRows = std::make_unique<TDataPageRows>(QStringLiteral("korvalde_view_data"), m_dataModel, dbData);
     connect(m_dataModel, &TResultModel::moreWanted, this, [this] {
         // Scrolling onto the last row read reads the next rows; a failure shows on the page.
-        if (!m_data)
+        if (!m_dataRows->rows())
             return;
         try {
-            m_data->fetchTo(m_data->recordCount() + TRowStatus::StepFor(EditorOptions.LimitRowStatement));
-            lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_data->recordCount()));
+            m_dataRows->More();
+            lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_dataRows->rows()->recordCount()));
         } catch (const PgError& e) {
             lblInfoRows->setText(e.text());
         }
@@ -163,7 +164,7 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
 TFview::~TFview()
 {
     dbData->setModel(nullptr);
-    m_data.reset();
+    m_dataRows.reset();
     if (FcolumnPropertyView)
         FcolumnPropertyView->close();
 }
@@ -266,21 +267,12 @@ void TFview::DropRule()
 void TFview::LoadData()
 {
     dbData->setModel(nullptr);
-    m_dataModel->setCursor(nullptr);
-    // The next read declares the cursor again in what may be the same transaction.
-    if (m_data && HasConnection())
-        m_data->Close();
-    m_data.reset();
+    m_dataRows->Close(HasConnection());
     dbData->setModel(m_dataModel);
     lblInfoRows->clear();
-    if (m_dataCursor.isEmpty())
-        m_dataCursor = TResultCursor::UniqueName(QStringLiteral("korvalde_view_data"));
     try {
-        m_data = TResultCursor::Open(Connection(), QStringLiteral("select * from ") + quoteQualified(SchemaName, LoadedName),
-                                     {}, m_dataCursor, TRowStatus::StepFor(EditorOptions.LimitRowStatement));
-        m_dataModel->setCursor(m_data.get());
-        dbData->FitColumnsToRows();
-        lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_data->recordCount()));
+        m_dataRows->Open(Connection(), QStringLiteral("select * from ") + quoteQualified(SchemaName, LoadedName));
+        lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_dataRows->rows()->recordCount()));
     } catch (const PgError& e) {
         // The page says why it is empty; the user may visit it again.
         lblInfoRows->setText(e.text());

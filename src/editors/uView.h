@@ -17,7 +17,6 @@ class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
 class QToolButton;
-class TResultCursor;
 class TResultModel;
 
 class TFview : public TFobjectEditorOf<TViewModel>
@@ -54,10 +53,8 @@ private:
     void showColumns();
     QString currentRule() const;
     QList<TViewColumn> m_columns;
-    std::unique_ptr<TResultCursor> m_data;
-    // Each window's own: the cursor of a window closed earlier lives on in the open transaction.
-    QString m_dataCursor;
     TResultModel* m_dataModel = nullptr;
+    std::unique_ptr<TDataPageRows> m_dataRows;
 };
 
 // The comment of one column of a view.

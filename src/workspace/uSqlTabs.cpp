@@ -836,7 +836,7 @@ void TSqlTabs::warn(const QString& text, QWidget* parent)
 
 QString TSqlTabs::nextCursorName(const TSqlTab* tab)
 {
-    return QStringLiteral("korvalde_rows_%1_%2").arg(tab->number()).arg(++m_cursorSeq);
+    return TResultCursor::UniqueName(QStringLiteral("korvalde_rows_%1").arg(tab->number()));
 }
 
 void TSqlTabs::ExecuteStatement(bool atCaret)

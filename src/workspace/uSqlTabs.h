@@ -170,5 +170,4 @@ private:
     QPointer<TFindDialog> m_findDlg;
     QPointer<TReplaceDialog> m_replaceDlg;
     bool m_running = false;
-    int m_cursorSeq = 0;
 };
