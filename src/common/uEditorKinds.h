@@ -41,6 +41,9 @@ public:
     virtual QStringList HostTableNames() const = 0;
     // Reloads a browser page of the workspace (after a commit changed its objects).
     virtual void ReloadBrowserPage(TBrowserKind kind) = 0;
+    // The same after an editor's commit, with the object the editor now shows (its target: name,
+    // table, overload) as the page's current row.
+    virtual void ReloadBrowserPageAt(TBrowserKind kind, const TEditorTarget& /*object*/) { ReloadBrowserPage(kind); }
     // The workspace window itself.
     virtual QWidget* HostWindow() = 0;
     // A window wrote rows in the host connection's open transaction (a table's Data page): the

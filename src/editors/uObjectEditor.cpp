@@ -515,7 +515,7 @@ void TFobjectEditor::AfterCommit()
     pcPropertiesChange();
     Modified = false;
     if (TEditorHost* host = Host())
-        host->ReloadBrowserPage(m_kind);
+        host->ReloadBrowserPageAt(m_kind, Target);
 }
 
 void TFobjectEditor::RefreshStep(const QString& step)

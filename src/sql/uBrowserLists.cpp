@@ -417,6 +417,56 @@ void TBrowserRows::append(const PgResult& result)
     m_segments << std::move(segment);
 }
 
+namespace {
+
+// The field of a list that holds a row's table; empty for the kinds not kept per table.
+QString tableFieldOf(TBrowserKind kind)
+{
+    if (kind == bkRule)
+        return QStringLiteral("tablename");
+    if (BrowserPageDef(kind).fields.contains(QStringLiteral("table_name")))
+        return QStringLiteral("table_name");
+    return {};
+}
+
+} // namespace
+
+TBrowserRowKey BrowserRowKey(TBrowserKind kind, const TBrowserRows& rows, int row)
+{
+    TBrowserRowKey key;
+    if (row < 0 || row >= rows.rowCount())
+        return key;
+    key.name = rows.value(row, BrowserPageDef(kind).nameField);
+    if (const QString field = tableFieldOf(kind); !field.isEmpty())
+        key.table = rows.value(row, field);
+    key.oid = rows.value(row, QStringLiteral("function_oid")).toUInt();
+    key.temporary = kind == bkTable && rows.value(row, QStringLiteral("tmp")) == QLatin1String("S");
+    return key;
+}
+
+int FindBrowserRow(TBrowserKind kind, const TBrowserRows& rows, const TBrowserRowKey& key)
+{
+    if (key.name.isEmpty())
+        return -1;
+    const int name = rows.fieldIndex(BrowserPageDef(kind).nameField);
+    const QString tableField = tableFieldOf(kind);
+    const int table = key.table.isEmpty() || tableField.isEmpty() ? -1 : rows.fieldIndex(tableField);
+    const int oid = key.oid == 0 ? -1 : rows.fieldIndex(QStringLiteral("function_oid"));
+    const int tmp = kind == bkTable ? rows.fieldIndex(QStringLiteral("tmp")) : -1;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (rows.value(r, name) != key.name)
+            continue;
+        if (table >= 0 && rows.value(r, table) != key.table)
+            continue;
+        if (oid >= 0 && rows.value(r, oid).toUInt() != key.oid)
+            continue;
+        if (tmp >= 0 && (rows.value(r, tmp) == QLatin1String("S")) != key.temporary)
+            continue;
+        return r;
+    }
+    return -1;
+}
+
 void LoadBrowserRows(PgConnection& connection, const QString& sql, const QString& schema, bool withSchema,
                      TBrowserRows& rows)
 {

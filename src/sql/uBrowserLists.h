@@ -138,6 +138,24 @@ private:
     int m_enabledField = -1;
 };
 
+// ---- Row identity ---------------------------------------------------------------------------
+// What tells one row's object from the others of its list. The name alone does not where names
+// repeat: a check, trigger, rule or key of one name on several tables, the overloads of a
+// routine, a temporary table beside an ordinary one of its name.
+struct TBrowserRowKey
+{
+    QString name;
+    QString table;          // the table of a per-table object; empty: any table
+    quint32 oid = 0;        // a routine's overload (function_oid); 0: any overload
+    bool temporary = false; // Tables: a table of the session's temporary schema
+
+    bool operator==(const TBrowserRowKey&) const = default;
+};
+// The key of a list's row (an empty key for a row the list does not have).
+TBrowserRowKey BrowserRowKey(TBrowserKind kind, const TBrowserRows& rows, int row);
+// The first row of the list whose object the key names; -1 when the list has none.
+int FindBrowserRow(TBrowserKind kind, const TBrowserRows& rows, const TBrowserRowKey& key);
+
 // Runs one list query (a catalog read: inside the user's open transaction it runs under a
 // savepoint, so a failure leaves that transaction as it was) and appends its rows. Throws
 // PgError when the server refuses it.

@@ -401,8 +401,8 @@ TBrowserPage::TBrowserPage(const TBrowserPageDef& def, const QString& sheet, QMe
             connect(action, &QAction::triggered, this, &TBrowserPage::filterRequested);
             break;
         default:
-            // Editors and object statements are not part of the workbench yet: their buttons
-            // stay disabled rather than do nothing when pressed.
+            // What New, Edit, Drop, Enable, Disable and Reindex run belongs to the window: a
+            // button stays disabled until the window wires it, rather than do nothing when pressed.
             action->setEnabled(false);
             break;
         }
@@ -497,7 +497,7 @@ QAction* TBrowserPage::toolAction(const QString& name) const
     return nullptr;
 }
 
-void TBrowserPage::setRows(TBrowserRows rows)
+void TBrowserPage::setRows(TBrowserRows rows, int current)
 {
     // One reset of the model for the whole list: the grid draws and previews nothing per row.
     m_filling = true;
@@ -509,8 +509,9 @@ void TBrowserPage::setRows(TBrowserRows rows)
     m_countPanel->setText(BrowserCountText(m_store->rowCount()));
     if (m_store->rowCount() > 0) {
         const int column = m_def.mark != TBrowserMark::None ? 1 : 0;
-        m_grid->selectionModel()->setCurrentIndex(m_store->index(0, column),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QModelIndex index = m_store->index(current >= 0 && current < m_store->rowCount() ? current : 0, column);
+        m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_grid->scrollTo(index);
     } else {
         m_store->setCurrentRow(-1);
         emit currentRowChanged(-1);

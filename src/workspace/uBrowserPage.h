@@ -63,8 +63,9 @@ public:
     QAction* toolAction(const QString& name) const;
 
     // Replaces the rows (the grid is detached while they change, so that no row is drawn or
-    // previewed on the way), moves to the first row and shows the count.
-    void setRows(TBrowserRows rows);
+    // previewed on the way), moves to the current row given (the first when it has no such
+    // row) and shows the count.
+    void setRows(TBrowserRows rows, int current = 0);
     const TBrowserRows& rows() const { return m_store->rows(); }
     // True while setRows runs: the selection step then leaves the preview alone.
     bool isFilling() const { return m_filling; }

@@ -172,7 +172,13 @@ bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>
         }
         return false;
     }
-    page->setRows(std::move(rows));
+    int current = 0;
+    for (const TBrowserRowKey& key : m_keepRows[kind])
+        if (const int row = FindBrowserRow(kind, rows, key); row >= 0) {
+            current = row;
+            break;
+        }
+    page->setRows(std::move(rows), current);
     if (kind == bkTable && SqlTabs && SqlTabs->sSqlSyn) {
         const QPointer<TBrowserPage> tables = page;
         SqlTabs->sSqlSyn->setTableNamesSource([tables] {
@@ -181,6 +187,24 @@ bool TFnewSchema::reloadList(TBrowserKind kind, const QList<QPair<QString, bool>
     }
     emit listReloaded(kind);
     return true;
+}
+
+void TFnewSchema::ReloadBrowserPageAt(TBrowserKind kind, const TEditorTarget& object)
+{
+    // A page never shown loads when it is first shown.
+    if (!m_pageLoaded[kind])
+        return;
+    // The list keeps the object the editor shows current, so that the highlighted row and its
+    // preview name what the editor edits; when the list does not hold it (another schema, a
+    // filter), the row that was current stays so.
+    QList<TBrowserRowKey>& keep = m_keepRows[kind];
+    keep.clear();
+    if (!BrowserListHasSchemaParameter(kind) || object.schema == SchemaName)
+        keep << TBrowserRowKey{object.name, object.table, object.objectOid, object.temporary};
+    const TBrowserPage* page = m_pages[kind];
+    keep << BrowserRowKey(kind, page->rows(), page->currentRow());
+    reloadPage(kind);
+    keep.clear();
 }
 
 void TFnewSchema::LoadTables() { reloadPage(bkTable); }

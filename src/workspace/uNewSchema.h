@@ -296,6 +296,7 @@ public:
     QString HostDatabase() const override { return DatabaseName; }
     QStringList HostTableNames() const override;
     void ReloadBrowserPage(TBrowserKind kind) override;
+    void ReloadBrowserPageAt(TBrowserKind kind, const TEditorTarget& object) override;
     QWidget* HostWindow() override { return this; }
     void HostWorkPending() override;
     bool HostPassGate(TGateVariant variant, TBrowserKind kind, const QString& name, const QString& mark,
@@ -363,6 +364,7 @@ private:
     QString m_listSql[BrowserKindCount];
     QString m_tempTableSql;
     bool m_pageLoaded[BrowserKindCount] = {};
+    QList<TBrowserRowKey> m_keepRows[BrowserKindCount]; // the next reload's current row: the first found
     bool m_openersRefused[BrowserKindCount] = {}; // a list the login may not read: New and Edit stay off
     QLabel* m_statusPanels[4] = {};
     QStringList m_statementList;  // the workspace statement list shared with the apply dialog

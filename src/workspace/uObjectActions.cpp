@@ -30,6 +30,10 @@ void TFnewSchema::wireObjectActions()
             connect(item, &QAction::triggered, this, std::move(run));
         }
     };
+    auto button = [this](QAction* action, std::function<void()> run) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, std::move(run));
+    };
     for (int k = 0; k < BrowserKindCount; ++k) {
         const TBrowserKind kind = TBrowserKind(k);
         TBrowserPage* page = m_pages[k];
@@ -40,18 +44,20 @@ void TFnewSchema::wireObjectActions()
             const bool cascade = caption.endsWith(QLatin1String(" Cascade"));
             wire(caption, [this, kind, cascade] { DropObjects(kind, cascade); });
         }
+        // The buttons act as the items do, on the same rows: each action decides what it does
+        // with none or several selected, as the items do.
         if (QAction* a = page->toolAction(def.button(TBrowserButton::Drop)))
-            connect(a, &QAction::triggered, this, [this, kind] { DropObjects(kind, false); });
+            button(a, [this, kind] { DropObjects(kind, false); });
         connect(page, &TBrowserPage::deleteRequested, this, [this, kind] { DropObjects(kind, false); });
         if (QAction* a = page->toolAction(def.button(TBrowserButton::Reindex)))
-            connect(a, &QAction::triggered, this, [this, kind] { ReindexObject(kind); });
+            button(a, [this, kind] { ReindexObject(kind); });
     }
     for (bool enable : {true, false}) {
         wire(enable ? QStringLiteral("Enable Trigger") : QStringLiteral("Disable Trigger"),
              [this, enable] { SetTriggersEnabled(enable); });
         TBrowserPage* page = m_pages[bkTrigger];
         if (QAction* a = page->toolAction(page->def().button(enable ? TBrowserButton::Enable : TBrowserButton::Disable)))
-            connect(a, &QAction::triggered, this, [this, enable] { SetTriggersEnabled(enable); });
+            button(a, [this, enable] { SetTriggersEnabled(enable); });
     }
     wire(QStringLiteral("Reindex"), [this] {
         if (auto* page = qobject_cast<TBrowserPage*>(ActiveBrowserPage))

@@ -109,6 +109,30 @@ TEST_P(BrowserLists, HiddenFieldsCarryWhatThePagesRead)
     EXPECT_EQ(rules.column(QStringLiteral("tablename")), QStringList({"customer_view", "Odd'Name", "orders"}));
 }
 
+// A row is found again by its key after a reload, where names repeat too: the fixture's check of
+// one name on a table and its partition, and here a temporary table named like an ordinary one.
+TEST_P(BrowserLists, EveryRowIsFoundAgainByItsKey)
+{
+    m_connection.exec(QStringLiteral("create temp table customer (id int)"));
+    auto named = [](const char* name) {
+        TBrowserRowKey key;
+        key.name = QString::fromLatin1(name);
+        return key;
+    };
+    for (const auto& c : browser_fixture::expectedLists()) {
+        SCOPED_TRACE(BrowserPageDef(c.kind).store.toStdString());
+        const TBrowserRows rows = loadList(m_connection, c.kind);
+        for (int r = 0; r < rows.rowCount(); ++r)
+            EXPECT_EQ(FindBrowserRow(c.kind, rows, BrowserRowKey(c.kind, rows, r)), r);
+        EXPECT_EQ(FindBrowserRow(c.kind, rows, named("no_such_object")), -1);
+    }
+    const TBrowserRows tables = loadList(m_connection, bkTable);
+    EXPECT_EQ(tables.column(QStringLiteral("tablename")).count(QStringLiteral("customer")), 2);
+    // A key that names no table or overload takes the first row of the name.
+    const TBrowserRows checks = loadList(m_connection, bkCheck);
+    EXPECT_EQ(FindBrowserRow(bkCheck, checks, named("measurement_v_check")), 0);
+}
+
 TEST_P(BrowserLists, ASchemaWithoutObjectsListsNothing)
 {
     for (TBrowserKind kind : {bkView, bkTrigger, bkTgFunction, bkForeignKey, bkRule, bkDomain, bkCompType}) {

@@ -128,10 +128,9 @@ TEST_F(BrowserPages, EveryPageHasItsPartsByName)
             auto* button = sheet->findChild<QToolButton*>(b.name);
             ASSERT_TRUE(button) << b.name.toStdString();
             EXPECT_EQ(button->toolTip(), b.hint);
-            // New and Edit work once the kind's editor is built.
-            const bool works = b.role == TBrowserButton::Filter || b.role == TBrowserButton::Refresh
-                               || ((b.role == TBrowserButton::New || b.role == TBrowserButton::Edit)
-                                   && WindowRegistered(TBrowserKind(k), TWindowRole::Editor));
+            // New and Edit work once the kind's editor is built; the others always.
+            const bool opener = b.role == TBrowserButton::New || b.role == TBrowserButton::Edit;
+            const bool works = !opener || WindowRegistered(TBrowserKind(k), TWindowRole::Editor);
             EXPECT_EQ(button->isEnabled(), works) << b.name.toStdString();
         }
     }
