@@ -44,8 +44,9 @@ void TFnewSchema::wireObjectActions()
             const bool cascade = caption.endsWith(QLatin1String(" Cascade"));
             wire(caption, [this, kind, cascade] { DropObjects(kind, cascade); });
         }
-        // The buttons act as the items do, on the same rows: each action decides what it does
-        // with none or several selected, as the items do.
+        // The buttons run what the items run, on the same rows: the action itself decides what
+        // no row or several rows mean (nothing, a warning, the several-objects variant), so the
+        // buttons stay enabled whatever is selected.
         if (QAction* a = page->toolAction(def.button(TBrowserButton::Drop)))
             button(a, [this, kind] { DropObjects(kind, false); });
         connect(page, &TBrowserPage::deleteRequested, this, [this, kind] { DropObjects(kind, false); });
