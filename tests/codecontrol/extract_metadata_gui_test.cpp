@@ -1,7 +1,7 @@
 // The extract-metadata window offscreen: opened from the workspace on its connection, the
 // moves between the trees, Extract All locking them, the checks before extracting, the file it
-// writes (which an SQL tab opens as the output shows it) and a failed save that keeps the file
-// that was there.
+// writes (which an SQL tab opens as the output shows it), a failed save that keeps the file
+// that was there, and the message of a file that needs objects it does not hold.
 #include "codecontrol/uExtractMetadata.h"
 #include "shell/uKorvalde.h"
 #include "support/PgTestDatabase.h"

@@ -1,8 +1,9 @@
 // The metadata extraction proven by running it: a schema with objects of every kind and the
 // traps of order (a view reading a view that sorts after it, a default calling a function, a
 // foreign key to a unique constraint, owned sequences, partitions, a domain check calling a
-// function), extracted whole, replayed with psql into an empty database and compared with the
-// source through pg_dump and through extracting the copy again.
+// function, objects needing a type and an aggregate that no list offers), extracted whole,
+// replayed with psql into an empty database (where what no list offers is made first, by hand)
+// and compared with the source through pg_dump and through extracting the copy again.
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgError.h"
 #include "platform/pg/PgQuote.h"
