@@ -120,9 +120,13 @@ union all select 'i', 'pg_class'::regclass::oid, i.inhrelid, 'pg_class'::regclas
   from pg_inherits i join rels r on r.oid = i.inhrelid
 )";
 
-// name: the object's own name, as a reference to it names it.
+// name: the object's own name, as a reference to it names it; extension: the extension it
+// belongs to, "" when none.
 const char* const kDescribeSql = R"(
 select k.cls, k.obj, i.type, coalesce(i.schema = quote_ident(cast(:asschema as text)), false) as own,
+  coalesce((select x.extname::text from pg_depend e join pg_extension x on x.oid = e.refobjid
+    where e.classid = k.cls and e.objid = k.obj and e.refclassid = 'pg_extension'::regclass and e.deptype = 'e'
+    limit 1), '') as extension,
   i.identity, coalesce(
     (select c.relname::text from pg_class c where k.cls = 'pg_class'::regclass and c.oid = k.obj),
     (select t.typname::text from pg_type t where k.cls = 'pg_type'::regclass and t.oid = k.obj),
@@ -503,7 +507,7 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
     }
 
     // Named as the server names them, in one read.
-    QHash<TKey, QString> described, names, types;
+    QHash<TKey, QString> described, names, types, extensions;
     QSet<TKey> own; // of the workspace schema
     const auto describe = [&](const QList<TKey>& keys) {
         if (keys.isEmpty())
@@ -525,10 +529,16 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
             names.insert(key, r.value(row, QStringLiteral("name")));
             if (r.value(row, QStringLiteral("own")) == QLatin1String("t"))
                 own.insert(key);
+            if (!r.value(row, QStringLiteral("extension")).isEmpty())
+                extensions.insert(key, r.value(row, QStringLiteral("extension")));
             types.insert(key, r.value(row, QStringLiteral("type")));
         }
     };
     describe(missing);
+    // An extension's object comes with its extension, made before the script: the script's
+    // copies of the extension's functions only replace them.
+    for (auto it = extensions.constBegin(); it != extensions.constEnd(); ++it)
+        madeAfter.insert(it.key(), false);
 
     // What the script does not make: the schema's objects that no list offers, and objects of
     // other schemas (taken to exist) only where they need what the script makes.
@@ -580,7 +590,10 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
     QStringList before, after;
     for (const TKey& m : lacking) {
         const bool there = moved && own.contains(m);
-        const QString entry = described.value(m) + (there ? QStringLiteral(" (the copy keeps using it there)") : QString());
+        const QString entry = described.value(m)
+                              + (extensions.contains(m) ? QStringLiteral(" (of extension %1)").arg(extensions.value(m))
+                                                        : QString())
+                              + (there ? QStringLiteral(" (the copy keeps using it there)") : QString());
         script.notExtracted.append(entry);
         (madeAfter.value(m) ? after : before).append(entry);
         if (own.contains(m))
