@@ -395,7 +395,7 @@ void TFextractMetadata::WriteScript()
         smOutput->setText(script.text);
         // The text just shown is the one saved: read back from the editor, a large script
         // costs a copy for nothing.
-        SaveScript(script.text);
+        SaveScript(script.text, script);
         return;
     }
     SaveScript();
@@ -403,10 +403,10 @@ void TFextractMetadata::WriteScript()
 
 void TFextractMetadata::SaveScript()
 {
-    SaveScript(smOutput->text());
+    SaveScript(smOutput->text(), {});
 }
 
-void TFextractMetadata::SaveScript(const QString& text)
+void TFextractMetadata::SaveScript(const QString& text, const TExtractScript& script)
 {
     if (text.trimmed().isEmpty())
         return;
@@ -420,7 +420,11 @@ void TFextractMetadata::SaveScript(const QString& text)
         prompts().warning(QStringLiteral("%1: %2").arg(fileName, error), this);
         return;
     }
-    prompts().information(QStringLiteral("Extraction completed successfully!"), this);
+    // A file that does not replay on its own is not a success: the user must hear what it lacks.
+    if (script.waiting.isEmpty())
+        prompts().information(ExtractDoneMessage(script), this);
+    else
+        prompts().warning(ExtractDoneMessage(script), this);
 }
 
 void TFextractMetadata::btnCloseClick() { close(); }

@@ -78,7 +78,8 @@ private:
     void browseFile();
     void WriteScript();
     void SaveScript();
-    void SaveScript(const QString& text);
+    // script: what the text lacks, which the message once the file is written tells.
+    void SaveScript(const QString& text, const TExtractScript& script);
 
     PgConnection* m_connection = nullptr;
     QString m_schema;

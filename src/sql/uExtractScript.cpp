@@ -120,9 +120,14 @@ union all select 'i', 'pg_class'::regclass::oid, i.inhrelid, 'pg_class'::regclas
   from pg_inherits i join rels r on r.oid = i.inhrelid
 )";
 
-// name: the object's own name, as a reference to it names it.
+// name: the object's own name, as a reference to it names it; extension: the extension it
+// belongs to, "" when none.
 const char* const kDescribeSql = R"(
-select k.cls, k.obj, i.type, i.identity, coalesce(
+select k.cls, k.obj, i.type, coalesce(i.schema = quote_ident(cast(:asschema as text)), false) as own,
+  coalesce((select x.extname::text from pg_depend e join pg_extension x on x.oid = e.refobjid
+    where e.classid = k.cls and e.objid = k.obj and e.refclassid = 'pg_extension'::regclass and e.deptype = 'e'
+    limit 1), '') as extension,
+  i.identity, coalesce(
     (select c.relname::text from pg_class c where k.cls = 'pg_class'::regclass and c.oid = k.obj),
     (select t.typname::text from pg_type t where k.cls = 'pg_type'::regclass and t.oid = k.obj),
     (select p.proname::text from pg_proc p where k.cls = 'pg_proc'::regclass and p.oid = k.obj),
@@ -133,7 +138,6 @@ select k.cls, k.obj, i.type, i.identity, coalesce(
     i.name) as name
   from unnest(cast(:classes as oid[]), cast(:objects as oid[])) with ordinality k(cls, obj, n)
   cross join lateral pg_identify_object(k.cls, k.obj, 0) i
-  where i.schema = :asschema
   order by k.n
 )";
 
@@ -476,11 +480,14 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
     }
 
     // A missing object that needs something the script makes cannot be made before the
-    // script: what needs it, directly or through other objects of the script, waits for it and
-    // is listed instead of written, so that the script replays from start to end once the
-    // objects that can be made first exist.
+    // script, only between its end and what needs it. Under another schema name nothing
+    // outside needs what the script makes: what the script cannot make stays where it is,
+    // with the objects it needs.
+    const bool moved = context->movesSchema();
     QHash<TKey, bool> madeAfter;
     for (const TKey& m : missing) {
+        if (moved)
+            break;
         QSet<TKey> seen{m};
         QList<TKey> queue{m};
         bool reaches = false;
@@ -498,20 +505,67 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         }
         madeAfter.insert(m, reaches);
     }
-    QHash<int, TKey> waitsFor; // node -> the missing object it waits for
-    QList<int> waitQueue;
-    for (auto it = needsMissing.constBegin(); it != needsMissing.constEnd(); ++it)
-        for (const TKey& m : it.value())
-            if (madeAfter.value(m) && !waitsFor.contains(it.key())) {
-                waitsFor.insert(it.key(), m);
-                waitQueue.append(it.key());
-            }
-    for (qsizetype q = 0; q < waitQueue.size(); ++q)
-        for (int d : neededBy.at(waitQueue.at(q)))
-            if (!waitsFor.contains(d)) {
-                waitsFor.insert(d, waitsFor.value(waitQueue.at(q)));
-                waitQueue.append(d);
-            }
+
+    // Named as the server names them, in one read.
+    QHash<TKey, QString> described, names, types, extensions;
+    QSet<TKey> own; // of the workspace schema
+    const auto describe = [&](const QList<TKey>& keys) {
+        if (keys.isEmpty())
+            return;
+        QList<quint32> classes, oids;
+        for (const TKey& k : keys) {
+            classes.append(k.first);
+            oids.append(k.second);
+        }
+        const PgResult r = connection.query(
+            QString::fromUtf8(kDescribeSql),
+            {{QStringLiteral("classes"), oidArray(classes)},
+             {QStringLiteral("objects"), oidArray(oids)},
+             {QStringLiteral("asschema"), schema}});
+        for (int row = 0; row < r.rowCount(); ++row) {
+            const TKey key = keyOf(r.value(row, QStringLiteral("cls")), r.value(row, QStringLiteral("obj")));
+            described.insert(key, r.value(row, QStringLiteral("type")) + QLatin1Char(' ')
+                                      + r.value(row, QStringLiteral("identity")));
+            names.insert(key, r.value(row, QStringLiteral("name")));
+            if (r.value(row, QStringLiteral("own")) == QLatin1String("t"))
+                own.insert(key);
+            if (!r.value(row, QStringLiteral("extension")).isEmpty())
+                extensions.insert(key, r.value(row, QStringLiteral("extension")));
+            types.insert(key, r.value(row, QStringLiteral("type")));
+        }
+    };
+    describe(missing);
+    // An extension's object comes with its extension, made before the script: the script's
+    // copies of the extension's functions only replace them.
+    for (auto it = extensions.constBegin(); it != extensions.constEnd(); ++it)
+        madeAfter.insert(it.key(), false);
+
+    // What the script does not make: the schema's objects that no list offers, and objects of
+    // other schemas (taken to exist) only where they need what the script makes.
+    QList<TKey> lacking;
+    for (const TKey& m : missing)
+        if (described.contains(m) && (own.contains(m) || madeAfter.value(m)))
+            lacking.append(m);
+
+    // Whatever needs one of them, directly or through other chosen objects, is written after
+    // everything else, so that the rest replays whether they exist or not, and the whole once
+    // they are made.
+    QHash<int, QList<TKey>> waitsFor; // node -> the lacking objects it needs, in lacking's order
+    for (const TKey& m : lacking) {
+        QList<int> queue;
+        for (auto it = needsMissing.constBegin(); it != needsMissing.constEnd(); ++it)
+            if (it.value().contains(m))
+                queue.append(it.key());
+        QSet<int> seen(queue.begin(), queue.end());
+        for (qsizetype q = 0; q < queue.size(); ++q) {
+            waitsFor[queue.at(q)].append(m);
+            for (int d : neededBy.at(queue.at(q)))
+                if (!seen.contains(d)) {
+                    seen.insert(d);
+                    queue.append(d);
+                }
+        }
+    }
     // A second entry of the same object (a trigger listed once per event) waits with the first.
     for (int i = 0; i < nodes.size(); ++i) {
         if (!nodes.at(i).hasKey || waitsFor.contains(i))
@@ -520,46 +574,33 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         if (waitsFor.contains(first))
             waitsFor.insert(i, waitsFor.value(first));
     }
-    std::sort(waitQueue.begin(), waitQueue.end(), [&nodes](int a, int b) {
-        return std::pair(nodes.at(a).rank, a) < std::pair(nodes.at(b).rank, b);
-    });
+    QList<int> leading, last;
+    for (int i : ordered)
+        (waitsFor.contains(i) ? last : leading).append(i);
 
-    // Named as the server names them, in one read.
-    QList<TKey> toDescribe = missing;
-    for (int n : waitQueue)
-        toDescribe.append(nodes.at(n).key);
-    QHash<TKey, QString> described;
-    QHash<TKey, QString> names;
-    if (!toDescribe.isEmpty()) {
-        QList<quint32> classes, oids;
-        for (const TKey& k : toDescribe) {
-            classes.append(k.first);
-            oids.append(k.second);
-        }
-        const PgResult r = connection.query(QString::fromUtf8(kDescribeSql),
-                                            {{QStringLiteral("classes"), oidArray(classes)},
-                                             {QStringLiteral("objects"), oidArray(oids)},
-                                             {QStringLiteral("asschema"), schema}});
-        for (int row = 0; row < r.rowCount(); ++row) {
-            const TKey key = keyOf(r.value(row, QStringLiteral("cls")), r.value(row, QStringLiteral("obj")));
-            described.insert(key, r.value(row, QStringLiteral("type")) + QLatin1Char(' ')
-                                      + r.value(row, QStringLiteral("identity")));
-            names.insert(key, r.value(row, QStringLiteral("name")));
-        }
-    }
-    // Under another schema name, what the script cannot make stays where it is: the copy's
-    // references to it keep naming the schema, and the list says so.
-    const bool moved = context->movesSchema();
+    QList<TKey> lastKeys;
+    for (int n : last)
+        if (nodes.at(n).hasKey && !lastKeys.contains(nodes.at(n).key))
+            lastKeys.append(nodes.at(n).key);
+    describe(lastKeys);
+
+    // Under another schema name the copy's references to what the script cannot make keep
+    // naming the schema, and the list says so.
     QStringList kept;
     QStringList before, after;
-    for (const TKey& m : missing) {
-        const auto it = described.constFind(m);
-        if (it == described.constEnd())
-            continue;
-        const QString entry = *it + (moved ? QStringLiteral(" (the copy keeps using it there)") : QString());
+    for (const TKey& m : lacking) {
+        const bool there = moved && own.contains(m);
+        const QString entry = described.value(m)
+                              + (extensions.contains(m) ? QStringLiteral(" (of extension %1)").arg(extensions.value(m))
+                                                        : QString())
+                              + (there ? QStringLiteral(" (the copy keeps using it there)") : QString());
         script.notExtracted.append(entry);
         (madeAfter.value(m) ? after : before).append(entry);
-        kept.append(names.value(m));
+        if (own.contains(m))
+            kept.append(names.value(m));
+        const QString type = types.value(m);
+        if (!script.lacking.contains(type))
+            script.lacking.append(type);
     }
     if (moved && !kept.isEmpty()) {
         TDdlOptions keeping = options;
@@ -567,11 +608,18 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         context.emplace(schema, keeping);
         loadTexts();
     }
-    for (int n : waitQueue) {
-        const QString what = described.value(nodes.at(n).key, nodes.at(n).object.kind + QLatin1Char(' ')
-                                                                  + nodes.at(n).object.name);
-        script.waiting.append(what + QStringLiteral(" (waits for ") + described.value(waitsFor.value(n))
-                              + QLatin1Char(')'));
+    QSet<TKey> named;
+    for (int n : last) {
+        const TNode& node = nodes.at(n);
+        if (node.hasKey && named.contains(node.key))
+            continue;
+        if (node.hasKey)
+            named.insert(node.key);
+        QStringList what;
+        for (const TKey& m : waitsFor.value(n))
+            what.append(described.value(m));
+        script.waiting.append(described.value(node.key, node.object.kind + QLatin1Char(' ') + node.object.name)
+                              + QStringLiteral(" (waits for ") + what.join(QStringLiteral(", ")) + QLatin1Char(')'));
     }
 
     // The script, built once.
@@ -581,7 +629,7 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
     for (const QString& m : after)
         text += QStringLiteral("-- not extracted, needs objects of this script: ") + m + QLatin1Char('\n');
     for (const QString& w : script.waiting)
-        text += QStringLiteral("-- not written, ") + w + QLatin1Char('\n');
+        text += QStringLiteral("-- written at the end, ") + w + QLatin1Char('\n');
     if (!script.notExtracted.isEmpty() || !script.waiting.isEmpty())
         text += QLatin1Char('\n');
     bool routines = false;
@@ -592,14 +640,12 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         text += context->statement(QStringLiteral("set check_function_bodies = false"));
     QString section;
     QSet<QString> checksWritten;
-    for (int i : ordered) {
+    const auto write = [&](int i) {
         const TNode& n = nodes.at(i);
-        if (waitsFor.contains(i))
-            continue;
         if (n.object.kind == QLatin1String("check") && n.text.found) {
             // Copies a child inherits write their parent's statement: once is enough.
             if (checksWritten.contains(n.text.text))
-                continue;
+                return;
             checksWritten.insert(n.text.text);
         }
         if (n.object.kind != section) {
@@ -612,6 +658,19 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
             text += n.text.text;
         else
             text += QStringLiteral("-- %1 %2 not found\n\n").arg(n.object.kind, n.object.name);
+    };
+    for (int i : leading)
+        write(i);
+    if (!last.isEmpty()) {
+        text += QStringLiteral("-- What follows needs objects this script does not make, which must exist first:\n");
+        for (const QString& m : before)
+            text += QStringLiteral("--   ") + m + QLatin1Char('\n');
+        for (const QString& m : after)
+            text += QStringLiteral("--   ") + m + QStringLiteral(", once the statements above have run\n");
+        text += QLatin1Char('\n');
+        section.clear();
+        for (int i : last)
+            write(i);
     }
     script.text = text;
     script.notes = context->notes();
@@ -679,4 +738,21 @@ bool WriteExtractFile(const QString& fileName, const QByteArray& bytes, QString*
         return false;
     }
     return true;
+}
+
+QString ExtractDoneMessage(const TExtractScript& script)
+{
+    if (script.waiting.isEmpty())
+        return QStringLiteral("Extraction completed successfully!");
+    QStringList kinds;
+    for (const QString& kind : script.lacking) {
+        const bool vowel = !kind.isEmpty() && QStringLiteral("aeiou").contains(kind.at(0));
+        kinds.append((vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + kind);
+    }
+    const qsizetype n = script.waiting.size();
+    return QStringLiteral("Extraction completed, but %1 %2 what the file does not hold (%3): they are named at the "
+                          "top of the file and written at its end.")
+        .arg(n)
+        .arg(n == 1 ? QStringLiteral("object needs") : QStringLiteral("objects need"),
+             kinds.join(QStringLiteral(", ")));
 }

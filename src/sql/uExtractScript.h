@@ -41,21 +41,27 @@ QList<TExtractObject> LoadExtractObjects(PgConnection& connection, const QString
 struct TExtractScript
 {
     QString text;             // the script, "\n" between lines
-    QStringList notExtracted; // objects of the schema no list holds that written objects need
-    // Chosen objects left out because they need, directly or through others, an object of
-    // notExtracted that itself needs objects the script makes: "index s.i (waits for ...)".
+    // What the script does not make that written objects need: objects of the schema no list
+    // holds, and objects of other schemas that themselves need objects the script makes.
+    QStringList notExtracted;
+    // The chosen objects that need one of those, directly or through others: written after
+    // all the rest, and named at the top: "index s.i (waits for ...)". One entry per object.
     QStringList waiting;
+    QStringList lacking;      // the kinds of what notExtracted names, as the server calls them: "type"
     QStringList notes;        // what the texts could not say (sequence positions not readable)
 };
 
 // The script of the objects (in tree order) from the workspace schema: one section per kind,
-// the kinds in the order of the captions, each object after the objects it needs. What it
-// cannot write is named at its top: once the objects it names as needed first exist, it
-// replays from start to end. Reads the
-// catalog inside the connection's open transaction (under its savepoint guard), or in a
-// read-only repeatable-read transaction of its own. Throws PgError.
+// the kinds in the order of the captions, each object after the objects it needs, and the
+// objects that need what the script does not make after everything else, under a comment
+// naming what must exist first. Those are named at its top too: once they exist, it replays
+// from start to end. Reads the catalog inside the connection's open transaction (under its
+// savepoint guard), or in a read-only repeatable-read transaction of its own. Throws PgError.
 TExtractScript BuildExtractScript(PgConnection& connection, const QString& schema, const TDdlOptions& options,
                                   const QStringList& order, const QList<TDdlObject>& objects);
+
+// What the window says once the file is saved: success only when the file replays on its own.
+QString ExtractDoneMessage(const TExtractScript& script);
 
 // The file's text: CR LF between lines (only where a line break stands in code or a comment:
 // literals, bodies and quoted names keep their own), no break after the last line (the

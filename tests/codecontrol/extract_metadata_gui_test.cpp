@@ -1,7 +1,7 @@
 // The extract-metadata window offscreen: opened from the workspace on its connection, the
 // moves between the trees, Extract All locking them, the checks before extracting, the file it
-// writes (which an SQL tab opens as the output shows it) and a failed save that keeps the file
-// that was there.
+// writes (which an SQL tab opens as the output shows it), a failed save that keeps the file
+// that was there, and the message of a file that needs objects it does not hold.
 #include "codecontrol/uExtractMetadata.h"
 #include "shell/uKorvalde.h"
 #include "support/PgTestDatabase.h"
@@ -278,4 +278,41 @@ TEST_F(ExtractMetadataWindow, TheFileOpensInAnSqlTabAsTheOutputShowsIt)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
     EXPECT_EQ(QDir(blocked).entryList(QDir::Files), QStringList({QStringLiteral("kept.sql")}));
+}
+
+TEST_F(ExtractMetadataWindow, AFileThatNeedsWhatItDoesNotHoldSaysSoInsteadOfSuccess)
+{
+    PgTestDatabase::instance().execSuper(QStringLiteral(
+        "create schema ex_lack; create type ex_lack.mood as enum ('a', 'b');"
+        "create table ex_lack.t (id int primary key, m ex_lack.mood);"
+        "create function ex_lack.f_cat(text, text) returns text language sql immutable as 'select $1 || $2';"
+        "create aggregate ex_lack.cat(text) (sfunc = ex_lack.f_cat, stype = text);"
+        "create view ex_lack.v as select ex_lack.cat(m::text) as ms from ex_lack.t;"
+        "create table ex_lack.plain (id int);"));
+    PgTestDatabase::instance().grantUsage(QStringLiteral("ex_lack"));
+    window->close();
+    window = TFextractMetadata::Open(m_connection, QStringLiteral("ex_lack"), nullptr);
+    ASSERT_TRUE(window);
+
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lack.sql"));
+    window->jvFileScript->setText(file);
+    window->cbxExtractAll->click();
+    // The table, its key and the view need the type or the aggregate.
+    prompts.expect(ScriptedPrompts::Warning,
+                   QStringLiteral("Extraction completed, but 3 objects need what the file does not hold (a type, an "
+                                  "aggregate): they are named at the top of the file and written at its end."));
+    window->btnExtract->click();
+    EXPECT_EQ(prompts.pending(), 0);
+    const QString output = window->smOutput->text();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("-- not extracted: type ex_lack.mood\n"))) << output.toStdString();
+    // What needs nothing missing comes first; the rest after the note, each after what it needs.
+    const qsizetype plain = output.indexOf(QStringLiteral("create table \"ex_lack\".\"plain\""));
+    const qsizetype note = output.indexOf(QStringLiteral("-- What follows needs objects this script does not make"));
+    const qsizetype table = output.indexOf(QStringLiteral("create table \"ex_lack\".\"t\""));
+    const qsizetype key = output.indexOf(QStringLiteral("add constraint \"t_pkey\""));
+    const qsizetype view = output.indexOf(QStringLiteral("create or replace view \"ex_lack\".\"v\""));
+    EXPECT_TRUE(plain >= 0 && plain < note && note < table && table < key && table < view) << output.toStdString();
+    EXPECT_TRUE(QFile::exists(file));
 }

@@ -1,8 +1,9 @@
 // The metadata extraction proven by running it: a schema with objects of every kind and the
 // traps of order (a view reading a view that sorts after it, a default calling a function, a
 // foreign key to a unique constraint, owned sequences, partitions, a domain check calling a
-// function), extracted whole, replayed with psql into an empty database and compared with the
-// source through pg_dump and through extracting the copy again.
+// function, objects needing a type and an aggregate that no list offers), extracted whole,
+// replayed with psql into an empty database (where what no list offers is made first, by hand)
+// and compared with the source through pg_dump and through extracting the copy again.
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgError.h"
 #include "platform/pg/PgQuote.h"
@@ -51,6 +52,23 @@ create function f_lines() returns text language sql as $$select 'one
 two'$$;
 comment on table t_uref is 'first line
 second line';
+create type e_mood as enum ('calm', 'busy');
+create table t_moody (id serial constraint pk_moody primary key, m e_mood default 'calm'
+  constraint ck_moody check (m <> 'busy'));
+create index ix_moody on t_moody (m);
+create trigger trg_moody before insert on t_moody for each row execute procedure tf_audit();
+create table t_to_moody (id int constraint fk_to_moody references t_moody);
+create function f_cat(text, text) returns text language sql immutable as $$select coalesce($1 || ', ', '') || $2$$;
+create aggregate a_cat(text) (sfunc = f_cat, stype = text);
+create view zz_cat as select a_cat(name) as names from t_main;
+create view aa_cat as select names from zz_cat;
+)";
+
+// What the lists do not offer and the traps above need: the replay makes it first, by hand.
+const char* const MadeByHand = R"(
+create type e_mood as enum ('calm', 'busy');
+create function f_cat(text, text) returns text language sql immutable as $$select coalesce($1 || ', ', '') || $2$$;
+create aggregate a_cat(text) (sfunc = f_cat, stype = text);
 )";
 
 QList<TDdlObject> everything(PgConnection& c, const QString& schema)
@@ -109,7 +127,24 @@ protected:
         options.schemaName = schemaName;
         const QString target = schemaName.isEmpty() ? S : schemaName;
         const TExtractScript script = BuildExtractScript(source, S, options, order, everything(source, S));
-        EXPECT_EQ(script.notExtracted, QStringList());
+        const QString there = target == S ? QString() : QStringLiteral(" (the copy keeps using it there)");
+        EXPECT_EQ(script.notExtracted,
+                  QStringList({QStringLiteral("type \"Extract \"\"Me\"\"\".e_mood") + there,
+                               QStringLiteral("aggregate \"Extract \"\"Me\"\"\".a_cat(pg_catalog.text)") + there}));
+        // Everything that needs them, and what needs that, comes last: the rest replays without them.
+        QStringList last = script.waiting;
+        for (QString& w : last)
+            w = w.section(QStringLiteral(" ("), 0, 0);
+        last.sort();
+        EXPECT_EQ(last, QStringList({QStringLiteral("index \"Extract \"\"Me\"\"\".ix_moody"),
+                                     QStringLiteral("index \"Extract \"\"Me\"\"\".pk_moody"),
+                                     QStringLiteral("sequence \"Extract \"\"Me\"\"\".t_moody_id_seq"),
+                                     QStringLiteral("table \"Extract \"\"Me\"\"\".t_moody"),
+                                     QStringLiteral("table constraint ck_moody on \"Extract \"\"Me\"\"\".t_moody"),
+                                     QStringLiteral("table constraint fk_to_moody on \"Extract \"\"Me\"\"\".t_to_moody"),
+                                     QStringLiteral("trigger trg_moody on \"Extract \"\"Me\"\"\".t_moody"),
+                                     QStringLiteral("view \"Extract \"\"Me\"\"\".aa_cat"),
+                                     QStringLiteral("view \"Extract \"\"Me\"\"\".zz_cat")}));
         ASSERT_FALSE(script.text.isEmpty());
 
         QTemporaryDir dir;
@@ -142,6 +177,16 @@ protected:
             PgConnection c = scratch.connect();
             c.exec(QString::fromUtf8(OtherSchema));
             c.exec(QStringLiteral("create schema %1").arg(quoteIdent(target)));
+            // A copy under another name keeps using the source's; made in the copy's schema
+            // too, they leave both dumps alike.
+            QStringList byHand = {S};
+            if (target != S) {
+                c.exec(QStringLiteral("create schema %1").arg(quoteIdent(S)));
+                byHand.append(target);
+            }
+            for (const QString& schema : byHand)
+                c.exec(QStringLiteral("set search_path to %1; ").arg(quoteIdent(schema)) + QString::fromUtf8(MadeByHand)
+                       + QStringLiteral("; reset search_path"));
         }
         // psql reads UTF-8: the decoded text, CR LF and all.
         const QString utf8 = dir.filePath(QStringLiteral("replay.sql"));
@@ -161,8 +206,9 @@ protected:
                        .arg(s, u));
         }
 
-        // Extracted again from the copy, under the same name, the script is the same.
-        {
+        // Extracted again from the copy, under the same name, the script is the same (a copy
+        // under another name uses objects of the source's schema, which no longer wait).
+        if (target == S) {
             PgConnection copy = scratch.connect();
             TDdlOptions again = options;
             again.schemaName = target;
@@ -362,7 +408,7 @@ TEST_F(ExtractSmall, DelimiterAndSchemaOptionsShapeEveryStatement)
     }
 }
 
-TEST_F(ExtractSmall, ObjectsNoListHoldsAreNamedAtTheTopAndMissingOnesInTheirSection)
+TEST_F(ExtractSmall, ObjectsNoListHoldsAreNamedAtTheTopAndWhatNeedsThemIsWrittenLast)
 {
     PgConnection c = db().connectSuper();
     QList<TDdlObject> objects = named(c, QStringLiteral("small"), {QStringLiteral("t_mood"), QStringLiteral("v_mv")});
@@ -374,11 +420,26 @@ TEST_F(ExtractSmall, ObjectsNoListHoldsAreNamedAtTheTopAndMissingOnesInTheirSect
         BuildExtractScript(c, QStringLiteral("small"), options, ExtractInitialOrder(), objects);
     EXPECT_EQ(script.notExtracted,
               QStringList({QStringLiteral("type small.mood"), QStringLiteral("materialized view small.mv")}));
-    EXPECT_TRUE(script.text.startsWith(QStringLiteral("-- not extracted: type small.mood\n"
-                                                      "-- not extracted: materialized view small.mv\n\n--TABLES--\n\n")))
+    EXPECT_TRUE(script.text.startsWith(
+              QStringLiteral("-- not extracted: type small.mood\n"
+                             "-- not extracted: materialized view small.mv\n"
+                             "-- written at the end, table small.t_mood (waits for type small.mood)\n"
+                             "-- written at the end, view small.v_mv (waits for materialized view small.mv)\n\n"
+                             "--TABLES--\n\n"
+                             "-- table gone not found\n\n"
+                             "-- What follows needs objects this script does not make, which must exist first:\n"
+                             "--   type small.mood\n"
+                             "--   materialized view small.mv\n\n"
+                             "--TABLES--\n\n"
+                             "create table \"small\".\"t_mood\" (\n  \"m\"  \"small\".\"mood\");\n\n"
+                             "--VIEWS--\n\n"
+                             "create or replace view \"small\".\"v_mv\" as \n")))
         << script.text.toStdString();
-    EXPECT_TRUE(script.text.contains(QStringLiteral("-- table gone not found\n\n")));
-    EXPECT_FALSE(script.text.contains(QStringLiteral("check_function_bodies")));
+    EXPECT_TRUE(script.text.endsWith(QStringLiteral("FROM small.mv;\n\n")));
+    // The file is no success: the window says what it lacks.
+    EXPECT_EQ(ExtractDoneMessage(script),
+              QStringLiteral("Extraction completed, but 2 objects need what the file does not hold (a type, a "
+                             "materialized view): they are named at the top of the file and written at its end."));
 
     // Under another name the copy still uses them where they are, and the list says so.
     options.schemaName = QStringLiteral("Other");
@@ -388,6 +449,7 @@ TEST_F(ExtractSmall, ObjectsNoListHoldsAreNamedAtTheTopAndMissingOnesInTheirSect
     EXPECT_TRUE(moved.text.contains(QStringLiteral("create table \"Other\".\"t_mood\" (\n  \"m\"  \"small\".\"mood\")")))
         << moved.text.toStdString();
     EXPECT_TRUE(moved.text.contains(QStringLiteral("FROM small.mv"))) << moved.text.toStdString();
+    EXPECT_EQ(moved.waiting, script.waiting);
 }
 
 TEST_F(ExtractScript, EachObjectOfASharedNameWritesItselfOnce)
@@ -443,7 +505,7 @@ TEST(ExtractFile, BreaksInCodeBecomeCrLfAndLiteralsKeepTheirs)
     EXPECT_EQ(bytes, QByteArray("\xFF\xFE\xE9\x00;\x00", 6));
 }
 
-TEST_F(ExtractSmall, WhatWaitsForAnObjectTheScriptCannotMakeFirstIsListedAndTheRestReplaysInOneGo)
+TEST_F(ExtractSmall, WhatNeedsAnObjectMadeFromTheScriptsOwnComesLastAndTheRestReplaysWithoutIt)
 {
     PgConnection c = db().connectSuper();
     const QList<TDdlObject> objects =
@@ -455,35 +517,45 @@ TEST_F(ExtractSmall, WhatWaitsForAnObjectTheScriptCannotMakeFirstIsListedAndTheR
     options.delimiter = QStringLiteral(";");
     const TExtractScript script =
         BuildExtractScript(c, QStringLiteral("small"), options, ExtractInitialOrder(), objects);
-    // The view over a table of the script can only be made after it: what needs it waits.
     QStringList notExtracted = script.notExtracted;
     notExtracted.sort();
     EXPECT_EQ(notExtracted, QStringList({QStringLiteral("materialized view small.mv"),
                                          QStringLiteral("materialized view small.mv_t")}));
-    EXPECT_EQ(script.waiting,
-              QStringList({QStringLiteral("view small.v_mv_t (waits for materialized view small.mv_t)"),
-                           QStringLiteral("index small.mv_t_x (waits for materialized view small.mv_t)")}));
     EXPECT_TRUE(script.text.startsWith(
         QStringLiteral("-- not extracted: materialized view small.mv\n"
                        "-- not extracted, needs objects of this script: materialized view small.mv_t\n"
-                       "-- not written, view small.v_mv_t (waits for materialized view small.mv_t)\n"
-                       "-- not written, index small.mv_t_x (waits for materialized view small.mv_t)\n\n")))
+                       "-- written at the end, view small.v_mv (waits for materialized view small.mv)\n"
+                       "-- written at the end, view small.v_mv_t (waits for materialized view small.mv_t)\n"
+                       "-- written at the end, index small.mv_t_x (waits for materialized view small.mv_t)\n"
+                       "-- written at the end, index small.mv_x (waits for materialized view small.mv)\n\n")))
         << script.text.toStdString();
+    const QString tail = QStringLiteral("-- What follows needs objects this script does not make, which must exist "
+                                        "first:\n--   materialized view small.mv\n--   materialized view small.mv_t, "
+                                        "once the statements above have run\n\n");
+    ASSERT_TRUE(script.text.contains(tail)) << script.text.toStdString();
 
-    // Made first, the object the top names as needed first lets the script run to its end.
+    // Without what it lacks the file makes all the rest before it stops; with it, the end runs.
     ScratchDatabase scratch(QStringLiteral("_waits"));
     scratch.connect().exec(QStringLiteral("create schema small; create materialized view small.mv as select 1 as x"));
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("replay.sql")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(script.text.toUtf8());
-    file.close();
-    const QString failure = runPsql(scratch.name(), file.fileName());
+    const auto replay = [&dir, &scratch](const QString& text) {
+        QFile file(dir.filePath(QStringLiteral("replay.sql")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        return runPsql(scratch.name(), file.fileName());
+    };
+    const auto made = [&scratch] {
+        return scratch.connect()
+            .query(QStringLiteral("select string_agg(relname, ',' order by relname) from pg_class where relnamespace "
+                                  "= 'small'::regnamespace and relname in ('mv_x', 'v_mv', 't', 't_pkey', 'mv_t_x', "
+                                  "'v_mv_t')"))
+            .value(0, 0);
+    };
+    EXPECT_TRUE(replay(script.text).contains(QStringLiteral("mv_t")));
+    EXPECT_EQ(made(), QStringLiteral("t,t_pkey,v_mv"));
+    scratch.connect().exec(QStringLiteral("create materialized view small.mv_t as select id from small.t"));
+    const QString failure = replay(script.text.mid(script.text.indexOf(tail)));
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString() << "\n--- script:\n" << script.text.toStdString();
-    EXPECT_EQ(scratch.connect()
-                  .query(QStringLiteral("select string_agg(relname, ',' order by relname) from pg_class where "
-                                        "relnamespace = 'small'::regnamespace and relname in ('mv_x', 'v_mv', 't', "
-                                        "'t_pkey', 'mv_t_x', 'v_mv_t')"))
-                  .value(0, 0),
-              QStringLiteral("mv_x,t,t_pkey,v_mv"));
+    EXPECT_EQ(made(), QStringLiteral("mv_t_x,mv_x,t,t_pkey,v_mv,v_mv_t"));
 }
