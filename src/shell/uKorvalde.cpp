@@ -706,6 +706,16 @@ void TFkorvalde::showMdiChild(QWidget* window)
     frame->showMaximized();
 }
 
+void TFkorvalde::bringMdiChildToFront(QWidget* window)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!frame || frame->mdiArea() != mdiArea)
+        return;
+    if (frame->isMinimized())
+        frame->showMaximized();
+    mdiArea->setActiveSubWindow(frame);
+}
+
 void TFkorvalde::onSubWindowActivated(QMdiSubWindow* frame)
 {
     auto* next = frame ? qobject_cast<TFnewSchema*>(frame->widget()) : nullptr;
