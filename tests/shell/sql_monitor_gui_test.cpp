@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QAction>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -165,14 +166,15 @@ TEST(SqlMonitor, TheCommandBringsTheOpenMonitorBack)
         return n;
     };
     t.m->btnStartStop->click();
-    // Behind a workspace, and minimized: the command from either workspace finds it, running.
-    for (const bool minimized : {false, true}) {
-        SCOPED_TRACE(minimized ? "minimized" : "behind");
-        area->setActiveSubWindow(frameOf(t.first));
-        if (minimized)
+    // Behind a workspace, in front, and minimized: Tools > SQL monitor finds it, running.
+    enum Where { Behind, InFront, Minimized };
+    for (const Where where : {Behind, InFront, Minimized}) {
+        SCOPED_TRACE(where == Behind ? "behind" : where == InFront ? "in front" : "minimized");
+        if (where == Behind)
+            area->setActiveSubWindow(frameOf(t.first));
+        if (where == Minimized)
             frameOf(t.m)->showMinimized();
-        PendingCommand = Cmd::SqlMonitor;
-        t.first->FormActivate();
+        Fkorvalde->actSQLMonitor->trigger();
         EXPECT_EQ(FSQLmonitor, t.m);
         EXPECT_EQ(monitors(), 1);
         EXPECT_EQ(area->activeSubWindow(), frameOf(t.m));
@@ -181,8 +183,7 @@ TEST(SqlMonitor, TheCommandBringsTheOpenMonitorBack)
     }
     // Once closed, the command opens a new one.
     t.m->btnClose->click();
-    PendingCommand = Cmd::SqlMonitor;
-    t.first->FormActivate();
+    Fkorvalde->actSQLMonitor->trigger();
     EXPECT_TRUE(FSQLmonitor && FSQLmonitor != t.m.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(t.m);
