@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMap>
@@ -86,9 +85,8 @@ void runOnMemo(QsciScintilla* memo, int code)
     }
 }
 
-} // namespace
-
-QString ItemViewCopyText(const QAbstractItemView* view)
+// Hidden columns are left out; the rows come in row order, the cells in column order.
+QString itemViewCopyText(const QAbstractItemView* view)
 {
     const QItemSelectionModel* selection = view->selectionModel();
     QMap<int, QMap<int, QString>> rows; // row -> column -> text, both in order
@@ -106,6 +104,8 @@ QString ItemViewCopyText(const QAbstractItemView* view)
         lines << QStringList(cells.values()).join(QLatin1Char('\t'));
     return lines.join(QLatin1Char('\n'));
 }
+
+} // namespace
 
 bool RunEditCommand(QWidget* widget, int code)
 {
@@ -129,7 +129,7 @@ bool RunEditCommand(QWidget* widget, int code)
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
         if (code == Cmd::Copy)
-            toClipboard(ItemViewCopyText(view));
+            toClipboard(itemViewCopyText(view));
         else if (code == Cmd::SelectAll)
             view->selectAll();
         return true;

@@ -245,10 +245,9 @@ void TCompletionAids::narrow()
     const bool quoted = typed.startsWith(QLatin1Char('"'));
     const QString prefix = quoted ? typed.mid(1) : typed;
     m_active->shown.clear();
-    // The first entry that matches the typed text is the one chosen unless the user moves: "*"
-    // only when nothing is typed.
-    // A name typed whole stays chosen, so that the blank after it does not swap it for a longer
-    // one listed before it.
+    // The entry chosen unless the user moves: the one whose name is the typed word whole, so
+    // that a blank after a whole name does not swap it for a longer one listed before it; else
+    // the first that matches ("*" only when nothing is typed).
     const Qt::CaseSensitivity sensitivity = quoted ? Qt::CaseSensitive : Qt::CaseInsensitive;
     int current = -1;
     int whole = -1;
