@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -703,6 +704,13 @@ TEST(Workspace, CopyAndSelectAllKeysActOnThePaneWithTheFocus)
     const Case cases[] = {
         {"result grid, current cell", [tab]() -> QWidget* { return tab->grid; }, Qt::Key_C, text("3")},
         {"result grid, every row", [tab]() -> QWidget* { return tab->grid; }, Qt::Key_A, text("1\t2\n3\t4")},
+        {"output of the tab",
+         [tab]() -> QWidget* {
+             tab->AppendOutput(QStringLiteral("3 row(s) updated"));
+             tab->ShowOutputPage();
+             return tab->output;
+         },
+         Qt::Key_A, text("3 row(s) updated")},
         {"browser list, current row", listOf(tables, "alpha"), Qt::Key_C, text("alpha")},
         {"browser list, every row", listOf(tables, "alpha"), Qt::Key_A, text("alpha\nbeta")},
         {"columns of the table", paneOf(tables, "dbSqlAssistantTable"), Qt::Key_C, text("id")},
