@@ -22,6 +22,7 @@
 #include "shell/uReorderTabs.h"
 #include "shell/uStartWizard.h"
 #include "shell/WorkspaceMonitor.h"
+#include "shell/uSQLmonitor.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTabs.h"
 
@@ -706,6 +707,17 @@ void TFkorvalde::showMdiChild(QWidget* window)
     frame->showMaximized();
 }
 
+void TFkorvalde::bringMdiChildToFront(QWidget* window)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!frame || frame->mdiArea() != mdiArea)
+        return;
+    // Back in the layout of the others: the area maximizes it when the window in front is.
+    if (frame->isMinimized())
+        frame->showNormal();
+    mdiArea->setActiveSubWindow(frame);
+}
+
 void TFkorvalde::onSubWindowActivated(QMdiSubWindow* frame)
 {
     auto* next = frame ? qobject_cast<TFnewSchema*>(frame->widget()) : nullptr;
@@ -727,6 +739,16 @@ void TFkorvalde::followMacroCommands(TFnewSchema* window)
     EnableConnectionActions();
 }
 
+namespace {
+
+// The child windows of the Tools menu, which belong to no workspace of their own.
+bool isToolWindow(const QWidget* window)
+{
+    return qobject_cast<const TWorkspaceMonitor*>(window) || qobject_cast<const TFSQLmonitor*>(window);
+}
+
+} // namespace
+
 TCommandTarget* TFkorvalde::commandTarget() const
 {
     return CommandTarget(CurrentActiveForms(const_cast<TFkorvalde*>(this), mdiArea));
@@ -742,7 +764,7 @@ void TFkorvalde::sendCommand(int code)
     if (!target && (code == Cmd::SqlMonitor || code == Cmd::ExtractMetadata || code == Cmd::SessionBrowser
                     || code == Cmd::ObjectsSize)) {
         const QMdiSubWindow* frame = mdiArea->currentSubWindow();
-        if (frame && qobject_cast<const TWorkspaceMonitor*>(frame->widget()) && !QApplication::activeModalWidget())
+        if (frame && isToolWindow(frame->widget()) && !QApplication::activeModalWidget())
             target = dynamic_cast<TCommandTarget*>(ActiveConnection.owner());
     }
     const bool taken = SendCommand(code, target);

@@ -83,6 +83,8 @@ public:
     void addWorkspace(TFnewSchema* window);
     // Shows another window as a maximized MDI child; closing it frees it.
     void showMdiChild(QWidget* window);
+    // Brings a window shown by showMdiChild back to the front (out of its minimized state).
+    void bringMdiChildToFront(QWidget* window);
     // Asks every workspace window to close (each asks its pending-transaction question);
     // false as soon as one refuses.
     bool closeAllWorkspaces();

@@ -95,6 +95,15 @@ TFSQLmonitor::~TFSQLmonitor()
 
 TFSQLmonitor* TFSQLmonitor::Open()
 {
+    // It already logs every connection of the program: a second one would only hide the first
+    // behind the workspace windows, still running.
+    if (FSQLmonitor) {
+        if (Fkorvalde)
+            Fkorvalde->bringMdiChildToFront(FSQLmonitor);
+        else
+            FSQLmonitor->raise();
+        return FSQLmonitor;
+    }
     auto* monitor = new TFSQLmonitor;
     FSQLmonitor = monitor;
     monitor->Init();
@@ -155,6 +164,9 @@ void TFSQLmonitor::sqlMonitorLogTrace(const QString& line)
 void TFSQLmonitor::FormClose()
 {
     TFpadrao::FormClose();
+    // Closed, it waits for its deletion: the command opens a new one from now on.
+    if (FSQLmonitor == this)
+        FSQLmonitor = nullptr;
     sqlMonitor->Stop();
     Running = false;
 }

@@ -28,7 +28,8 @@ public:
     explicit TFSQLmonitor(QWidget* parent = nullptr);
     ~TFSQLmonitor() override;
 
-    // A new monitor, initialised and shown as a child window of the main window.
+    // The monitor, brought to the front when one is open; else a new one, initialised and shown
+    // as a child window of the main window.
     static TFSQLmonitor* Open();
 
     QFrame* pTop;

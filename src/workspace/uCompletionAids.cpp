@@ -245,18 +245,24 @@ void TCompletionAids::narrow()
     const bool quoted = typed.startsWith(QLatin1Char('"'));
     const QString prefix = quoted ? typed.mid(1) : typed;
     m_active->shown.clear();
-    // The first entry that matches the typed text is the one chosen unless the user moves: "*"
-    // only when nothing is typed.
+    // The entry chosen unless the user moves: the one whose name is the typed word whole, so
+    // that a blank after a whole name does not swap it for a longer one listed before it; else
+    // the first that matches ("*" only when nothing is typed).
+    const Qt::CaseSensitivity sensitivity = quoted ? Qt::CaseSensitive : Qt::CaseInsensitive;
     int current = -1;
+    int whole = -1;
     for (const TCompletionItem& item : std::as_const(m_active->items)) {
         const bool star = item.name == QStringLiteral("*");
-        if (!prefix.isEmpty() && !star
-            && !item.name.startsWith(prefix, quoted ? Qt::CaseSensitive : Qt::CaseInsensitive))
+        if (!prefix.isEmpty() && !star && !item.name.startsWith(prefix, sensitivity))
             continue;
         if (current < 0 && (prefix.isEmpty() || !star))
             current = int(m_active->shown.size());
+        if (whole < 0 && !prefix.isEmpty() && !star && item.name.compare(prefix, sensitivity) == 0)
+            whole = int(m_active->shown.size());
         m_active->shown.append(item);
     }
+    if (whole >= 0)
+        current = whole;
     if (m_active->shown.isEmpty()) {
         closeList();
         return;
@@ -310,7 +316,8 @@ void TCompletionAids::DotTyped()
         return;
     QString before = textBeforeCaret(256);
     before.chop(1); // the "." itself
-    const QString table = CompletionTableName(WordBeforeCaret(before), m_schema);
+    const QString word = WordBeforeCaret(before);
+    const QString table = CompletionTableName(word, m_schema);
     sacFieldsTable->items.clear();
     if (!table.isEmpty()) {
         if (!canQuery())
@@ -334,6 +341,11 @@ void TCompletionAids::DotTyped()
         showList(sacFieldsTable, caret);
         return;
     }
+    // Any other word may be an alias or another schema: what follows its "." is a name of its
+    // own, which the schema's object list would replace with one of the schema's names at the
+    // next blank. The object list follows the schema's own name only.
+    if (ReadSqlName(word) != QStringList{m_schema})
+        return;
     if ((!m_proposalsLoaded && !LoadCompletionProposals()) || !m_editor)
         return;
     showList(sacCode, caret);

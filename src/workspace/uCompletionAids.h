@@ -1,9 +1,10 @@
 #pragma once
 
 // The completion aids of a workspace window's SQL editors, attached to the current tab's
-// editor: the object list sacCode ("Completion Proposal", Ctrl+Space, or "." after a word that
-// names no table or view), the column list sacFieldsTable ("Fields Table", "." after a table or
-// view of the schema) and the parameter hint sacParam ("Params", 1200 ms after "(").
+// editor: the object list sacCode ("Completion Proposal", Ctrl+Space, or "." after the schema's
+// own name), the column list sacFieldsTable ("Fields Table", "." after a table or view of the
+// schema) and the parameter hint sacParam ("Params", 1200 ms after "("). After any other word
+// (an alias, another schema) "." shows no list.
 //
 // The lists show in one window of the workspace window, while the editor keeps the keyboard:
 // each entry shows its name, its kind beside, the list narrows to what is typed, Up, Down and
@@ -81,7 +82,7 @@ public:
     // Ctrl+Space: the object list narrowed to the word at the caret.
     void ShowObjectList();
     // "." just typed: the column list when the word before it names a table or view of the
-    // schema, else the object list.
+    // schema, the object list when it names the schema, else nothing.
     void DotTyped();
     // The hint for the call the caret is in (the timer runs it after "(").
     void ShowParamHint();

@@ -178,7 +178,7 @@ TSqlTab::TSqlTab(int n, int fetchStep, QWidget* parent) : QWidget(parent), rowSt
     grid->setObjectName(QStringLiteral("DXDBG") + num);
     grid->setModel(dataSource);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->horizontalHeader()->setSectionsClickable(true);
     auto* gridLayout = new QVBoxLayout(gridPage);

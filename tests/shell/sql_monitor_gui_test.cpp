@@ -1,6 +1,6 @@
 // The SQL monitor in the running workbench: what two workspace windows send, without
-// passwords, bounded list and growing memo, the log file of the last Start, and a monitor that
-// outlives the workspace that opened it.
+// passwords, bounded list and growing memo, the log file of the last Start, a monitor that
+// outlives the workspace that opened it, and one monitor however often the command asks.
 #include "common/uFuncoesEditor.h"
 #include "shell/uKorvalde.h"
 #include "shell/uSQLmonitor.h"
@@ -18,7 +18,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QAction>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -148,4 +151,42 @@ TEST(SqlMonitor, OutlivesTheWorkspaceThatOpenedIt)
     t.m->btnClose->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(t.m);
+}
+
+TEST(SqlMonitor, TheCommandBringsTheOpenMonitorBack)
+{
+    Monitor t;
+    ASSERT_TRUE(t.m);
+    QMdiArea* area = Fkorvalde->mdiArea;
+    auto frameOf = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    auto monitors = [area] {
+        int n = 0;
+        for (QMdiSubWindow* f : area->subWindowList())
+            n += qobject_cast<TFSQLmonitor*>(f->widget()) ? 1 : 0;
+        return n;
+    };
+    t.m->btnStartStop->click();
+    // Behind a workspace, in front, and minimized: Tools > SQL monitor finds it, running.
+    enum Where { Behind, InFront, Minimized };
+    for (const Where where : {Behind, InFront, Minimized}) {
+        SCOPED_TRACE(where == Behind ? "behind" : where == InFront ? "in front" : "minimized");
+        if (where == Behind)
+            area->setActiveSubWindow(frameOf(t.first));
+        if (where == Minimized)
+            frameOf(t.m)->showMinimized();
+        Fkorvalde->actSQLMonitor->trigger();
+        EXPECT_EQ(FSQLmonitor, t.m);
+        EXPECT_EQ(monitors(), 1);
+        EXPECT_EQ(area->activeSubWindow(), frameOf(t.m));
+        EXPECT_FALSE(frameOf(t.m)->isMinimized());
+        EXPECT_TRUE(t.m->Running);
+    }
+    // Once closed, the command opens a new one.
+    t.m->btnClose->click();
+    Fkorvalde->actSQLMonitor->trigger();
+    EXPECT_TRUE(FSQLmonitor && FSQLmonitor != t.m.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(t.m);
+    EXPECT_EQ(monitors(), 1);
+    EXPECT_FALSE(FSQLmonitor->Running);
 }

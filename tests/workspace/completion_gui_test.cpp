@@ -44,6 +44,7 @@ create schema cmpg;
 create table cmpg."Orders" (id int, "Total Amount" numeric);
 create table cmpg.customer (id int, name text);
 create table cmpg.customs (id int);
+create table cmpg.visits (id_old int, id int);
 create function cmpg.area(w int, h int) returns int language sql as 'select w * h';
 create function cmpg.area(side int) returns int language sql as 'select side * side';
 )SQL"));
@@ -115,17 +116,53 @@ TEST_F(CompletionTyping, StarInsertsEveryColumnAtTheCaretAndEscInsertsNothing)
     EXPECT_EQ(editor->text(), QStringLiteral("select \"Orders\".id,\"Total Amount\" from x"));
 }
 
-TEST_F(CompletionTyping, AnUnquotedNameIsReadInLowerCase)
+TEST_F(CompletionTyping, TheWordBeforeTheDotChoosesTheList)
 {
-    // Orders reads as orders, which is no table here: "." opens the object list instead.
-    type("select Orders.");
-    EXPECT_EQ(aids->activeList(), aids->sacCode->listId);
-    EXPECT_TRUE(aids->sacFieldsTable->items.isEmpty());
-    key(Qt::Key_Escape);
-    editor->clear();
-    type("select CUSTOMER.");
-    ASSERT_EQ(aids->activeList(), aids->sacFieldsTable->listId);
-    EXPECT_EQ(shownNames(aids->sacFieldsTable).mid(1), (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
+    // The object list follows only the schema's own name: after an alias (or a word that names
+    // nothing here) a blank would put one of its names in place of the column typed.
+    enum Shows { Columns, Objects, Nothing };
+    struct Case
+    {
+        const char* typed;
+        Shows shows;
+        QStringList columns;
+    };
+    const Case cases[] = {
+        {"select CUSTOMER.", Columns, {"*", "id", "name"}}, // an unquoted name reads in lower case
+        {"select cmpg.customer.", Columns, {"*", "id", "name"}},
+        {"select Orders.", Nothing, {}}, // orders: no table here
+        {"select o.", Nothing, {}},      // an alias
+        {"select public.", Nothing, {}}, // another schema
+        {"select CMPG.", Objects, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        editor->clear();
+        type(c.typed);
+        switch (c.shows) {
+        case Columns:
+            ASSERT_EQ(aids->activeList(), aids->sacFieldsTable->listId);
+            EXPECT_EQ(shownNames(aids->sacFieldsTable), c.columns);
+            break;
+        case Objects:
+            ASSERT_EQ(aids->activeList(), aids->sacCode->listId);
+            EXPECT_TRUE(shownNames(aids->sacCode).contains(QStringLiteral("customer")));
+            break;
+        case Nothing:
+            EXPECT_EQ(aids->activeList(), 0);
+            break;
+        }
+        key(Qt::Key_Escape);
+    }
+
+    // What is typed after the "." stays as typed: the alias's column, and a column whose name is
+    // the start of one listed before it.
+    for (const char* typed : {"select o.cus ", "select visits.id "}) {
+        SCOPED_TRACE(typed);
+        editor->clear();
+        type(typed);
+        EXPECT_EQ(editor->text(), QString::fromUtf8(typed));
+    }
 }
 
 TEST_F(CompletionTyping, CtrlSpaceListsTheObjectsNarrowedToTheWord)

@@ -1,5 +1,6 @@
 // The workspace window against the test server: how it is built and registered, its page
-// order, the search path, and the close question over a real open transaction.
+// order, the search path, the close question over a real open transaction, and the main
+// window's commands as they reach it (the edit keys on the pane with the focus).
 #include "platform/pg/PgQuote.h"
 #include "shell/uKorvalde.h"
 #include "common/uParametros.h"
@@ -7,6 +8,7 @@
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
 #include "support/Workbench.h"
+#include "workspace/uBrowserPage.h"
 #include "workspace/uNewSchema.h"
 #include "workspace/uSqlTab.h"
 #include "workspace/uSqlTabs.h"
@@ -14,6 +16,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,15 +24,18 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -644,4 +650,92 @@ TEST(Workspace, ViewCommandsReachTheActiveWindow)
     Fkorvalde->miSQLAssistant->trigger();
     EXPECT_FALSE(sql_assistant);
     EXPECT_TRUE(panel->isHidden());
+}
+
+TEST(Workspace, CopyAndSelectAllKeysActOnThePaneWithTheFocus)
+{
+    db().execSuper(QStringLiteral("drop schema if exists focuskeys cascade; create schema focuskeys;"
+                                  "create table focuskeys.alpha (id int, note text);"
+                                  "create table focuskeys.beta (id int); create sequence focuskeys.gamma;"));
+    db().grantUsage(QStringLiteral("focuskeys"));
+    ScriptedPrompts prompts;
+    const bool palette = std::exchange(Browser_Palette, true);
+    const bool assistant = std::exchange(sql_assistant, true);
+    Workbench wb;
+    TFnewSchema* w = wb.openShown(Workbench::userDetails(QStringLiteral("focuskeys")));
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(Fkorvalde);
+    TSqlTab* tab = w->SqlTabs->CurrentTab();
+    QsciScintilla* editor = tab->editor;
+    editor->setText(QStringLiteral("select 1 as a, 2 as b union all select 3, 4"));
+    w->SqlTabs->ExecuteStatement(false);
+    ASSERT_EQ(tab->grid->model()->rowCount(), 2);
+    tab->grid->setCurrentIndex(tab->grid->model()->index(1, 0));
+    // The editor's own selection, which the keys of no other pane may take.
+    editor->setSelection(0, 0, 0, 6);
+
+    TBrowserPage* tables = w->browserPage(bkTable);
+    TBrowserPage* sequences = w->browserPage(bkSequence);
+    const auto listOf = [w](TBrowserPage* page, const char* row) {
+        return [w, page, row]() -> QWidget* {
+            Workbench::showPage(w, page->kind());
+            Workbench::selectRow(page, QString::fromLatin1(row));
+            return page->grid();
+        };
+    };
+    const auto paneOf = [w](TBrowserPage* page, const char* pane) {
+        return [w, page, pane]() -> QWidget* {
+            Workbench::showPage(w, page->kind());
+            return page->assistantHost()->findChild<QWidget*>(QLatin1String(pane));
+        };
+    };
+    const auto sequencePane = [sequences] {
+        return sequences->assistantHost()->findChild<QsciScintilla*>(QStringLiteral("dbSqlAssistantSequence"))->text();
+    };
+    // Ctrl+C, or Ctrl+A then Ctrl+C: what the clipboard then holds.
+    struct Case
+    {
+        const char* pane;
+        std::function<QWidget*()> focus;
+        Qt::Key key;
+        std::function<QString()> copied;
+    };
+    const auto text = [](const char* t) { return [t] { return QString::fromUtf8(t); }; };
+    const Case cases[] = {
+        {"result grid, current cell", [tab]() -> QWidget* { return tab->grid; }, Qt::Key_C, text("3")},
+        {"result grid, every row", [tab]() -> QWidget* { return tab->grid; }, Qt::Key_A, text("1\t2\n3\t4")},
+        {"output of the tab",
+         [tab]() -> QWidget* {
+             tab->AppendOutput(QStringLiteral("3 row(s) updated"));
+             tab->ShowOutputPage();
+             return tab->output;
+         },
+         Qt::Key_A, text("3 row(s) updated")},
+        {"browser list, current row", listOf(tables, "alpha"), Qt::Key_C, text("alpha")},
+        {"browser list, every row", listOf(tables, "alpha"), Qt::Key_A, text("alpha\nbeta")},
+        {"columns of the table", paneOf(tables, "dbSqlAssistantTable"), Qt::Key_C, text("id")},
+        {"browser list of sequences", listOf(sequences, "gamma"), Qt::Key_C, text("gamma")},
+        {"preview of the sequence", paneOf(sequences, "dbSqlAssistantSequence"), Qt::Key_A, sequencePane},
+        {"SQL editor", [editor]() -> QWidget* { return editor; }, Qt::Key_C, text("select")},
+        {"SQL editor, all", [editor]() -> QWidget* { return editor; }, Qt::Key_A,
+         text("select 1 as a, 2 as b union all select 3, 4")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane);
+        QWidget* pane = c.focus();
+        ASSERT_TRUE(pane);
+        pane->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), pane);
+        QGuiApplication::clipboard()->setText(QStringLiteral("-"));
+        if (c.key == Qt::Key_A)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.copied().toStdString());
+        if (pane != editor) {
+            EXPECT_EQ(editor->selectedText().toStdString(), "select");
+        }
+    }
+    EXPECT_EQ(PendingCommand, 0);
+    Browser_Palette = palette;
+    sql_assistant = assistant;
 }
