@@ -528,7 +528,10 @@ void UpdateRecentConnection(const TRecentConnection& record)
 
 void BlankRecentConnection(const QString& hostname, const QString& catalog, const QString& database)
 {
-    const auto norm = [](const QString& s) { return s.trimmed().toLower(); };
+    // Database and schema names are case-sensitive on the server: Sales and sales are two
+    // databases, and removing one must leave the other's login alone. Blanks around a name
+    // are no part of it (the dialog shows the names trimmed).
+    const auto norm = [](const QString& s) { return s.trimmed(); };
     const int count = ReadRecentConnectionCount();
     for (int n = 1; n <= count; ++n) {
         if (!store().keyExists(itemKey(n)))

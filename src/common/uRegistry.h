@@ -57,7 +57,7 @@ QStringList ReadRecentConnection(int n);
 void SaveRecentConnection(const TRecentConnection& record);
 // Updates every item with the record's hostname, catalog and database (all but those three).
 void UpdateRecentConnection(const TRecentConnection& record);
-// Blanks every item whose hostname, catalog and database match (trimmed, case-insensitive):
+// Blanks every item whose hostname, catalog and database match (trimmed, case-sensitive):
 // port "0", auto_connect "false", user, password, alias, encoding and charset empty.
 void BlankRecentConnection(const QString& hostname, const QString& catalog, const QString& database);
 // Sets auto_connect of every item with this hostname, catalog and database (exact).

@@ -54,7 +54,12 @@ void GoToLineOf(QsciScintilla* memo, int line)
         return;
     const int last = qMax(0, memo->lines() - 1);
     const int target = qBound(0, line - 1, last);
-    memo->setCursorPosition(target, 0);
+    // The caret keeps its column (as a column on screen, tabs expanded), or stops at the end of
+    // a line too short for it.
+    const long column = memo->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN,
+                                            memo->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    const long position = memo->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, target, column);
+    memo->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
     memo->ensureLineVisible(target);
     memo->setFocus();
 }

@@ -17,5 +17,6 @@ void SelectAllText(QsciScintilla* memo);
 void ShowGoToLine(QsciScintilla* memo);
 // Selects length characters from the 0-based character offset start (the memo counts bytes).
 void SelectTextRange(QsciScintilla* memo, int start, int length);
-// Moves the caret to the 1-based line (kept within the text) and focuses the memo.
+// Moves the caret to the 1-based line (kept within the text), in the column it stood in as far
+// as that line reaches, and focuses the memo.
 void GoToLineOf(QsciScintilla* memo, int line);

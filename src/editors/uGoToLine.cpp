@@ -48,6 +48,8 @@ TFgoToLine::TFgoToLine(QWidget* parent) : QDialog(parent)
     buttons->addWidget(btnOk);
     layout->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, this, &TFgoToLine::btnOkClick);
+    // Wide enough for the window manager to show the caption whole.
+    setMinimumWidth(260);
     adjustSize();
 }
 

@@ -92,7 +92,10 @@ TFrenameObject::TFrenameObject(const TRenameDialogDef& def) : TFobjectDialog(def
     btnCompile->setObjectName(QStringLiteral("btnCompile"));
     btnClose = new QPushButton(QStringLiteral("C&lose"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    // Enter renames, as Enter confirms the other dialogs; no other button takes it over when
+    // it has the focus.
     btnCompile->setAutoDefault(false);
+    btnCompile->setDefault(true);
     btnClose->setAutoDefault(false);
 
     auto* grid = new QGridLayout;

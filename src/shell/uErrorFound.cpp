@@ -105,7 +105,7 @@ void TFerrorFound::btnSendClick()
     const QString base = GetWebServiceUrl();
     QString failure;
     if (base.isEmpty()) {
-        failure = QStringLiteral("no address of the web service is set");
+        failure = QStringLiteral("no address of the web service is set (KORVALDE_SERVICE_URL)");
     } else {
         btnSend->setEnabled(false);
         QEventLoop wait;

@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +215,18 @@ TFexportData::TFexportData(QWidget* parent) : TFpadrao(parent)
 }
 
 TFexportData::~TFexportData() = default;
+
+void TFexportData::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in the table box confirms the name typed there (its rows are read as it is left):
+    // it must not reach Execute, the dialog's default button, and open the export wizard.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (focusWidget() == cbTable || cbTable->isAncestorOf(focusWidget()))) {
+        event->accept();
+        return;
+    }
+    TFpadrao::keyPressEvent(event);
+}
 
 TFexportData* TFexportData::Open()
 {

@@ -73,6 +73,7 @@ public:
 
 protected:
     void FormClose() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void readTable(const QString& typed);

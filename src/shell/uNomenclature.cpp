@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -103,6 +104,15 @@ bool TFnomenclature::eventFilter(QObject* watched, QEvent* event)
     if (watched == edtPrefixTrigger && event->type() == QEvent::MouseButtonRelease) {
         OpenTriggerPrefixes();
         return true;
+    }
+    // The box shows no prefix of its own to type: the keys that press a button open its
+    // dialog, so that it is reached without a mouse (Enter would otherwise press OK).
+    if (watched == edtPrefixTrigger && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            OpenTriggerPrefixes();
+            return true;
+        }
     }
     return TFpadrao::eventFilter(watched, event);
 }

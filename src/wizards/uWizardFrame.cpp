@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,6 +113,10 @@ TFwizardFrame::TFwizardFrame(Kind kind, QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(615, 272);
+    // In the middle of the screen, whole: left to the window manager, a new window may go
+    // beside or below the windows open already, with its buttons off the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
     imgWizard = new QLabel(this);
     imgWizard->setObjectName(QStringLiteral("imgWizard"));
@@ -289,6 +294,7 @@ bool TFwizardFrame::FrameStep2(QComboBox* cbDatabase)
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         Reconnect(QStringLiteral("postgres"));
+        setClientEncoding(pconexao, cbCharset->currentText());
         btnBack->setEnabled(true);
         const QStringList databases = listDatabases(pconexao);
         // Coming back to this page keeps the database chosen before, when it is still there.

@@ -61,8 +61,9 @@ protected:
 
     // Page 1 in front, Back disabled, Next enabled.
     void FrameStep1();
-    // Page 2 alone; connects to "postgres" with the page-1 login and fills cbDatabase; on any
-    // failure goes back to step 1 and says "Authentication failed!". True when connected.
+    // Page 2 alone; connects to "postgres" with the page-1 login, in the client encoding of
+    // cbCharset, and fills cbDatabase; on any failure (a charset the server refuses too) goes
+    // back to step 1 and says "Authentication failed!". True when connected.
     bool FrameStep2(QComboBox* cbDatabase);
     // (Re)opens pconexao on database with the page-1 login; throws PgError. A port that is not
     // a number fails like a refused login.

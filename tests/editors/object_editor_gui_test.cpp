@@ -282,6 +282,7 @@ TEST_F(ObjectEditor, GoToLineMovesTheCaretOfTheActivePagesMemo)
     ASSERT_TRUE(w);
     w->smDescription->setText(QStringLiteral("one\ntwo\nthree\nfour"));
     w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsDescription")));
+    w->smDescription->setCursorPosition(3, 4);
     w->GotoLine1Click();
     ASSERT_TRUE(FgoToLine);
     FgoToLine->edtLine->setText(QStringLiteral("3"));
@@ -289,6 +290,7 @@ TEST_F(ObjectEditor, GoToLineMovesTheCaretOfTheActivePagesMemo)
     int line = -1, index = -1;
     w->smDescription->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 2);
+    EXPECT_EQ(index, 4) << "the caret keeps its column";
     EXPECT_EQ(PendingCommand, 0);
 
     // A command the main window leaves while an editor is active is dropped; 8 moves the caret.
@@ -300,6 +302,7 @@ TEST_F(ObjectEditor, GoToLineMovesTheCaretOfTheActivePagesMemo)
     w->FormActivate();
     w->smDescription->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 0);
+    EXPECT_EQ(index, 3) << "at the end of a line too short for the column";
     EXPECT_EQ(PendingCommand, 0);
 }
 

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -198,10 +199,14 @@ TEST_F(RenameDuplicateGui, ARenameRefusesAnEmptyOrUnchangedNameThenCommitsAndClo
     d->btnCompile->click();
     EXPECT_EQ(m_prompts.pending(), 0);
 
-    // Letter case alone is a new name.
+    // Letter case alone is a new name. Enter in the name renames, as Compile does.
     d->edtRenameTo->setText(QStringLiteral("T"));
+    d->activateWindow();
+    QApplication::setActiveWindow(d);
+    d->edtRenameTo->setFocus();
+    ASSERT_TRUE(waitUntil([d] { return QApplication::focusWidget() == d->edtRenameTo; }));
     commitNextDialog();
-    d->btnCompile->click();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(closed(QStringLiteral("TFrenameTable")));
     EXPECT_TRUE(listed(bkTable).contains(QStringLiteral("T")));
     EXPECT_FALSE(listed(bkTable).contains(QStringLiteral("t")));

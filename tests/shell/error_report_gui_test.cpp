@@ -161,6 +161,18 @@ TEST(ErrorReport, SendPostsTheLinesOnceAndAFailureIsSaidOnce)
         EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
         EXPECT_EQ(prompts.shown().size(), 1);
     }
+    {
+        // No address: the warning names where the address comes from.
+        qunsetenv("KORVALDE_SERVICE_URL");
+        ScriptedPrompts prompts;
+        prompts.expect(ScriptedPrompts::Warning, QStringLiteral("(KORVALDE_SERVICE_URL)"));
+        auto* dialog = new TFerrorFound;
+        dialog->Init(hostileFacts());
+        QPointer<TFerrorFound> guard(dialog);
+        dialog->show();
+        dialog->btnSend->click();
+        EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    }
 }
 
 struct VersionCase

@@ -9,8 +9,14 @@
 #include "shell/uExportData.h"
 #include "support/PgTestDatabase.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
+#include "platform/ui/PgResultModel.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -564,6 +570,37 @@ TEST_F(HostileTable, AnExportTheServerCutsShortWarnsAndLeavesNoFile)
     ASSERT_FALSE(prompts.shown().isEmpty());
     EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("The incomplete file %1 was deleted.").arg(file)))
         << prompts.shown().last().toStdString();
+    delete window;
+}
+
+// Enter in the table box is the user saying "this table": its rows show, and the export
+// wizard (behind Execute, the dialog's default button) stays shut.
+TEST_F(HostileTable, EnterInTheTableBoxShowsTheRowsAndOpensNoWizard)
+{
+    PgConnection c = db().connectUser();
+    ScriptedPrompts prompts;
+    auto* window = new TFexportData;
+    window->Init(c, kTable.schema);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    window->cbTable->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && window->cbTable->isAncestorOf(QApplication::focusWidget()); }));
+    int modals = 0;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++modals;
+            modal->close();
+        }
+    });
+    closer.start();
+    QTest::keyClicks(QApplication::focusWidget(), kTable.table);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return window->zData->rowCount() == 4; }));
+    EXPECT_EQ(modals, 0) << "no export wizard";
+    EXPECT_TRUE(window->isVisible());
     delete window;
 }
 

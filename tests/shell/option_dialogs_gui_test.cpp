@@ -22,6 +22,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
@@ -180,8 +182,20 @@ TEST(OptionDialogs, TriggerPrefixesAreWrittenOnlyWithTheNamePrefixes)
     TFnomenclature* d = TFnomenclature::Open();
     EXPECT_EQ(d->prefixEdit(QStringLiteral("edtPrefixTable"))->text(), QStringLiteral("tb_"));
     EXPECT_EQ(d->edtPrefixTrigger->text(), QStringLiteral("<various values>"));
-    d->OpenTriggerPrefixes();
-    ASSERT_TRUE(FnomenclatureTrigger);
+    // The trigger box opens its dialog from the keyboard too; Enter there is not OK.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(int(key));
+        if (FnomenclatureTrigger)
+            FnomenclatureTrigger->close();
+        ASSERT_TRUE(waitUntil([] { return !FnomenclatureTrigger; }));
+        d->activateWindow();
+        QApplication::setActiveWindow(d);
+        d->edtPrefixTrigger->setFocus();
+        ASSERT_TRUE(waitUntil([d] { return QApplication::focusWidget() == d->edtPrefixTrigger; }));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(FnomenclatureTrigger);
+        ASSERT_TRUE(Fnomenclature) << "the prefixes were not confirmed";
+    }
     EXPECT_EQ(FnomenclatureTrigger->prefixEdit(QStringLiteral("edtAfterIns"))->text(), QStringLiteral("tai_"));
     FnomenclatureTrigger->prefixEdit(QStringLiteral("edtBeforeDel"))->setText(QStringLiteral("tbd_"));
     FnomenclatureTrigger->btnOk->click();

@@ -136,12 +136,15 @@ TEST_F(RecentConnections, UpdateChangesEveryMatchButNotWhatIdentifiesIt)
     EXPECT_EQ(rawCount(), QStringLiteral("3"));
 }
 
-TEST_F(RecentConnections, RemovalBlanksEveryMatchIgnoringCaseAndBlanks)
+TEST_F(RecentConnections, RemovalBlanksEveryExactMatchIgnoringOnlyBlanks)
 {
-    storeRecords({rec("myhost", "public", "sales", 5432, "ann", "pw", "Sales", true), rec("other", "public", "sales"),
-                  rec(" myhost ", "public ", "SALES")});
-    BlankRecentConnection(QStringLiteral("MyHost"), QStringLiteral("Public"), QStringLiteral("Sales"));
-    for (int n : {1, 3}) {
+    // Names differing in case name other databases and schemas, each with its own login.
+    storeRecords({rec("myhost", "public", "Sales", 5432, "ann", "pw1", "Sales", true),
+                  rec("myhost", "public", "sales", 5432, "bob", "pw2"), rec("other", "public", "Sales"),
+                  rec(" myhost ", "public ", "Sales "), rec("myhost", "Public", "Sales", 5432, "eve", "pw5"),
+                  rec("MyHost", "public", "Sales", 5432, "fay", "pw6")});
+    BlankRecentConnection(QStringLiteral("myhost"), QStringLiteral("public"), QStringLiteral("Sales"));
+    for (int n : {1, 4}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(raw(n, "port"), QStringLiteral("0"));
         EXPECT_EQ(raw(n, "auto_connect"), QStringLiteral("false"));
@@ -149,11 +152,16 @@ TEST_F(RecentConnections, RemovalBlanksEveryMatchIgnoringCaseAndBlanks)
             EXPECT_EQ(raw(n, name), QString()) << name;
         EXPECT_FALSE(raw(n, "database").isEmpty()) << "the item keeps its key and what identifies it";
     }
-    EXPECT_EQ(raw(2, "password"), QStringLiteral("pw"));
-    EXPECT_EQ(rawCount(), QStringLiteral("3"));
+    EXPECT_EQ(raw(2, "password"), QStringLiteral("pw2"));
+    EXPECT_EQ(raw(2, "username"), QStringLiteral("bob"));
+    EXPECT_EQ(raw(3, "password"), QStringLiteral("pw"));
+    EXPECT_EQ(raw(5, "password"), QStringLiteral("pw5"));
+    EXPECT_EQ(raw(6, "password"), QStringLiteral("pw6"));
+    EXPECT_EQ(rawCount(), QStringLiteral("6"));
 
     TdmConexao dm;
-    EXPECT_EQ(listed(dm), QStringList{QStringLiteral("other/public@sales")});
+    EXPECT_EQ(listed(dm), (QStringList{QStringLiteral("myhost/public@sales"), QStringLiteral("other/public@Sales"),
+                                       QStringLiteral("myhost/Public@Sales"), QStringLiteral("MyHost/public@Sales")}));
 }
 
 TEST_F(RecentConnections, AutoConnectIsWrittenToExactMatchesOnly)

@@ -57,7 +57,11 @@ ScriptedPrompts::Expectation ScriptedPrompts::take(Kind kind, const QString& tex
 
 void ScriptedPrompts::warning(const QString& text, QWidget*) { take(Warning, text); }
 void ScriptedPrompts::information(const QString& text, QWidget*) { take(Information, text); }
-Prompts::Answer ScriptedPrompts::question(const QString& text, QWidget*, Answer) { return take(Question, text).answer; }
+Prompts::Answer ScriptedPrompts::question(const QString& text, QWidget*, Answer preselected)
+{
+    m_lastPreselected = preselected;
+    return take(Question, text).answer;
+}
 Prompts::Answer ScriptedPrompts::questionCancel(const QString& text, QWidget*)
 {
     return take(QuestionCancel, text).answer;

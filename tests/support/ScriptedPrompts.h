@@ -32,6 +32,8 @@ public:
     int pending() const { return m_queue.size(); }
     // The filter of the last file dialog, in Qt's form.
     QString lastFileFilter() const { return m_lastFilter; }
+    // The answer the last Yes/No question preselected (the one Enter gives).
+    Answer lastPreselected() const { return m_lastPreselected; }
     void clearShown() { m_shown.clear(); }
 
     void warning(const QString& text, QWidget* parent) override;
@@ -48,4 +50,5 @@ private:
     QList<Expectation> m_queue;
     QStringList m_shown;
     QString m_lastFilter;
+    Answer m_lastPreselected = Yes;
 };

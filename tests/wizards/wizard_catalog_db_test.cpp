@@ -3,8 +3,13 @@
 
 #include "platform/pg/PgQuote.h"
 #include "support/PgTestDatabase.h"
+#include "support/ScriptedPrompts.h"
+#include "wizards/backup/uBackupWizard.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +50,72 @@ TEST(WizardCatalog, ListsOnlyDatabasesTheUserCanEnter)
     EXPECT_FALSE(asUser.contains(QStringLiteral("template0")));
 
     super.exec(QStringLiteral("drop database %1").arg(quoteIdent(closed)), {}, PgConnection::Mode::OutsideTransaction);
+}
+
+// The login page's charset is the client encoding the databases are listed in: the server
+// converts the names into it (or refuses to), and they are read back from it.
+TEST(WizardCatalog, ListsDatabasesInTheLoginCharset)
+{
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString cafe = QStringLiteral("kv_caf\u00e9_") + pid;
+    const QString japan = QStringLiteral("kv_\u65e5\u672c_") + pid;
+    struct Case
+    {
+        const char* charset;
+        QString database; // the one of the two that exists
+        bool listed;      // false: the listing is refused
+    };
+    const QList<Case> cases = {
+        {"UTF8", cafe, true},     {"", cafe, true},        {" latin1 ", cafe, true}, {"WIN1252", cafe, true},
+        {"LATIN2", cafe, true},   {"no such", cafe, false}, {"SJIS", japan, true},   {"EUC_JP", japan, true},
+        {"LATIN1", japan, false},
+    };
+    PgConnection super = connectTo(QStringLiteral("postgres"));
+    QString existing;
+    const auto drop = [&] {
+        if (!existing.isEmpty())
+            super.exec(QStringLiteral("drop database %1").arg(quoteIdent(existing)), {},
+                       PgConnection::Mode::OutsideTransaction);
+        existing.clear();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        if (existing != c.database) {
+            drop();
+            super.exec(QStringLiteral("create database %1").arg(quoteIdent(c.database)), {},
+                       PgConnection::Mode::OutsideTransaction);
+            existing = c.database;
+        }
+        PgConnection session = connectTo(QStringLiteral("postgres"));
+        try {
+            setClientEncoding(session, QString::fromLatin1(c.charset));
+            EXPECT_TRUE(listDatabases(session).contains(c.database));
+            EXPECT_TRUE(c.listed) << "the listing should have been refused";
+        } catch (const PgError& e) {
+            EXPECT_FALSE(c.listed) << e.text().toStdString();
+        }
+    }
+
+    // The wizard lists in the charset of its login page, and a charset the server refuses
+    // fails like a refused login.
+    ScriptedPrompts prompts;
+    const PgConnectionParams p = PgTestDatabase::instance().superParams();
+    for (const char* charset : {"EUC_JP", "no such"}) {
+        SCOPED_TRACE(charset);
+        TFbackupWizard w;
+        w.edtHost->setText(p.host);
+        w.edtPort->setText(QString::number(p.port));
+        w.edtUsername->setText(p.user);
+        w.edtPassword->setText(p.password);
+        w.cbCharset->setCurrentText(QString::fromLatin1(charset));
+        const bool refused = QLatin1String(charset) == QLatin1String("no such");
+        if (refused)
+            prompts.expect(ScriptedPrompts::Warning, QStringLiteral("Authentication failed!"));
+        w.btnNext->click();
+        EXPECT_EQ(w.Step, refused ? 1 : 2);
+        EXPECT_EQ(w.cbDatabase->findText(japan) >= 0, !refused);
+    }
+    drop();
 }
 
 TEST(WizardCatalog, ListsSchemasWithoutSystemAndTemporaryOnes)
