@@ -425,6 +425,15 @@ TEST_P(CheckOutDb, AFailedCopyOrRestoreLeavesRowsHistoryAndObjectsAsTheyWere)
                               .arg(quoteLiteral(quoteIdent(S) + QStringLiteral(".f(integer)"))))
                   .value(0, 0),
               QStringLiteral("text"));
+    // Inside a transaction the connection holds already, the failure takes back its own work alone.
+    c().exec(QStringLiteral("begin; create temporary table pending_work (a int); insert into pending_work values (1)"),
+             {}, PgConnection::Mode::Raw);
+    EXPECT_THROW(run(TCheckOperation::UndoCheckOut, S, {f}), PgError);
+    EXPECT_TRUE(c().inTransaction());
+    EXPECT_FALSE(c().transactionFailed());
+    EXPECT_EQ(c().query(QStringLiteral("select count(*) from pending_work")).value(0, 0), QStringLiteral("1"));
+    c().rollback();
+    EXPECT_EQ(controlRows(S), rows);
 
     // A copy the backup schema refuses: the check-in leaves the object checked out.
     if (super()) {
