@@ -280,27 +280,37 @@ void restoreKept(PgConnection& c, const QString& schema, const TReplaced& t, con
     for (const QString& rule : kept.rules)
         run(c, rule);
     const QString self = c.query(QStringLiteral("select current_user")).value(0, 0);
+    QString owner = self;
     if (!kept.owner.isEmpty() && kept.owner != self) {
         try {
             underSavepoint(c, [&] {
                 run(c, QStringLiteral("alter ") + ownerWord(t) + t.reference + QStringLiteral(" owner to ")
                            + quoteIdent(kept.owner));
             });
+            owner = kept.owner;
         } catch (const PgError& e) {
             // Not a member of the owning role: the object stays this login's, as any it creates.
             if (e.sqlState != QLatin1String("42501"))
                 throw;
         }
     }
-    if (kept.defaultAcl)
-        return;
     // The defaults of the new object go first, so that it ends with exactly the grants it had.
-    run(c, QStringLiteral("revoke all on ") + grantWord(t) + t.reference + QStringLiteral(" from public"));
+    if (!kept.defaultAcl)
+        run(c, QStringLiteral("revoke all on ") + grantWord(t) + t.reference + QStringLiteral(" from public"));
+    // A column the checked-in view does not have takes its grants with it.
+    QStringList columns;
+    if (!t.routine)
+        columns = c.query(QStringLiteral("select attname from pg_attribute where attrelid = cast(:oid as oid) "
+                                         "and attnum > 0 and not attisdropped"),
+                          {{QStringLiteral("oid"), c.query(QStringLiteral("select cast(cast(:r as regclass) as oid)"),
+                                                           {{QStringLiteral("r"), t.reference}})
+                                                       .value(0, 0)}})
+                      .column();
     for (const TKeptParts::Grant& g : kept.grants) {
-        if (g.grantee == kept.owner && g.column.isEmpty())
+        if ((g.grantee == owner && g.column.isEmpty()) || (!g.column.isEmpty() && !columns.contains(g.column)))
             continue;
-        const QString columns = g.column.isEmpty() ? QString() : QStringLiteral(" (") + quoteIdent(g.column) + QLatin1Char(')');
-        run(c, QStringLiteral("grant ") + g.privilege + columns + QStringLiteral(" on ") + grantWord(t) + t.reference
+        const QString on = g.column.isEmpty() ? QString() : QStringLiteral(" (") + quoteIdent(g.column) + QLatin1Char(')');
+        run(c, QStringLiteral("grant ") + g.privilege + on + QStringLiteral(" on ") + grantWord(t) + t.reference
                    + QStringLiteral(" to ") + (g.grantee.isEmpty() ? QStringLiteral("public") : quoteIdent(g.grantee))
                    + (g.grantable ? QStringLiteral(" with grant option") : QString()));
     }

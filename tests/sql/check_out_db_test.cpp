@@ -335,8 +335,11 @@ TEST_P(CheckOutDb, UndoMakesAnObjectTheServerWillNotReplaceAgainFromItsCopy)
     const QString fText = QStringLiteral("drop function @S.f(integer); create function @S.f(%1) returns %2 "
                                          "language sql as 'select %3'; ");
     const QList<Case> cases = {
+        // The new column's grant goes with the column.
         {"view gains a column", "view", "v_orders",
-         "create or replace view @S.v_orders as select id, code, amount from @S.orders", {}, nullptr},
+         "create or replace view @S.v_orders as select id, code, amount from @S.orders; "
+         "grant update (amount) on @S.v_orders to pg_monitor",
+         {}, nullptr},
         {"view loses a column", "view", "v_orders",
          "drop view @S.v_orders; create view @S.v_orders as select code from @S.orders; " + viewRights + "; "
              + viewTrigger,
