@@ -345,6 +345,70 @@ void dropOrRefuse(PgConnection& c, TCheckOperation operation, const TReplaced& t
     }
 }
 
+// A copy in B of another view of S that uses the object: the copies select from the objects of
+// S, so they hold the object's drop up as much as the views they copy do.
+struct TCopyAside
+{
+    QString name;
+    QString text;
+    TReplaced view;
+    TKeptParts kept;
+};
+
+// Takes the enrolled view copies of B that use the object of S out of the way of its drop.
+QList<TCopyAside> setCopiesAside(PgConnection& c, const QString& schema, const TReplaced& t)
+{
+    const QString backup = CodeControlBackupSchema(schema);
+    const PgResult r = c.query(
+        QStringLiteral("select distinct v.oid, v.relname from pg_depend d "
+                       "join pg_rewrite w on w.oid = d.objid join pg_class v on v.oid = w.ev_class "
+                       "join pg_namespace n on n.oid = v.relnamespace "
+                       "where d.classid = 'pg_rewrite'::regclass and d.refclassid = cast(:cls as regclass) "
+                       "and d.refobjid = cast(:oid as oid) and d.deptype = 'n' and n.nspname = :b and v.relkind = 'v' "
+                       "and exists (select 1 from %1.xx_source_control x where x.schema_backup = :b "
+                       "and x.object_type = 'view' and x.object_name = v.relname) order by 2")
+            .arg(quoteIdent(schema)),
+        {{QStringLiteral("cls"), t.routine ? QStringLiteral("pg_proc") : QStringLiteral("pg_class")},
+         {QStringLiteral("oid"), t.oid},
+         {QStringLiteral("b"), backup}});
+    TDdlOptions same;
+    same.delimiter = QStringLiteral(";");
+    QList<TCopyAside> copies;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        TCopyAside copy;
+        copy.name = r.value(i, QStringLiteral("relname"));
+        const QString reference = quoteQualified(backup, copy.name);
+        copy.view = {false, reference, r.value(i, QStringLiteral("oid")), QStringLiteral("view ") + reference};
+        copy.text = LoadViewDdl(c, TDdlContext(backup, same), copy.name);
+        copy.kept = readKept(c, backup, copy.name, copy.view);
+        copies << copy;
+    }
+    for (const TCopyAside& copy : copies)
+        run(c, QStringLiteral("drop view ") + copy.view.reference);
+    return copies;
+}
+
+// Makes the copies set aside again over the object made anew; one that no longer fits it (it
+// uses a column the object lost) holds the operation up as the view it copies would.
+void bringCopiesBack(PgConnection& c, TCheckOperation operation, const QString& schema, const QString& name,
+                     const TReplaced& t, const QList<TCopyAside>& copies)
+{
+    const QString backup = CodeControlBackupSchema(schema);
+    QStringList failed;
+    for (const TCopyAside& copy : copies) {
+        try {
+            underSavepoint(c, [&] {
+                run(c, copy.text);
+                restoreKept(c, backup, copy.view, copy.kept);
+            });
+        } catch (const PgError&) {
+            failed << copy.view.label;
+        }
+    }
+    if (!failed.isEmpty())
+        throw PgError(DependentsBlockMessage(operation, name, t.label, failed), QStringLiteral("2BP01"));
+}
+
 // Replaces the object by the text in place, so that what uses it keeps working; when the server
 // refuses because its shape changed, drops it (never with cascade) and creates it from the text
 // with what the drop took. One step of the operation's transaction either way.
@@ -359,9 +423,12 @@ void replaceOrRecreate(PgConnection& c, TCheckOperation operation, const QString
             throw;
     }
     const TKeptParts kept = readKept(c, schema, name, t);
+    const QList<TCopyAside> copies =
+        operation == TCheckOperation::UndoCheckOut ? setCopiesAside(c, schema, t) : QList<TCopyAside>();
     dropOrRefuse(c, operation, t, name);
     create();
     restoreKept(c, schema, t, kept);
+    bringCopiesBack(c, operation, schema, name, t, copies);
 }
 
 // Copies the overloads of `from` into `to`: an overload `to` has and `from` lacks is dropped

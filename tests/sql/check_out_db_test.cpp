@@ -313,7 +313,9 @@ TEST_P(CheckOutDb, UndoMakesAnObjectTheServerWillNotReplaceAgainFromItsCopy)
     const QString fRights = QStringLiteral("alter function @S.f(integer) owner to @U; "
                                            "revoke all on function @S.f(integer) from public; "
                                            "grant execute on function @S.f(integer) to pg_monitor with grant option");
-    const auto text = [&](const QString& t) { return sql(t, S).replace(QStringLiteral("@U"), quoteIdent(user())); };
+    const auto text = [&](const QString& t) {
+        return sql(t, S).replace(QStringLiteral("@U"), quoteIdent(user())).replace(QStringLiteral("@B"), quoteIdent(B));
+    };
     PgConnection work = owner();
     work.exec(text(viewRights + QStringLiteral("; ") + fRights), {}, PgConnection::Mode::Raw);
     for (const TCheckItem& item : QList<TCheckItem>{{"view", "v_orders"}, {"function", "f"}}) {
@@ -330,7 +332,11 @@ TEST_P(CheckOutDb, UndoMakesAnObjectTheServerWillNotReplaceAgainFromItsCopy)
         const char* name;
         QString change;  // by another session while checked out
         QString blocker; // makes something depend on the changed object, so that it cannot be dropped
-        const char* dependent;
+        const char* dependent; // how the refusal names it
+        QString unblock;
+        // A view the change makes, which a synchronisation copies to B and is then dropped from S:
+        // its copy still selects from the object.
+        const char* copied = nullptr;
     };
     const QString fText = QStringLiteral("drop function @S.f(integer); create function @S.f(%1) returns %2 "
                                          "language sql as 'select %3'; ");
@@ -339,20 +345,29 @@ TEST_P(CheckOutDb, UndoMakesAnObjectTheServerWillNotReplaceAgainFromItsCopy)
         {"view gains a column", "view", "v_orders",
          "create or replace view @S.v_orders as select id, code, amount from @S.orders; "
          "grant update (amount) on @S.v_orders to pg_monitor",
-         {}, nullptr},
+         {}, nullptr, {}},
         {"view loses a column", "view", "v_orders",
          "drop view @S.v_orders; create view @S.v_orders as select code from @S.orders; " + viewRights + "; "
              + viewTrigger,
-         {}, nullptr},
+         {}, nullptr, {}},
         {"routine changes its result type", "function", "f", fText.arg("a integer", "text", "''t''") + fRights, {},
-         nullptr},
+         nullptr, {}},
         {"routine changes an argument name", "function", "f", fText.arg("b integer", "integer", "b") + fRights, {},
-         nullptr},
+         nullptr, {}},
         {"a view that uses the routine blocks its drop", "function", "f",
-         fText.arg("a integer", "text", "''t''") + fRights, "create view @S.uses_f as select @S.f(1) as x", "uses_f"},
+         fText.arg("a integer", "text", "''t''") + fRights, "create view @S.uses_f as select @S.f(1) as x",
+         "uses_f depends on it.", "drop view @S.uses_f"},
         {"a view on the view blocks its drop", "view", "v_orders",
          "create or replace view @S.v_orders as select id, code, amount from @S.orders",
-         "create view @S.uses_v as select amount from @S.v_orders", "uses_v"},
+         "create view @S.uses_v as select amount from @S.v_orders", "uses_v depends on it.", "drop view @S.uses_v"},
+        {"the copy of a view that used the view is made again", "view", "v_orders",
+         "create or replace view @S.v_orders as select id, code, amount from @S.orders; "
+         "create view @S.uses_code as select code from @S.v_orders",
+         {}, nullptr, {}, "uses_code"},
+        {"the copy of a view that used a lost column blocks the drop", "view", "v_orders",
+         "create or replace view @S.v_orders as select id, code, amount from @S.orders",
+         "create view @S.uses_amount as select amount from @S.v_orders", "\"uses_amount\" depends on it.",
+         "drop view @B.uses_amount", "uses_amount"},
     };
     TDdlOptions moved;
     moved.schemaName = B;
@@ -363,8 +378,14 @@ TEST_P(CheckOutDb, UndoMakesAnObjectTheServerWillNotReplaceAgainFromItsCopy)
         const TDdlObject object{item.type, item.name, {}, {}};
         ASSERT_EQ(run(TCheckOperation::CheckOut, S, {item}).done.size(), 1);
         work.exec(text(k.change), {}, PgConnection::Mode::Raw);
-        if (k.dependent) {
+        if (k.dependent)
             work.exec(text(k.blocker), {}, PgConnection::Mode::Raw);
+        if (k.copied) {
+            SyncCodeControl(c(), S, ccViews);
+            ASSERT_FALSE(LoadViewDdl(c(), TDdlContext(B), QString::fromLatin1(k.copied)).isEmpty());
+            work.exec(text(QStringLiteral("drop view @S.") + QString::fromLatin1(k.copied)), {}, PgConnection::Mode::Raw);
+        }
+        if (k.dependent) {
             const QString changed = LoadObjectDdl(c(), TDdlContext(S), object);
             const QStringList rows = controlRows(S);
             const QStringList hist = historyRows(S);
@@ -374,7 +395,7 @@ TEST_P(CheckOutDb, UndoMakesAnObjectTheServerWillNotReplaceAgainFromItsCopy)
             } catch (const PgError& e) {
                 EXPECT_EQ(e.sqlState, QStringLiteral("2BP01"));
                 for (const QString& words :
-                     {QStringLiteral("Nothing was undone: "), QStringLiteral("%1 depends on it.").arg(k.dependent),
+                     {QStringLiteral("Nothing was undone: "), QString::fromUtf8(k.dependent),
                       QStringLiteral("The object %1 is still checked out.").arg(item.name)})
                     EXPECT_TRUE(e.text().contains(words)) << e.text().toStdString();
             }
@@ -383,8 +404,7 @@ TEST_P(CheckOutDb, UndoMakesAnObjectTheServerWillNotReplaceAgainFromItsCopy)
             EXPECT_EQ(historyRows(S), hist);
             EXPECT_EQ(LoadObjectDdl(c(), TDdlContext(S), object), changed);
             // Without what depended on it the undo goes through.
-            work.exec(sql(QStringLiteral("drop view @S.") + QString::fromLatin1(k.dependent), S), {},
-                      PgConnection::Mode::Raw);
+            work.exec(text(k.unblock), {}, PgConnection::Mode::Raw);
         }
         ASSERT_EQ(run(TCheckOperation::UndoCheckOut, S, {item}).done.size(), 1);
         EXPECT_EQ(rowOf(S, item), QStringLiteral("U: "));
@@ -398,6 +418,9 @@ TEST_P(CheckOutDb, UndoMakesAnObjectTheServerWillNotReplaceAgainFromItsCopy)
         if (dumps) {
             const QString afterUndo = DdlFixture::dumpSchema(db().name(), S);
             EXPECT_TRUE(afterUndo == atCheckIn) << DdlFixture::firstDifference(atCheckIn, afterUndo);
+        }
+        if (k.copied && !k.dependent) {
+            EXPECT_FALSE(LoadViewDdl(c(), TDdlContext(B), QString::fromLatin1(k.copied)).isEmpty());
         }
     }
     EXPECT_EQ(historyRows(S).size(), checkIns);
