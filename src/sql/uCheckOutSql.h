@@ -127,7 +127,9 @@ TCheckOutcome RunCheckOperation(PgConnection& connection, const TCheckRequest& r
 // Check-in: the object's every overload, same-named trigger or view text of S becomes its copy
 // in B; overloads gone from S go from B.
 void CopyToBackup(PgConnection& connection, const QString& schema, const TCheckItem& item);
-// Undo: S gets back exactly what B holds of the name.
+// Undo: S gets back exactly what B holds of the name. The copies in B of other views, which
+// select from the objects of S, are made again over an object made anew; one that no longer fits
+// it stops the undo as a dependent does.
 void RestoreFromBackup(PgConnection& connection, const QString& schema, const TCheckItem& item);
 
 // Why a check-in or undo did nothing: object (as "view ..." or "function ...") could only be
