@@ -118,10 +118,21 @@ struct TCheckOutcome
 // back and comes out as PgError.
 TCheckOutcome RunCheckOperation(PgConnection& connection, const TCheckRequest& request);
 
-// The copies by themselves (inside the caller's transaction).
+// The copies by themselves (inside the caller's transaction). Each object is replaced in place
+// where the server allows it, so that what uses it keeps working; where the server refuses
+// (a routine whose result, argument names or kind changed, a view whose columns changed) it is
+// dropped, never with cascade, and created from the text with the owner, grants, and a view's
+// triggers and rules it had. When something depends on it so that it cannot be dropped, the
+// operation fails with DependentsBlockMessage and the caller's transaction undoes it all.
 // Check-in: the object's every overload, same-named trigger or view text of S becomes its copy
 // in B; overloads gone from S go from B.
 void CopyToBackup(PgConnection& connection, const QString& schema, const TCheckItem& item);
-// Undo: S gets back exactly what B holds of the name, or the server refuses and the caller's
-// transaction fails (a changed return type, a view whose columns changed, dependent objects).
+// Undo: S gets back exactly what B holds of the name. The copies in B of other views, which
+// select from the objects of S, are made again over an object made anew; one that no longer fits
+// it stops the undo as a dependent does.
 void RestoreFromBackup(PgConnection& connection, const QString& schema, const TCheckItem& item);
+
+// Why a check-in or undo did nothing: object (as "view ..." or "function ...") could only be
+// replaced by a drop, which the dependents (as the server names them) stop.
+QString DependentsBlockMessage(TCheckOperation operation, const QString& objectName, const QString& object,
+                               const QStringList& dependents);

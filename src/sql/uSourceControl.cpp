@@ -519,8 +519,9 @@ QStringList syncKinds(PgConnection& c, const QString& schema, int kinds, const T
 TCodeControlTransaction::TCodeControlTransaction(PgConnection& connection)
     : m_c(connection), m_own(!connection.inTransaction())
 {
-    if (m_own)
-        run(m_c, QStringLiteral("begin"));
+    // Inside the caller's transaction a savepoint stands for it: a failure here takes back this
+    // work alone.
+    run(m_c, m_own ? QStringLiteral("begin") : QStringLiteral("savepoint code_control_work"));
     // Copies are made, and bodies checked in, before what they name may exist in the backup
     // schema: a body is kept as it was written.
     run(m_c, QStringLiteral("set local check_function_bodies = off"));
@@ -528,12 +529,17 @@ TCodeControlTransaction::TCodeControlTransaction(PgConnection& connection)
 
 TCodeControlTransaction::~TCodeControlTransaction()
 {
-    if (m_own && m_c.inTransaction()) {
-        try {
+    if (m_done || !m_c.inTransaction())
+        return;
+    try {
+        if (m_own) {
             m_c.rollback();
-        } catch (const PgError&) {
-            // The connection is gone: the server ended the transaction with it.
+        } else {
+            run(m_c, QStringLiteral("rollback to savepoint code_control_work"));
+            run(m_c, QStringLiteral("release savepoint code_control_work"));
         }
+    } catch (const PgError&) {
+        // The connection is gone: the server ended the transaction with it.
     }
 }
 
@@ -541,6 +547,9 @@ void TCodeControlTransaction::commit()
 {
     if (m_own)
         m_c.commit();
+    else
+        run(m_c, QStringLiteral("release savepoint code_control_work"));
+    m_done = true;
 }
 
 QString CodeControlBackupSchema(const QString& schema)

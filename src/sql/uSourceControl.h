@@ -49,7 +49,8 @@ struct TCodeControlStatus
 };
 
 // A transaction of a code-control connection, rolled back unless committed; inside one the
-// caller opened already it leaves the ending to the caller. Function bodies are not checked in
+// caller opened already it is a savepoint of it, released by commit and rolled back to
+// otherwise, so the caller's transaction stays as it was. Function bodies are not checked in
 // it (check_function_bodies off).
 class TCodeControlTransaction
 {
@@ -63,6 +64,7 @@ public:
 private:
     PgConnection& m_c;
     bool m_own;
+    bool m_done = false;
 };
 
 // Reads the storage of the schema from the catalog alone (locks no table), on any connection.

@@ -253,12 +253,21 @@ QString AssistantFunctionText(const QString& schema, const QString& name, const 
         out.append(QStringLiteral("returns ") + function.text("result_type") + QLatin1Char(' ') + as);
     else if (!as.isEmpty())
         out.append(as);
-    if (sqlBody.isEmpty()) {
+    // The body of a C or internal routine is a link symbol the server looks up as written: the
+    // lines around a dollar quote would become part of it, and a C symbol needs its library.
+    const QString language = function.text("language");
+    if (sqlBody.isEmpty() && language == QLatin1String("c")) {
+        out.append(quoteLiteral(function.text("binary_file")) + QStringLiteral(", ") + quoteLiteral(function.text("body")));
+    } else if (sqlBody.isEmpty() && language == QLatin1String("internal")) {
+        out.append(quoteLiteral(function.text("body")));
+    } else if (sqlBody.isEmpty()) {
         out.append(QStringLiteral("$body$"));
         out += function.text("body").split(QLatin1Char('\n'));
         out.append(QStringLiteral("$body$"));
     }
-    out.append(QStringLiteral("language ") + quoteLiteral(function.text("language")));
+    out.append(QStringLiteral("language ") + quoteLiteral(language));
+    if (function.text("prokind") == QLatin1String("w"))
+        out.append(QStringLiteral("window"));
     if (!procedure)
         out += {function.text("replace_multiple_call"),
                 function.flag("return_null_input") ? QStringLiteral("returns null on null input")

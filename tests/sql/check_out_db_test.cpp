@@ -294,6 +294,138 @@ TEST_P(CheckOutDb, TwoUsersClaimingOneObjectOneWins)
     EXPECT_EQ(historyRows(S), QStringList({"view:v_orders:C:ann:why:false"}));
 }
 
+TEST_P(CheckOutDb, UndoMakesAnObjectTheServerWillNotReplaceAgainFromItsCopy)
+{
+    const QString S = controlled("shape");
+    const QString B = CodeControlBackupSchema(S);
+    std::string noDump;
+    const bool dumps = !db().pgDumpProgram(&noDump).isEmpty();
+    if (!dumps)
+        std::cout << "[ COMPARED ] the copies only; not pg_dump: " << noDump << std::endl;
+    // What a drop takes and the object's text does not hold: its owner (another login's, when
+    // the superuser works), its grants, and a view's trigger. A change that drops the object
+    // gives them back, so that only the definition differs from the check-in.
+    const QString viewRights =
+        QStringLiteral("alter view @S.v_orders owner to @U; grant select on @S.v_orders to public; "
+                       "grant insert (code) on @S.v_orders to pg_monitor; comment on view @S.v_orders is 'kept'");
+    const QString viewTrigger = QStringLiteral(
+        "create trigger tg_instead instead of insert on @S.v_orders for each row execute function @S.tg_view()");
+    const QString fRights = QStringLiteral("alter function @S.f(integer) owner to @U; "
+                                           "revoke all on function @S.f(integer) from public; "
+                                           "grant execute on function @S.f(integer) to pg_monitor with grant option");
+    const auto text = [&](const QString& t) {
+        return sql(t, S).replace(QStringLiteral("@U"), quoteIdent(user())).replace(QStringLiteral("@B"), quoteIdent(B));
+    };
+    PgConnection work = owner();
+    work.exec(text(viewRights + QStringLiteral("; ") + fRights), {}, PgConnection::Mode::Raw);
+    for (const TCheckItem& item : QList<TCheckItem>{{"view", "v_orders"}, {"function", "f"}}) {
+        ASSERT_EQ(run(TCheckOperation::CheckOut, S, {item}).done.size(), 1);
+        ASSERT_EQ(run(TCheckOperation::CheckIn, S, {item}).done.size(), 1);
+    }
+    const QString atCheckIn = dumps ? DdlFixture::dumpSchema(db().name(), S) : QString();
+    const int checkIns = historyRows(S).size();
+
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        const char* name;
+        QString change;  // by another session while checked out
+        QString blocker; // makes something depend on the changed object, so that it cannot be dropped
+        const char* dependent; // how the refusal names it
+        QString unblock;
+        // A view the change makes, which a synchronisation copies to B and is then dropped from S:
+        // its copy still selects from the object.
+        const char* copied = nullptr;
+    };
+    const QString fText = QStringLiteral("drop function @S.f(integer); create function @S.f(%1) returns %2 "
+                                         "language sql as 'select %3'; ");
+    const QList<Case> cases = {
+        // The new column's grant goes with the column.
+        {"view gains a column", "view", "v_orders",
+         "create or replace view @S.v_orders as select id, code, amount from @S.orders; "
+         "grant update (amount) on @S.v_orders to pg_monitor",
+         {}, nullptr, {}},
+        {"view loses a column", "view", "v_orders",
+         "drop view @S.v_orders; create view @S.v_orders as select code from @S.orders; " + viewRights + "; "
+             + viewTrigger,
+         {}, nullptr, {}},
+        {"routine changes its result type", "function", "f", fText.arg("a integer", "text", "''t''") + fRights, {},
+         nullptr, {}},
+        {"routine changes an argument name", "function", "f", fText.arg("b integer", "integer", "b") + fRights, {},
+         nullptr, {}},
+        {"a view that uses the routine blocks its drop", "function", "f",
+         fText.arg("a integer", "text", "''t''") + fRights, "create view @S.uses_f as select @S.f(1) as x",
+         "uses_f depends on it.", "drop view @S.uses_f"},
+        {"a view on the view blocks its drop", "view", "v_orders",
+         "create or replace view @S.v_orders as select id, code, amount from @S.orders",
+         "create view @S.uses_v as select amount from @S.v_orders", "uses_v depends on it.", "drop view @S.uses_v"},
+        {"the copy of a view that used the view is made again", "view", "v_orders",
+         "create or replace view @S.v_orders as select id, code, amount from @S.orders; "
+         "create view @S.uses_code as select code from @S.v_orders",
+         {}, nullptr, {}, "uses_code"},
+        {"the copy of a view that used a lost column blocks the drop", "view", "v_orders",
+         "create or replace view @S.v_orders as select id, code, amount from @S.orders",
+         "create view @S.uses_amount as select amount from @S.v_orders", "\"uses_amount\" depends on it.",
+         "drop view @B.uses_amount", "uses_amount"},
+    };
+    TDdlOptions moved;
+    moved.schemaName = B;
+    moved.ownNameOnly = true;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const TCheckItem item{QString::fromLatin1(k.type), QString::fromLatin1(k.name)};
+        const TDdlObject object{item.type, item.name, {}, {}};
+        ASSERT_EQ(run(TCheckOperation::CheckOut, S, {item}).done.size(), 1);
+        work.exec(text(k.change), {}, PgConnection::Mode::Raw);
+        if (k.dependent)
+            work.exec(text(k.blocker), {}, PgConnection::Mode::Raw);
+        if (k.copied) {
+            SyncCodeControl(c(), S, ccViews);
+            ASSERT_FALSE(LoadViewDdl(c(), TDdlContext(B), QString::fromLatin1(k.copied)).isEmpty());
+            work.exec(text(QStringLiteral("drop view @S.") + QString::fromLatin1(k.copied)), {}, PgConnection::Mode::Raw);
+        }
+        if (k.dependent) {
+            const QString changed = LoadObjectDdl(c(), TDdlContext(S), object);
+            const QStringList rows = controlRows(S);
+            const QStringList hist = historyRows(S);
+            try {
+                run(TCheckOperation::UndoCheckOut, S, {item});
+                ADD_FAILURE() << "undone despite " << k.dependent;
+            } catch (const PgError& e) {
+                EXPECT_EQ(e.sqlState, QStringLiteral("2BP01"));
+                for (const QString& words :
+                     {QStringLiteral("Nothing was undone: "), QString::fromUtf8(k.dependent),
+                      QStringLiteral("The object %1 is still checked out.").arg(item.name)})
+                    EXPECT_TRUE(e.text().contains(words)) << e.text().toStdString();
+            }
+            EXPECT_FALSE(c().inTransaction());
+            EXPECT_EQ(controlRows(S), rows);
+            EXPECT_EQ(historyRows(S), hist);
+            EXPECT_EQ(LoadObjectDdl(c(), TDdlContext(S), object), changed);
+            // Without what depended on it the undo goes through.
+            work.exec(text(k.unblock), {}, PgConnection::Mode::Raw);
+        }
+        ASSERT_EQ(run(TCheckOperation::UndoCheckOut, S, {item}).done.size(), 1);
+        EXPECT_EQ(rowOf(S, item), QStringLiteral("U: "));
+        // Overloads made anew come later in the catalog: compared as a set of statements.
+        const auto statements = [&](const TDdlContext& ctx) {
+            QStringList out = LoadObjectDdl(c(), ctx, object).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+            out.sort();
+            return out;
+        };
+        EXPECT_EQ(statements(TDdlContext(S, moved)), statements(TDdlContext(B)));
+        if (dumps) {
+            const QString afterUndo = DdlFixture::dumpSchema(db().name(), S);
+            EXPECT_TRUE(afterUndo == atCheckIn) << DdlFixture::firstDifference(atCheckIn, afterUndo);
+        }
+        if (k.copied && !k.dependent) {
+            EXPECT_FALSE(LoadViewDdl(c(), TDdlContext(B), QString::fromLatin1(k.copied)).isEmpty());
+        }
+    }
+    EXPECT_EQ(historyRows(S).size(), checkIns);
+}
+
 TEST_P(CheckOutDb, AFailedCopyOrRestoreLeavesRowsHistoryAndObjectsAsTheyWere)
 {
     const QString S = controlled("atomic");
@@ -302,14 +434,14 @@ TEST_P(CheckOutDb, AFailedCopyOrRestoreLeavesRowsHistoryAndObjectsAsTheyWere)
     ASSERT_EQ(run(TCheckOperation::CheckOut, S, {f}).done.size(), 1);
     PgConnection work = owner();
     work.exec(sql("drop function @S.f(integer); create function @S.f(a integer) returns text language sql "
-                  "as 'select ''t'''",
+                  "as 'select ''t'''; create view @S.uses_f as select @S.f(1) as x",
                   S),
               {}, PgConnection::Mode::Raw);
     const QString copyBefore = LoadFunctionDdl(c(), TDdlContext(B), QStringLiteral("f"));
     const QStringList rows = controlRows(S);
     const QStringList hist = historyRows(S);
 
-    // The undo cannot put the integer result back in place: the server refuses, nothing moves.
+    // The integer result comes back only through a drop, which the view stops: nothing moves.
     EXPECT_THROW(run(TCheckOperation::UndoCheckOut, S, {f}), PgError);
     EXPECT_FALSE(c().inTransaction());
     EXPECT_EQ(controlRows(S), rows);
@@ -319,6 +451,15 @@ TEST_P(CheckOutDb, AFailedCopyOrRestoreLeavesRowsHistoryAndObjectsAsTheyWere)
                               .arg(quoteLiteral(quoteIdent(S) + QStringLiteral(".f(integer)"))))
                   .value(0, 0),
               QStringLiteral("text"));
+    // Inside a transaction the connection holds already, the failure takes back its own work alone.
+    c().exec(QStringLiteral("begin; create temporary table pending_work (a int); insert into pending_work values (1)"),
+             {}, PgConnection::Mode::Raw);
+    EXPECT_THROW(run(TCheckOperation::UndoCheckOut, S, {f}), PgError);
+    EXPECT_TRUE(c().inTransaction());
+    EXPECT_FALSE(c().transactionFailed());
+    EXPECT_EQ(c().query(QStringLiteral("select count(*) from pending_work")).value(0, 0), QStringLiteral("1"));
+    c().rollback();
+    EXPECT_EQ(controlRows(S), rows);
 
     // A copy the backup schema refuses: the check-in leaves the object checked out.
     if (super()) {
@@ -330,7 +471,15 @@ TEST_P(CheckOutDb, AFailedCopyOrRestoreLeavesRowsHistoryAndObjectsAsTheyWere)
         c().exec(QStringLiteral("revoke create on schema %1 from %2").arg(quoteIdent(B), quoteIdent(user())));
     }
     const QString copyNow = LoadFunctionDdl(c(), TDdlContext(B), QStringLiteral("f"));
-    EXPECT_THROW(run(TCheckOperation::CheckIn, S, {f}), PgError);
+    try {
+        run(TCheckOperation::CheckIn, S, {f});
+        ADD_FAILURE() << "checked in";
+    } catch (const PgError& e) {
+        if (super()) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Nothing was checked in: the copy function ")))
+                << e.text().toStdString();
+        }
+    }
     EXPECT_FALSE(c().inTransaction());
     EXPECT_EQ(controlRows(S), rows);
     EXPECT_EQ(historyRows(S), hist);

@@ -50,6 +50,8 @@ create table other_items (id int, amount numeric, constraint items_amount check 
   constraint lines_item foreign key (amount) references items (amount));
 create trigger tg after delete on other_items for each statement execute procedure tf();
 create rule r_nothing as on delete to other_items do instead nothing;
+create function c_handler() returns language_handler language c as '$libdir/plpgsql', 'plpgsql_call_handler';
+create function add_ints(int, int) returns int language internal immutable strict as 'int4pl';
 )"));
     db().grantUsage(S);
     // A sequence the ordinary login may not read.
@@ -127,7 +129,7 @@ TEST_P(SqlAssistantDb, ASequenceTheLoginMayNotReadSaysSo)
     }
 }
 
-TEST(SqlAssistantReplay, TriggerAndDomainTextsRunOnTheServer)
+TEST(SqlAssistantReplay, PaneTextsRunOnTheServer)
 {
     createFixture();
     PgConnection c = db().connectSuper();
@@ -145,6 +147,12 @@ TEST(SqlAssistantReplay, TriggerAndDomainTextsRunOnTheServer)
          "select string_agg(conname || ' ' || pg_get_constraintdef(oid), ', ' order by conname) || ' '"
          " || (select typdefault from pg_type where typname = 'small_positive')"
          " from pg_constraint where contypid = '\"Pane Schema\".small_positive'::regtype"},
+        // Compiled routines: the server looks their symbols (and a C symbol's library) up as written.
+        {"tsFunction", "c_handler", "drop function \"Pane Schema\".c_handler()",
+         "select probin || ' ' || prosrc || ' ' || pg_get_function_result(oid) from pg_proc where proname = 'c_handler'"},
+        {"tsFunction", "add_ints", "drop function \"Pane Schema\".add_ints(int, int)",
+         "select prosrc || ' ' || pg_get_function_identity_arguments(oid) || ' ' || provolatile::text || proisstrict::text"
+         " from pg_proc where proname = 'add_ints'"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.sheet);

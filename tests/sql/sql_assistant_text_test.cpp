@@ -89,6 +89,21 @@ TEST(SqlAssistantText, EachKindFromItsRows)
                                                                          {"description", ""}}, true); },
          "create or replace function \"Sch\".\"tf\"() \nreturns trigger as \n$body$\nbegin return new; end\n$body$\n"
          "language 'plpgsql'\nvolatile\ncalled on null input\nsecurity invoker;"},
+        // The body of a compiled routine is its link symbol, written as the server looks it up.
+        {"C function", [] { return AssistantFunctionText(S, "h", {{"prokind", "f"}, {"argument_list", ""}, {"result_type", "language_handler"},
+                                                                  {"body", "plpgsql_call_handler"}, {"binary_file", "$libdir/plpgsql"},
+                                                                  {"language", "c"}, {"replace_multiple_call", "volatile"}, {"sql_body", ""},
+                                                                  {"return_null_input", "f"}, {"execute_with_privilege", "f"},
+                                                                  {"description", ""}}, false); },
+         "create or replace function \"Sch\".\"h\"() \nreturns language_handler as \n'$libdir/plpgsql', 'plpgsql_call_handler'\n"
+         "language 'c'\nvolatile\ncalled on null input\nsecurity invoker;"},
+        {"internal window function", [] { return AssistantFunctionText(S, "rn", {{"prokind", "w"}, {"argument_list", ""}, {"result_type", "bigint"},
+                                                                                {"body", "window_row_number"}, {"language", "internal"},
+                                                                                {"replace_multiple_call", "immutable"}, {"sql_body", ""},
+                                                                                {"return_null_input", "f"}, {"execute_with_privilege", "f"},
+                                                                                {"description", ""}}, false); },
+         "create or replace function \"Sch\".\"rn\"() \nreturns bigint as \n'window_row_number'\nlanguage 'internal'\nwindow\n"
+         "immutable\ncalled on null input\nsecurity invoker;"},
         {"index", [] { return AssistantIndexText(S, "i", {{"definition", "CREATE INDEX i ON \"Sch\".t USING btree (a)"},
                                                           {"description", "x"}}); },
          "CREATE INDEX i ON \"Sch\".t USING btree (a)\ncomment on index \"Sch\".\"i\" \n  is 'x'"},
