@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -95,7 +96,7 @@ void traceEvent(SqlTraceEvent::Kind kind, const QString& label, const QString& t
 // while it waits (a machine resuming, a time sync on a loaded host) ends the attempt at once
 // with "timeout expired", however little time has passed. As in libpq, each address tried gets
 // the whole timeout. Empty when the connect ended by itself (PQstatus tells how); the message
-// when the time ran out.
+// when the wait did (the time ran out, or the socket could not be waited on).
 QString finishConnecting(PGconn* conn, int timeoutSeconds)
 {
     // libpq's own floor of two seconds, kept so that a timeout means what its documentation says.
@@ -115,19 +116,26 @@ QString finishConnecting(PGconn* conn, int timeoutSeconds)
             address = now;
             deadline = fresh();
         }
+        auto failed = [&](const QString& why) {
+            const bool socket = host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'));
+            return QStringLiteral("connection to server %1 failed: %2")
+                .arg(socket ? QStringLiteral("on socket \"%1/.s.PGSQL.%2\"").arg(host, port)
+                            : QStringLiteral("at \"%1\", port %2").arg(host, port),
+                     why);
+        };
         pollfd fd{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (fd.fd < 0)
+            return failed(QStringLiteral("invalid socket"));
         int ready = 0;
         do {
             const qint64 left = deadline.remainingTime();
             ready = ::poll(&fd, 1, left < 0 ? -1 : int(std::min<qint64>(left, std::numeric_limits<int>::max())));
         } while (ready < 0 && errno == EINTR);
-        if (ready == 0) {
-            const bool socket = host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'));
-            return QStringLiteral("connection to server %1 failed: timeout expired")
-                .arg(socket ? QStringLiteral("on socket \"%1/.s.PGSQL.%2\"").arg(host, port)
-                            : QStringLiteral("at \"%1\", port %2").arg(host, port));
-        }
-        // A failed poll (a closed socket) is PQconnectPoll's to report.
+        if (ready == 0)
+            return failed(QStringLiteral("timeout expired"));
+        if (ready < 0)
+            return failed(QStringLiteral("poll() failed: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        // A socket closed or in error is PQconnectPoll's to report.
         state = PQconnectPoll(conn);
     }
     return {};
