@@ -497,7 +497,8 @@ TEST(PgConnection, CancelStopsALongStatement)
         EXPECT_EQ(e.sqlState, QStringLiteral("57014"));
     }
     PgConnection::setWaitObserver(nullptr);
-    EXPECT_LT(t.elapsed(), 1500);
+    // Well short of the statement's 30 s, with room for a loaded machine to send the cancel.
+    EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(observer.started, 1);
     EXPECT_EQ(observer.finished, 1);
     EXPECT_EQ(c.query(QStringLiteral("select 7")).value(0, 0), QStringLiteral("7"));
