@@ -57,6 +57,11 @@ drop language if exists gui_lang cascade;
 create language gui_lang handler pg_catalog.plpgsql_call_handler;
 )").arg(quoteIdent(S)));
     }
+    // Roles outlive the test database: they go with the cases.
+    static void TearDownTestSuite()
+    {
+        db().execSuper(QStringLiteral("drop role if exists \"gui ren role\"; drop role if exists \"gui ren user\";"));
+    }
     void TearDown() override
     {
         for (QWidget* w : QApplication::topLevelWidgets())

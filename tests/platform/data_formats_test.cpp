@@ -79,6 +79,31 @@ TEST(DataFormats, SqlLiteralsReadTheSameWhateverTheSettings)
     EXPECT_EQ(sqlLiteral(QStringLiteral("\\x00ff"), ValueKind::Bytea), QStringLiteral("E'\\\\x00ff'"));
 }
 
+// Paradox and SPSS keep numbers as doubles: a numeric column goes as text there unless each of
+// its values comes back from the double as the same number.
+TEST(DataFormats, ANumberComesBackFromADoubleOnlyAsTheSameNumber)
+{
+    const QString zeros(400, QLatin1Char('0'));
+    const struct
+    {
+        QString pg;
+        bool back;
+    } cases[] = {
+        {QStringLiteral("1234.5000"), true},                         // trailing zeros are the same number
+        {QStringLiteral("-999999999999999"), true},                  // 15 digits
+        {QStringLiteral("0.30000000000000004"), true},               // 17 digits that are a double's own
+        {QStringLiteral("12345678901234567168"), true},              // a double's integer, spelt in full
+        {QStringLiteral("9007199254740993"), false},                 // 2^53 + 1
+        {QStringLiteral("12345678901234567890.0123456789"), false},
+        {QStringLiteral("99999999999999999999.9999999999"), false},  // 10^20 as a double
+        {QStringLiteral("1") + zeros, false},                        // past a double's range
+        {QStringLiteral("0.") + zeros + QStringLiteral("1"), false}, // below it
+        {QStringLiteral("NaN"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(comesBackFromDouble(c.pg), c.back) << c.pg.left(40).toStdString();
+}
+
 TEST(DataFormats, CopyRowsSplitAndJoin)
 {
     QByteArray line;

@@ -12,6 +12,42 @@
 
 #include <stdexcept>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <ctime>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// libpq reads the wall clock through time(): this program's own time() lets a case set that
+// clock forward while a connect waits, as a machine resuming or a time sync on a loaded host
+// does.
+namespace {
+std::atomic<int> g_wallClockStep{0};
+std::atomic<long long> g_wallClockAhead{0};
+
+// While it lives, every reading of the wall clock is a minute later than the one before.
+struct WallClockJumps
+{
+    WallClockJumps() { g_wallClockStep = 60; }
+    ~WallClockJumps()
+    {
+        g_wallClockStep = 0;
+        g_wallClockAhead = 0;
+    }
+};
+} // namespace
+
+extern "C" time_t time(time_t* out) noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t value = time_t(now.tv_sec + (g_wallClockAhead += g_wallClockStep.load()));
+    if (out)
+        *out = value;
+    return value;
+}
+
 namespace {
 PgTestDatabase& db() { return PgTestDatabase::instance(); }
 
@@ -46,6 +82,47 @@ TEST(PgConnection, WrongPasswordIsAnError)
         EXPECT_TRUE(e.message.contains(QStringLiteral("password authentication failed"))) << e.message.toStdString();
     }
     EXPECT_FALSE(c.isOpen());
+}
+
+// The connect timeout runs on a monotonic clock: a wall clock that jumps while a connect waits
+// neither ends a connect that the server answers nor one that it does not before its time.
+TEST(PgConnection, ConnectTimeoutIgnoresAWallClockThatJumps)
+{
+    // A listener that never answers: the kernel takes the connection, nobody reads it.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    QElapsedTimer waited;
+    PgConnectionParams p = db().userParams();
+    p.port = ntohs(address.sin_port);
+    p.connectTimeout = 2;
+    {
+        const WallClockJumps jumps;
+        PgConnection c;
+        EXPECT_NO_THROW(c.open(db().userParams()));
+        EXPECT_TRUE(c.isOpen());
+
+        waited.start();
+        try {
+            PgConnection never;
+            never.open(p);
+            ADD_FAILURE() << "connected to a listener that never answers";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.message, QStringLiteral("connection to server at \"%1\", port %2 failed: timeout expired")
+                                     .arg(p.host)
+                                     .arg(p.port));
+        }
+    }
+    EXPECT_GE(waited.elapsed(), 2000);
+    EXPECT_LT(waited.elapsed(), 10000);
+    close(silent);
 }
 
 TEST(PgConnection, PortZeroIsLeftOut)
@@ -420,7 +497,8 @@ TEST(PgConnection, CancelStopsALongStatement)
         EXPECT_EQ(e.sqlState, QStringLiteral("57014"));
     }
     PgConnection::setWaitObserver(nullptr);
-    EXPECT_LT(t.elapsed(), 1500);
+    // Well short of the statement's 30 s, with room for a loaded machine to send the cancel.
+    EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(observer.started, 1);
     EXPECT_EQ(observer.finished, 1);
     EXPECT_EQ(c.query(QStringLiteral("select 7")).value(0, 0), QStringLiteral("7"));

@@ -382,6 +382,9 @@ protected:
             " (5, E'NULL R$ 1,5; \"x\" \\\\N', 0.5, 0, 0, 'Infinity', '-infinity', 'infinity', '1900-01-01 00:00:00',"
             "  '00:00:00.000001', '00:00:00+00', '1 mon', false, '\\x0a0d09', '{1}', 'null', 1000000),"
             " (6, 'NULL', null, -1, 1, '-Infinity', '2000-01-01', '2024-03-31 02:30:00+00', null, null, null, null, null,"
+            "  null, null, null, null),"
+            // The largest value of its numeric: a double rounds it to 10^20, past the column's precision.
+            " (7, null, 99999999999999999999.9999999999, null, null, null, null, null, null, null, null, null, null,"
             "  null, null, null, null);"
             // The trimmed twin, which no export or import may touch.
             "create table \"Sch\"\"ema\".\"Hard; \"\"values\"\"\"(id int); insert into \"Sch\"\"ema\".\"Hard; \"\"values\"\"\" values (42);"
@@ -408,7 +411,7 @@ protected:
         auto reader = makeTableDataReader(fc.in, file, inOptions, clipboard);
         const ImportOutcome o = ImportTableData(in, copy, mapping, *reader, inOptions.formats);
         ASSERT_TRUE(o.ok) << o.message.toStdString();
-        EXPECT_EQ(o.rows, 6);
+        EXPECT_EQ(o.rows, 7);
     }
     QTemporaryDir dir;
 };
@@ -429,7 +432,7 @@ TEST_P(HardValues, ComeBackInAnotherTimeZoneButForWhatTheFormatCannotHold)
     options.schema = copy.schema;
     options.table = copy.table;
     auto writer = makeTableDataWriter(fc.out, file, options, &clipboard);
-    ASSERT_EQ(ExportTableData(out, kHard, *writer), 6);
+    ASSERT_EQ(ExportTableData(out, kHard, *writer), 7);
 
     PgConnection in = db().connectUser();
     in.query(QStringLiteral("select set_config('TimeZone', 'America/Sao_Paulo', false)"));
@@ -478,12 +481,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Fidelity{ExportFormat::Html, ImportFormat::Html, true, {{"t ext; \"q\"", {1, 3, 4}}}},
                       // No NULL text; the blanks at a text's end are the field's padding.
                       Fidelity{ExportFormat::Dbase, ImportFormat::Dbase, false, {{"t ext; \"q\"", {3, 4}}}},
-                      // Numbers as doubles, no NULL text, code page 1252, times in milliseconds.
+                      // No NULL text, code page 1252, times in milliseconds; numbers a double
+                      // cannot give back go as text.
                       Fidelity{ExportFormat::Paradox, ImportFormat::Paradox, false,
-                               {{"long column one", {4}}, {"t ext; \"q\"", {3, 4}}, {"tm", {5}}}},
-                      // Numbers as doubles, no NULL text, padding blanks.
-                      Fidelity{ExportFormat::Spss, ImportFormat::Spss, false,
-                               {{"long column one", {4}}, {"t ext; \"q\"", {3, 4}}}}),
+                               {{"t ext; \"q\"", {3, 4}}, {"tm", {5}}}},
+                      // No NULL text, padding blanks; numbers as for Paradox.
+                      Fidelity{ExportFormat::Spss, ImportFormat::Spss, false, {{"t ext; \"q\"", {3, 4}}}}),
     [](const ::testing::TestParamInfo<Fidelity>& info) { return exportFormatName(info.param.out).toStdString(); });
 
 } // namespace

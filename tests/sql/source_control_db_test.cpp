@@ -429,6 +429,9 @@ TEST_P(SourceControlDb, DisableDropsTheStorageUnlessTheBackupHoldsDataOrIsInUse)
     EXPECT_FALSE(c().inTransaction());
     EXPECT_EQ(ReadCodeControlState(c(), S).state, TCodeControlState::On);
     other.rollback();
+    // The disable that must succeed may wait for a table that autovacuum is working on, which
+    // it gives up only after deadlock_timeout (a second): longer than the 200 ms above.
+    c().exec(QStringLiteral("reset lock_timeout"), {}, PgConnection::Mode::OutsideTransaction);
 
     QList<int> steps;
     DisableCodeControl(c(), S, [&steps](int n) { steps << n; });

@@ -57,6 +57,22 @@ PgTestDatabase::~PgTestDatabase()
 {
     try {
         dropDatabase(m_name);
+        // Roles and databases live beside every test database of the server: those a program
+        // names after its own database are its own, and go with it even when a case failed
+        // before it dropped them. The next character is no digit, so that "kt_x_1_2" takes
+        // nothing of "kt_x_1_23".
+        PgConnection c = connectMaintenance();
+        const QString own = QStringLiteral(" where left(%1, length(:p)) = :p and length(%1) > length(:p)"
+                                           " and substr(%1, length(:p) + 1, 1) !~ '[0-9]'");
+        const PgParams p = {{QStringLiteral("p"), m_name}};
+        for (const QString& name : c.query(QStringLiteral("select datname from pg_database") + own.arg(QStringLiteral("datname")), p).column())
+            dropDatabase(name);
+        for (const QString& name : c.query(QStringLiteral("select rolname from pg_roles") + own.arg(QStringLiteral("rolname")), p).column()) {
+            try {
+                c.exec(QStringLiteral("drop role %1").arg(quoteIdent(name)), {}, PgConnection::Mode::OutsideTransaction);
+            } catch (...) {
+            }
+        }
     } catch (...) {
     }
 }

@@ -31,7 +31,8 @@ inline constexpr PgFeature kDropDatabaseForce{13, "drop database ... with (force
 inline constexpr PgFeature kBeginAtomic{14, "begin atomic function bodies"};
 inline constexpr PgFeature kSetNullColumns{15, "on delete set null (column list)"};
 
-// A fresh database for one test program, created on first use and dropped at exit.
+// A fresh database for one test program, created on first use and dropped at exit, with the
+// roles and databases the program named after it ("<name>_reader", "<name> scratch").
 class PgTestDatabase
 {
 public:

@@ -533,6 +533,79 @@ bool fitsSpreadsheetNumber(const QString& text)
     return ok && digits <= 15 && std::isfinite(v);
 }
 
+namespace {
+
+// A number reduced to what its value is: sign, significant digits without leading or trailing
+// zeros, and the power of ten of the first of them. Zero has no digits and no sign.
+struct Decimal
+{
+    bool negative = false;
+    QByteArray digits;
+    int exponent = 0;
+    bool operator==(const Decimal&) const = default;
+};
+
+Decimal decimalOf(QStringView t)
+{
+    Decimal d;
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        d.negative = t.at(i++) == QLatin1Char('-');
+    qsizetype wholeDigits = 0;
+    bool inFraction = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('.')) {
+            inFraction = true;
+        } else if (c.unicode() >= '0' && c.unicode() <= '9') {
+            d.digits += char(c.unicode());
+            if (!inFraction)
+                ++wholeDigits;
+        } else {
+            break;
+        }
+    }
+    int power = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E')))
+        power = t.sliced(i + 1).toInt();
+    qsizetype lead = 0;
+    while (lead < d.digits.size() && d.digits.at(lead) == '0')
+        ++lead;
+    d.digits.remove(0, lead);
+    while (!d.digits.isEmpty() && d.digits.endsWith('0'))
+        d.digits.chop(1);
+    if (d.digits.isEmpty())
+        return Decimal();
+    d.exponent = int(wholeDigits - lead - 1) + power;
+    return d;
+}
+
+} // namespace
+
+bool comesBackFromDouble(const QString& text)
+{
+    if (!isNumberShape(text))
+        return false;
+    // Up to 15 significant digits a double gives the same digits back, as long as the number
+    // lies well inside its range: a plain text shorter than 300 characters does.
+    if (text.size() < 300 && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E'))) {
+        int digits = 0;
+        bool leading = true;
+        for (const QChar c : text) {
+            if (!c.isDigit() || (leading && c == QLatin1Char('0')))
+                continue;
+            leading = false;
+            ++digits;
+        }
+        // Trailing zeros count too here: past 15 digits the exact comparison below decides.
+        if (digits <= 15)
+            return true;
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) && decimalOf(doubleText(value)) == decimalOf(text);
+}
+
 QString doubleText(double value)
 {
     if (std::isnan(value))

@@ -44,6 +44,11 @@ QString doubleText(double value);
 // holds exactly (15).
 bool fitsSpreadsheetNumber(const QString& pgText);
 
+// A number that comes back from a double as the same value: read into a double and spelt by
+// doubleText, it is the same number (a numeric of 16 digits or more mostly is not, nor one past
+// a double's range).
+bool comesBackFromDouble(const QString& pgText);
+
 // The server's text of a value in the user's formats (a file or the clipboard).
 // A time of day given in milliseconds as the server writes one: "hh:mm:ss[.fff]".
 QString timeOfDayText(qint64 ms);

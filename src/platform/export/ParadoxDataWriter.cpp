@@ -57,7 +57,7 @@ Field fieldOf(const SpooledColumn& c)
             return {pxfLong, 4};
         return {pxfNumber, 8};
     case ValueKind::Number:
-        if (c.plainNumbers)
+        if (c.plainNumbers && c.doubleHoldsEvery)
             return {pxfNumber, 8};
         break;
     case ValueKind::Boolean: return {pxfLogical, 1};

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr unsigned int NumericOid = 1700;
+
 bool isSpecialNumber(const QString& text)
 {
     return text == QLatin1String("NaN") || text == QLatin1String("Infinity") || text == QLatin1String("-Infinity");
@@ -181,6 +183,10 @@ void SpooledDataWriter::row(const PgRow& values)
                 if (v > Exact || v < -Exact)
                     column.plainNumbers = false;
             }
+            // Only numeric's digits can be more than a double holds: a float's text is a double's
+            // own (or a float4's, which a double holds).
+            if (column.doubleHoldsEvery && column.column.typeOid == NumericOid && !comesBackFromDouble(text))
+                column.doubleHoldsEvery = false;
             const qsizetype point = text.indexOf(QLatin1Char('.'));
             const qsizetype whole = (point < 0 ? text.size() : point) - (minus ? 1 : 0);
             column.negative = column.negative || minus;

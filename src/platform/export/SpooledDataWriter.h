@@ -20,6 +20,10 @@ struct SpooledColumn
     qint64 minimum = 0; // of the integers
 
     bool plainNumbers = true;
+    // Every numeric value comes back from a double as itself (Paradox and SPSS hold numbers as
+    // doubles): one that does not, such as a numeric(30,10) near its limit that a double rounds
+    // past the column's precision, makes the column text there.
+    bool doubleHoldsEvery = true;
     // Dates and timestamps all in years 1 to 9999 of our era, times without a zone.
     bool plainDates = true;
 };

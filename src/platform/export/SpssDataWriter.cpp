@@ -23,8 +23,8 @@ struct Variable
 Kind kindOf(const SpooledColumn& c)
 {
     switch (c.column.kind) {
-    case ValueKind::Integer:
-    case ValueKind::Number: return c.plainNumbers ? Kind::Number : Kind::Text;
+    case ValueKind::Integer: return c.plainNumbers ? Kind::Number : Kind::Text;
+    case ValueKind::Number: return c.plainNumbers && c.doubleHoldsEvery ? Kind::Number : Kind::Text;
     case ValueKind::Boolean: return Kind::Number;
     case ValueKind::Date: return c.plainDates ? Kind::Date : Kind::Text;
     case ValueKind::Time: return c.plainDates ? Kind::Time : Kind::Text;

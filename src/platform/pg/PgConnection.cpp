@@ -4,6 +4,7 @@
 #include "platform/system/BusyGate.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QEventLoop>
@@ -13,7 +14,10 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <optional>
 
 #include <poll.h>
@@ -85,6 +89,56 @@ void traceEvent(SqlTraceEvent::Kind kind, const QString& label, const QString& t
     e.text = text;
     e.durationMs = ms;
     SqlTrace::instance().record(e);
+}
+
+// What libpq's waiting connect (PQconnectdbParams) does, with the wait on a monotonic clock:
+// libpq measures connect_timeout on the wall clock, in whole seconds, so a clock set forward
+// while it waits (a machine resuming, a time sync on a loaded host) ends the attempt at once
+// with "timeout expired", however little time has passed. As in libpq, each address tried gets
+// the whole timeout. Empty when the connect ended by itself (PQstatus tells how); the message
+// when the wait did (the time ran out, or the socket could not be waited on).
+QString finishConnecting(PGconn* conn, int timeoutSeconds)
+{
+    // libpq's own floor of two seconds, kept so that a timeout means what its documentation says.
+    auto fresh = [timeoutSeconds] {
+        return timeoutSeconds > 0 ? QDeadlineTimer(std::chrono::seconds(std::max(timeoutSeconds, 2)))
+                                  : QDeadlineTimer(QDeadlineTimer::Forever);
+    };
+    auto text = [](const char* s) { return QString::fromUtf8(s ? s : ""); };
+    QDeadlineTimer deadline;
+    QString address;
+    // A new connect waits for its socket to take the first write.
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        const QString host = text(PQhost(conn)), port = text(PQport(conn));
+        const QString now = host + QLatin1Char('\n') + text(PQhostaddr(conn)) + QLatin1Char('\n') + port;
+        if (now != address) {
+            address = now;
+            deadline = fresh();
+        }
+        auto failed = [&](const QString& why) {
+            const bool socket = host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'));
+            return QStringLiteral("connection to server %1 failed: %2")
+                .arg(socket ? QStringLiteral("on socket \"%1/.s.PGSQL.%2\"").arg(host, port)
+                            : QStringLiteral("at \"%1\", port %2").arg(host, port),
+                     why);
+        };
+        pollfd fd{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (fd.fd < 0)
+            return failed(QStringLiteral("invalid socket"));
+        int ready = 0;
+        do {
+            const qint64 left = deadline.remainingTime();
+            ready = ::poll(&fd, 1, left < 0 ? -1 : int(std::min<qint64>(left, std::numeric_limits<int>::max())));
+        } while (ready < 0 && errno == EINTR);
+        if (ready == 0)
+            return failed(QStringLiteral("timeout expired"));
+        if (ready < 0)
+            return failed(QStringLiteral("poll() failed: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        // A socket closed or in error is PQconnectPoll's to report.
+        state = PQconnectPoll(conn);
+    }
+    return {};
 }
 
 } // namespace
@@ -976,10 +1030,14 @@ void PgConnection::open(const PgConnectionParams& params)
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    d->conn = PQconnectdbParams(k.data(), v.data(), 0);
+    d->conn = PQconnectStartParams(k.data(), v.data(), 0);
+    QString timedOut;
+    if (d->conn && PQstatus(d->conn) != CONNECTION_BAD)
+        timedOut = finishConnecting(d->conn, params.connectTimeout);
     if (!d->conn || PQstatus(d->conn) != CONNECTION_OK) {
-        PgError e(d->conn ? QString::fromUtf8(PQerrorMessage(d->conn)).trimmed()
-                          : QStringLiteral("Out of memory."));
+        PgError e(!d->conn              ? QStringLiteral("Out of memory.")
+                  : timedOut.isEmpty() ? QString::fromUtf8(PQerrorMessage(d->conn)).trimmed()
+                                       : timedOut);
         if (d->conn) {
             PQfinish(d->conn);
             d->conn = nullptr;
