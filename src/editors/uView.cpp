@@ -288,6 +288,11 @@ void TFview::FillDependencies()
                    QStringLiteral("object_name"));
     tvDependOn->Fill({{QStringLiteral("table"), QStringLiteral("Table"), 0},
                       {QStringLiteral("view"), QStringLiteral("View"), 1},
+                      {QStringLiteral("materialized view"), QStringLiteral("Materialized View"), 5},
+                      {QStringLiteral("foreign table"), QStringLiteral("Foreign Table"), 6},
+                      {QStringLiteral("sequence"), QStringLiteral("Sequence"), 7},
+                      {QStringLiteral("composite type"), QStringLiteral("Composite Type"), 8},
+                      {QStringLiteral("function"), QStringLiteral("Function"), 9},
                       {QStringLiteral("domain"), QStringLiteral("Domain"), 3}},
                      Connection().query(ViewDependOnSql(), params), QStringLiteral("object_type"),
                      QStringLiteral("object_name"));
