@@ -471,6 +471,7 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
                                   QStringLiteral("spAddInherit"), QStringLiteral("spRemoveInherit"),
                                   QStringLiteral("spAddAllInherit"), QStringLiteral("spRemoveAllInherit"),
                                   QStringLiteral("Select a table to inherit!"), QStringLiteral("Select a table to remove!")});
+    inheritLists->setMoveAllQuestions(QStringLiteral("Inheriting all the tables?"), QStringLiteral("Remove all tables?"));
     lbInherits = inheritLists->available();
     lbSelectedTables = inheritLists->selected();
     auto* inheritCaptions = new QHBoxLayout;

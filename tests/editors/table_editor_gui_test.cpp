@@ -156,6 +156,39 @@ TEST_F(TableEditor, NewTableCompilesAndBecomesEdit)
     EXPECT_FALSE(w->btnCompileClick());
 }
 
+TEST_F(TableEditor, InheritsMovesAllOnlyAfterYes)
+{
+    db().execSuper(QStringLiteral("create table %1.lines (n int)").arg(quoteIdent(schema)));
+    TFtable* w = open(EditorModeNew);
+    ASSERT_TRUE(w);
+    auto names = [](const QListWidget* list) {
+        QStringList out;
+        for (int k = 0; k < list->count(); ++k)
+            out << list->item(k)->text();
+        return out;
+    };
+    const QStringList tables{QStringLiteral("lines"), QStringLiteral("orders")};
+    const struct
+    {
+        const char* button;
+        const char* question;
+        Prompts::Answer answer;
+        QStringList available, selected;
+    } cases[] = {
+        {"spAddAllInherit", "Inheriting all the tables?", Prompts::No, tables, {}},
+        {"spAddAllInherit", "Inheriting all the tables?", Prompts::Yes, {}, tables},
+        {"spRemoveAllInherit", "Remove all tables?", Prompts::No, {}, tables},
+        {"spRemoveAllInherit", "Remove all tables?", Prompts::Yes, tables, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.answer == Prompts::Yes ? " yes" : " no"));
+        prompts.expect(ScriptedPrompts::Question, QString::fromLatin1(c.question), c.answer);
+        w->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        EXPECT_EQ(names(w->lbInherits), c.available);
+        EXPECT_EQ(names(w->lbSelectedTables), c.selected);
+    }
+}
+
 TEST_F(TableEditor, ColumnDialogChangesAColumnAndClosesOnReload)
 {
     TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
