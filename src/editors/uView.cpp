@@ -7,6 +7,7 @@
 #include "common/uParametros.h"
 #include "common/uSqlTabResultModel.h"
 #include "common/uStatementRun.h"
+#include "sql/uFuncoes.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -321,8 +322,15 @@ TFcolumnPropertyView::TFcolumnPropertyView(QWidget* parent) : QDialog(parent)
     edtName->setEnabled(false);
     cbDataType = new QComboBox;
     cbDataType->setObjectName(QStringLiteral("cbDataType"));
+    // Shown, never chosen from: a type these names do not hold (varchar(30), a domain) shows
+    // as the box's text.
     cbDataType->setEditable(true);
     cbDataType->setEnabled(false);
+    for (int k = 0; !GetTypeNameByIndex(k).isEmpty(); ++k) {
+        cbDataType->addItem(GetTypeNameByIndex(k));
+        if (k > 0)
+            cbDataType->addItem(GetTypeNameByIndex(k) + QStringLiteral("[]"));
+    }
     mComment = new QPlainTextEdit;
     mComment->setObjectName(QStringLiteral("mComment"));
     btnCompile = new QPushButton(QStringLiteral("&Compile"));
@@ -354,6 +362,7 @@ void TFcolumnPropertyView::Init(const QString& schema, const QString& view, cons
     m_column = column;
     m_editor = editor;
     edtName->setText(column.name);
+    cbDataType->setCurrentIndex(cbDataType->findText(column.type));
     cbDataType->setEditText(column.type);
     mComment->setPlainText(column.description);
     setWindowTitle(QStringLiteral("Column Properties - ") + column.name);

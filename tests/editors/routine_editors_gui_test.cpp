@@ -15,6 +15,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/WaitUntil.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLabel>
@@ -326,6 +327,11 @@ TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
     QPointer<TFcolumnPropertyView> dialog = FcolumnPropertyView;
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Column Properties - Mixed"));
+    // The type list of the box (each type plain and as an array, and "<none>"), only shown.
+    EXPECT_FALSE(dialog->cbDataType->isEnabled());
+    EXPECT_EQ(dialog->cbDataType->count(), 67);
+    EXPECT_GE(dialog->cbDataType->findText(QStringLiteral("timestamptz[]")), 0);
+    EXPECT_EQ(dialog->cbDataType->currentText(), QStringLiteral("integer"));
     // Unchanged: nothing happens.
     dialog->btnCompile->click();
     EXPECT_TRUE(dialog);
