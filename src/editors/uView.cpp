@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,7 +135,6 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
             return;
         try {
             m_dataRows->More();
-            lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_dataRows->rows()->recordCount()));
         } catch (const PgError& e) {
             lblInfoRows->setText(e.text());
         }
@@ -142,7 +142,18 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
     lblInfoRows = new QLabel;
     lblInfoRows->setObjectName(QStringLiteral("lblInfoRows"));
     lblInfoRows->setWordWrap(true);
+    auto showRowCount = [this] {
+        if (m_dataRows->rows())
+            lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_dataRows->rows()->recordCount()));
+    };
+    connect(m_dataModel, &QAbstractItemModel::rowsInserted, this, showRowCount);
+    connect(m_dataModel, &QAbstractItemModel::modelReset, this, showRowCount);
+    dbNav = new QToolBar;
+    dbNav->setObjectName(QStringLiteral("dbNav"));
+    dataNavigator = new TDataPageNavigator(dbNav, dbData, m_dataRows.get(), [this] { LoadData(); }, this);
+    connect(dataNavigator, &TDataPageNavigator::readFailed, lblInfoRows, &QLabel::setText);
     auto* dataLayout = new QVBoxLayout(data);
+    dataLayout->addWidget(dbNav);
     dataLayout->addWidget(dbData, 1);
     dataLayout->addWidget(lblInfoRows);
     AddPage(data, QStringLiteral("Data"), true, TPageLoad::FirstVisit, [this] { LoadData(); });
@@ -165,6 +176,10 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
 TFview::~TFview()
 {
     dbData->setModel(nullptr);
+    // The navigator and the row count read the rows on every change of the model, their
+    // closing too.
+    delete dataNavigator;
+    m_dataModel->disconnect(this);
     m_dataRows.reset();
     if (FcolumnPropertyView)
         FcolumnPropertyView->close();
@@ -273,9 +288,8 @@ void TFview::LoadData()
     lblInfoRows->clear();
     try {
         m_dataRows->Open(Connection(), QStringLiteral("select * from ") + quoteQualified(SchemaName, LoadedName));
-        lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_dataRows->rows()->recordCount()));
     } catch (const PgError& e) {
-        // The page says why it is empty; the user may visit it again.
+        // The page says why it is empty; its navigator's refresh tries again.
         lblInfoRows->setText(e.text());
     }
 }

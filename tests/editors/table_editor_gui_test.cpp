@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -297,7 +298,19 @@ TEST_F(TableEditor, DataEditsCommitTheWorkspaceTransaction)
         w->sbRollback->click();
         EXPECT_EQ(scalar(read), QStringLiteral("b"));
         EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("b"));
+
+        // Refresh writes the row in edit before it reads the rows again.
+        ASSERT_TRUE(rows->setData(rows->index(0, 1), QStringLiteral("d")));
+        w->findChild<QAction*>(QStringLiteral("navRefresh"))->trigger();
+        EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("d"));
+        w->sbRollback->click();
     }
+    // The navigator's buttons in their order, the editing ones before Refresh.
+    QStringList buttons;
+    for (QAction* a : windows.last()->findChild<QToolBar*>(QStringLiteral("dbNav"))->actions())
+        buttons << a->objectName();
+    EXPECT_EQ(buttons, QStringList({"navFirst", "navPrior", "navNext", "navLast", "navInsert", "navDelete", "navEdit",
+                                    "navPost", "navCancel", "navRefresh"}));
     EditorOptions.LimitRowStatement = limit;
 }
 
