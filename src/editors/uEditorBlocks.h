@@ -112,8 +112,8 @@ private:
 
 // Two lists and the buttons that move names between them (Add, Remove, Add all, Remove all;
 // a button whose name is empty is left out); a double-click moves a name too. Moving with
-// nothing selected shows the warning given; moving all may ask first. With an order set, a removed name goes back to its
-// place in that order rather than to the end.
+// nothing selected shows the warning given; moving all may ask first. With an order set, a
+// removed name goes back to its place in that order rather than to the end.
 class TListPair : public QWidget
 {
     Q_OBJECT
