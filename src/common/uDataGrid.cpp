@@ -423,3 +423,125 @@ void TDataPageRows::More()
     if (m_rows)
         m_rows->fetchTo(m_rows->recordCount() + TRowStatus::StepFor(EditorOptions.LimitRowStatement));
 }
+
+void TDataPageRows::ReadAll()
+{
+    if (m_rows)
+        m_rows->fetchTo(0);
+}
+
+// ---- Data page navigator ------------------------------------------------------------------------
+
+TDataPageNavigator::TDataPageNavigator(QToolBar* navigator, TResultGrid* grid, TDataPageRows* rows,
+                                       std::function<void()> refresh, QObject* parent)
+    : QObject(parent), m_grid(grid), m_rows(rows), m_refresh(std::move(refresh))
+{
+    QStyle* style = navigator->style();
+    auto nav = [&](QStyle::StandardPixmap icon, const QString& hint, const char* name) {
+        QAction* a = navigator->addAction(style->standardIcon(icon), hint);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint);
+        return a;
+    };
+    navFirst = nav(QStyle::SP_MediaSkipBackward, QStringLiteral("First record"), "navFirst");
+    navPrior = nav(QStyle::SP_MediaSeekBackward, QStringLiteral("Prior record"), "navPrior");
+    navNext = nav(QStyle::SP_MediaSeekForward, QStringLiteral("Next record"), "navNext");
+    navLast = nav(QStyle::SP_MediaSkipForward, QStringLiteral("Last record"), "navLast");
+    navRefresh = nav(QStyle::SP_BrowserReload, QStringLiteral("Refresh data"), "navRefresh");
+    connect(navFirst, &QAction::triggered, this, &TDataPageNavigator::First);
+    connect(navPrior, &QAction::triggered, this, &TDataPageNavigator::Prior);
+    connect(navNext, &QAction::triggered, this, &TDataPageNavigator::Next);
+    connect(navLast, &QAction::triggered, this, &TDataPageNavigator::Last);
+    connect(navRefresh, &QAction::triggered, this, &TDataPageNavigator::Refresh);
+    // The window may give the grid its model again (a new selection model each time).
+    if (QAbstractItemModel* model = grid->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, &TDataPageNavigator::updateActions);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TDataPageNavigator::updateActions);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &TDataPageNavigator::updateActions);
+    }
+    updateActions();
+}
+
+int TDataPageNavigator::currentRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TDataPageNavigator::setCurrentRow(int row)
+{
+    QAbstractItemModel* model = m_grid->model();
+    if (!model || model->rowCount() == 0)
+        return;
+    const QModelIndex at = model->index(qBound(0, row, model->rowCount() - 1), qMax(0, m_grid->currentIndex().column()));
+    m_grid->setCurrentIndex(at);
+    m_grid->scrollTo(at);
+}
+
+void TDataPageNavigator::First()
+{
+    setCurrentRow(0);
+}
+
+void TDataPageNavigator::Prior()
+{
+    setCurrentRow(currentRow() - 1);
+}
+
+void TDataPageNavigator::Next()
+{
+    QAbstractItemModel* model = m_grid->model();
+    if (!model)
+        return;
+    const int row = currentRow();
+    if (row + 1 >= model->rowCount() && m_rows->rows() && !m_rows->rows()->exhausted()) {
+        try {
+            m_rows->More();
+        } catch (const PgError& e) {
+            emit readFailed(e.text());
+        }
+    }
+    setCurrentRow(row + 1);
+}
+
+void TDataPageNavigator::Last()
+{
+    try {
+        m_rows->ReadAll();
+    } catch (const PgError& e) {
+        emit readFailed(e.text());
+    }
+    if (QAbstractItemModel* model = m_grid->model())
+        setCurrentRow(model->rowCount() - 1);
+}
+
+void TDataPageNavigator::Refresh()
+{
+    const int row = currentRow();
+    m_refresh();
+    if (row >= 0)
+        setCurrentRow(row);
+    updateActions();
+}
+
+void TDataPageNavigator::watchSelection()
+{
+    QItemSelectionModel* selection = m_grid->selectionModel();
+    if (!selection || selection == m_watched)
+        return;
+    m_watched = selection;
+    connect(selection, &QItemSelectionModel::currentRowChanged, this, &TDataPageNavigator::updateActions);
+}
+
+void TDataPageNavigator::updateActions()
+{
+    watchSelection();
+    const QAbstractItemModel* model = m_grid->model();
+    const int rows = model ? model->rowCount() : 0;
+    const int row = currentRow();
+    const bool more = m_rows->rows() && !m_rows->rows()->exhausted();
+    navFirst->setEnabled(row > 0);
+    navPrior->setEnabled(row > 0);
+    navNext->setEnabled(rows > 0 && (row + 1 < rows || more));
+    navLast->setEnabled(rows > 0 && (row + 1 < rows || more));
+}

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 
 class PgConnection;
@@ -146,6 +147,8 @@ public:
     void Open(PgConnection& connection, const QString& sql);
     // The next step, when the grid has reached the last row read. Throws PgError.
     void More();
+    // Every row still to come. Throws PgError; the rows read before stay.
+    void ReadAll();
 
 private:
     QString m_prefix;
@@ -153,4 +156,45 @@ private:
     TResultModel* m_model;
     TResultGrid* m_grid;
     std::unique_ptr<TResultCursor> m_rows;
+};
+
+// The navigator of a Data page: first, prior, next and last row, and refresh. Next reads the
+// next step of rows when the grid stands on the last one read, Last reads them all, and
+// refresh has the window read its rows again (what other sessions committed since shows),
+// keeping the grid on the row it stood on (the last one, when fewer come back).
+class TDataPageNavigator : public QObject
+{
+    Q_OBJECT
+public:
+    // The actions go on navigator, which the window lays out; refresh is the window's own read
+    // of the page.
+    TDataPageNavigator(QToolBar* navigator, TResultGrid* grid, TDataPageRows* rows, std::function<void()> refresh,
+                       QObject* parent = nullptr);
+
+    QAction* navFirst = nullptr;
+    QAction* navPrior = nullptr;
+    QAction* navNext = nullptr;
+    QAction* navLast = nullptr;
+    QAction* navRefresh = nullptr;
+
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    void Refresh();
+
+signals:
+    // A read of further rows failed: the server's message.
+    void readFailed(const QString& message);
+
+private:
+    int currentRow() const;
+    void setCurrentRow(int row);
+    void updateActions();
+    void watchSelection();
+
+    TResultGrid* m_grid;
+    TDataPageRows* m_rows;
+    std::function<void()> m_refresh;
+    QPointer<QItemSelectionModel> m_watched;
 };

@@ -369,9 +369,14 @@ void TListPair::Remove()
     emit changed();
 }
 
+bool TListPair::confirmed(const QString& question) const
+{
+    return question.isEmpty() || prompts().question(question, window(), Prompts::No) == Prompts::Yes;
+}
+
 void TListPair::AddAll()
 {
-    if (m_available->count() == 0)
+    if (m_available->count() == 0 || !confirmed(m_addAllQuestion))
         return;
     while (m_available->count() > 0)
         move(m_available, m_selected, 0);
@@ -380,7 +385,7 @@ void TListPair::AddAll()
 
 void TListPair::RemoveAll()
 {
-    if (m_selected->count() == 0)
+    if (m_selected->count() == 0 || !confirmed(m_removeAllQuestion))
         return;
     while (m_selected->count() > 0)
         move(m_selected, m_available, 0);

@@ -112,8 +112,8 @@ private:
 
 // Two lists and the buttons that move names between them (Add, Remove, Add all, Remove all;
 // a button whose name is empty is left out); a double-click moves a name too. Moving with
-// nothing selected shows the warning given. With an order set, a removed name goes back to its
-// place in that order rather than to the end.
+// nothing selected shows the warning given; moving all may ask first. With an order set, a
+// removed name goes back to its place in that order rather than to the end.
 class TListPair : public QWidget
 {
     Q_OBJECT
@@ -137,6 +137,12 @@ public:
     void setSelected(const QStringList& names);
     // The names in their own order (a table's columns); empty: a removed name goes to the end.
     void setOrder(const QStringList& names) { m_order = names; }
+    // Asked before Add all and before Remove all, No the default; empty: they move at once.
+    void setMoveAllQuestions(const QString& addAll, const QString& removeAll)
+    {
+        m_addAllQuestion = addAll;
+        m_removeAllQuestion = removeAll;
+    }
     QStringList availableNames() const;
     QStringList selectedNames() const;
 
@@ -151,8 +157,12 @@ signals:
 
 private:
     static void move(QListWidget* from, QListWidget* to, int row);
+    // Yes to the question, or no question to ask.
+    bool confirmed(const QString& question) const;
     Names m_names;
     QStringList m_order;
+    QString m_addAllQuestion;
+    QString m_removeAllQuestion;
     QListWidget* m_available;
     QListWidget* m_selected;
     QPushButton* m_add;

@@ -158,6 +158,7 @@ QsciScintilla* TFobjectEditor::NewMemo(const QString& objectName, bool plain, bo
         m_popupMemo = memo;
         pmApi->popup(memo->mapToGlobal(at));
     });
+    memo->installEventFilter(this);
     m_memos << qMakePair(memo, plain);
     return memo;
 }
@@ -652,15 +653,36 @@ void TFobjectEditor::closeEvent(QCloseEvent* event)
     }
 }
 
+bool TFobjectEditor::closeOnEscape(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return false;
+    if (isActiveWindow())
+        close();
+    return true;
+}
+
 void TFobjectEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && Kind().escCloses) {
-        if (isActiveWindow())
-            close();
+    // Reached by an Esc that no control used for itself: an open in-place cell editor, a combo
+    // box's list or a grid's row in edit takes its Esc before it comes up here.
+    if (closeOnEscape(event)) {
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TFobjectEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // A memo takes every Esc for itself, also when it has nothing to cancel: the window's Esc
+    // is then lost. Only an open list or call tip keeps it.
+    if (event->type() == QEvent::KeyPress)
+        if (auto* memo = qobject_cast<QsciScintilla*>(watched);
+            memo && !memo->isListActive() && !memo->isCallTipActive()
+            && closeOnEscape(static_cast<QKeyEvent*>(event)))
+            return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFobjectEditor::changeEvent(QEvent* event)

@@ -237,7 +237,9 @@ protected:
     void AddRefreshStep(const QString& step, std::function<void()> run);
 
     void closeEvent(QCloseEvent* event) override;
+    // Esc closes the window as its Close button does, from any control that has no use for it.
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -252,6 +254,8 @@ private:
         bool findable = true;
     };
     void pcPropertiesChange();
+    // True when the key is a plain Esc: the window, when active, was asked to close.
+    bool closeOnEscape(QKeyEvent* event);
     void showPagesOfObject(bool show);
     void styleMemos();
     void hostGone();

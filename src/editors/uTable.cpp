@@ -434,6 +434,14 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
     m_dataRows = std::make_unique<TDataPageRows>(QStringLiteral("korvalde_table_data"), m_dataModel, dbData);
     dbNav = new QToolBar;
     dbNav->setObjectName(QStringLiteral("dbNav"));
+    dataNavigator = new TDataPageNavigator(dbNav, dbData, m_dataRows.get(), [this] {
+        // A row in edit is written first, as leaving it would; refused, the rows stay as shown.
+        if (!dataEditor || dataEditor->PostPending())
+            OpenData();
+    }, this);
+    connect(dataNavigator, &TDataPageNavigator::readFailed, this, [this](const QString& message) {
+        prompts().warning(message, this);
+    });
     auto* dataTools = new QWidget;
     sbCommit = toolButton("sbCommit", QStringLiteral("Commit"));
     sbRollback = toolButton("sbRollback", QStringLiteral("Rollback"));
@@ -471,6 +479,7 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
                                   QStringLiteral("spAddInherit"), QStringLiteral("spRemoveInherit"),
                                   QStringLiteral("spAddAllInherit"), QStringLiteral("spRemoveAllInherit"),
                                   QStringLiteral("Select a table to inherit!"), QStringLiteral("Select a table to remove!")});
+    inheritLists->setMoveAllQuestions(QStringLiteral("Inheriting all the tables?"), QStringLiteral("Remove all tables?"));
     lbInherits = inheritLists->available();
     lbSelectedTables = inheritLists->selected();
     auto* inheritCaptions = new QHBoxLayout;
@@ -570,6 +579,8 @@ TFtable::~TFtable()
 {
     // The grid goes with the window's children, after this body: no focus change may reach it.
     disconnect(m_focusWatch);
+    // The navigator reads the rows' state on every change of the model, their closing too.
+    delete dataNavigator;
     m_dataRows.reset();
     if (FcolumnProperty)
         FcolumnProperty->close();
@@ -1030,7 +1041,8 @@ void TFtable::OpenData()
         // The grid writes on the workspace's connection, known from Init on.
         auto* unused = new QWidget(dbData->parentWidget());
         unused->hide();
-        dataEditor = new TDataGridEditor(dbData, m_dataModel, dbNav, nullptr, unused, QString(), Connection(), this);
+        dataEditor = new TDataGridEditor(dbData, m_dataModel, dbNav, dataNavigator->navRefresh, unused, QString(),
+                                         Connection(), this);
         connect(dataEditor, &TDataGridEditor::notEditable, this,
                 [this](const QString& status) { prompts().warning(status, this); });
         connect(dataEditor, &TDataGridEditor::written, this, [this] {

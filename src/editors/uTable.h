@@ -75,6 +75,7 @@ public:
     // Data: the table's rows, written back through the result grid's editing.
     TResultGrid* dbData = nullptr;
     QToolBar* dbNav = nullptr;
+    TDataPageNavigator* dataNavigator = nullptr;
     TDataGridEditor* dataEditor = nullptr;
     QToolButton* sbCommit = nullptr;
     QToolButton* sbRollback = nullptr;

@@ -7,6 +7,7 @@
 #include "common/uParametros.h"
 #include "common/uSqlTabResultModel.h"
 #include "common/uStatementRun.h"
+#include "sql/uFuncoes.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -133,7 +135,6 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
             return;
         try {
             m_dataRows->More();
-            lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_dataRows->rows()->recordCount()));
         } catch (const PgError& e) {
             lblInfoRows->setText(e.text());
         }
@@ -141,7 +142,18 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
     lblInfoRows = new QLabel;
     lblInfoRows->setObjectName(QStringLiteral("lblInfoRows"));
     lblInfoRows->setWordWrap(true);
+    auto showRowCount = [this] {
+        if (m_dataRows->rows())
+            lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_dataRows->rows()->recordCount()));
+    };
+    connect(m_dataModel, &QAbstractItemModel::rowsInserted, this, showRowCount);
+    connect(m_dataModel, &QAbstractItemModel::modelReset, this, showRowCount);
+    dbNav = new QToolBar;
+    dbNav->setObjectName(QStringLiteral("dbNav"));
+    dataNavigator = new TDataPageNavigator(dbNav, dbData, m_dataRows.get(), [this] { LoadData(); }, this);
+    connect(dataNavigator, &TDataPageNavigator::readFailed, lblInfoRows, &QLabel::setText);
     auto* dataLayout = new QVBoxLayout(data);
+    dataLayout->addWidget(dbNav);
     dataLayout->addWidget(dbData, 1);
     dataLayout->addWidget(lblInfoRows);
     AddPage(data, QStringLiteral("Data"), true, TPageLoad::FirstVisit, [this] { LoadData(); });
@@ -164,6 +176,10 @@ TFview::TFview() : TFobjectEditorOf(bkView, {LoadView, BuildViewScript, BuildVie
 TFview::~TFview()
 {
     dbData->setModel(nullptr);
+    // The navigator and the row count read the rows on every change of the model, their
+    // closing too.
+    delete dataNavigator;
+    m_dataModel->disconnect(this);
     m_dataRows.reset();
     if (FcolumnPropertyView)
         FcolumnPropertyView->close();
@@ -272,9 +288,8 @@ void TFview::LoadData()
     lblInfoRows->clear();
     try {
         m_dataRows->Open(Connection(), QStringLiteral("select * from ") + quoteQualified(SchemaName, LoadedName));
-        lblInfoRows->setText(QStringLiteral("%1 rows").arg(m_dataRows->rows()->recordCount()));
     } catch (const PgError& e) {
-        // The page says why it is empty; the user may visit it again.
+        // The page says why it is empty; its navigator's refresh tries again.
         lblInfoRows->setText(e.text());
     }
 }
@@ -288,6 +303,11 @@ void TFview::FillDependencies()
                    QStringLiteral("object_name"));
     tvDependOn->Fill({{QStringLiteral("table"), QStringLiteral("Table"), 0},
                       {QStringLiteral("view"), QStringLiteral("View"), 1},
+                      {QStringLiteral("materialized view"), QStringLiteral("Materialized View"), 5},
+                      {QStringLiteral("foreign table"), QStringLiteral("Foreign Table"), 6},
+                      {QStringLiteral("sequence"), QStringLiteral("Sequence"), 7},
+                      {QStringLiteral("composite type"), QStringLiteral("Composite Type"), 8},
+                      {QStringLiteral("function"), QStringLiteral("Function"), 9},
                       {QStringLiteral("domain"), QStringLiteral("Domain"), 3}},
                      Connection().query(ViewDependOnSql(), params), QStringLiteral("object_type"),
                      QStringLiteral("object_name"));
@@ -316,8 +336,15 @@ TFcolumnPropertyView::TFcolumnPropertyView(QWidget* parent) : QDialog(parent)
     edtName->setEnabled(false);
     cbDataType = new QComboBox;
     cbDataType->setObjectName(QStringLiteral("cbDataType"));
+    // Shown, never chosen from: a type these names do not hold (varchar(30), a domain) shows
+    // as the box's text.
     cbDataType->setEditable(true);
     cbDataType->setEnabled(false);
+    for (int k = 0; !GetTypeNameByIndex(k).isEmpty(); ++k) {
+        cbDataType->addItem(GetTypeNameByIndex(k));
+        if (k > 0)
+            cbDataType->addItem(GetTypeNameByIndex(k) + QStringLiteral("[]"));
+    }
     mComment = new QPlainTextEdit;
     mComment->setObjectName(QStringLiteral("mComment"));
     btnCompile = new QPushButton(QStringLiteral("&Compile"));
@@ -349,6 +376,7 @@ void TFcolumnPropertyView::Init(const QString& schema, const QString& view, cons
     m_column = column;
     m_editor = editor;
     edtName->setText(column.name);
+    cbDataType->setCurrentIndex(cbDataType->findText(column.type));
     cbDataType->setEditText(column.type);
     mComment->setPlainText(column.description);
     setWindowTitle(QStringLiteral("Column Properties - ") + column.name);

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
+class QToolBar;
 class QToolButton;
 class TResultModel;
 
@@ -34,6 +35,8 @@ public:
     QToolButton* spEditRule = nullptr;
     QToolButton* spDropRule = nullptr;
     TResultGrid* dbData = nullptr;
+    QToolBar* dbNav = nullptr;
+    TDataPageNavigator* dataNavigator = nullptr;
     QLabel* lblInfoRows = nullptr;
 
     void LoadColumns();

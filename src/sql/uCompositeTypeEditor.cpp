@@ -85,6 +85,27 @@ QString collationNotes(const QList<TCompTypeAttribute>& attributes)
     return notes;
 }
 
+// The grid's rows that are attributes. A new row left blank (added and never typed into) is
+// none; a row with a part missing is refused by its row number, before anything is sent.
+QList<TCompTypeAttribute> typedAttributes(const QList<TCompTypeAttribute>& rows, bool refuse)
+{
+    QList<TCompTypeAttribute> attributes;
+    for (int k = 0; k < rows.size(); ++k) {
+        const TCompTypeAttribute& a = rows.at(k);
+        const bool noName = a.name.trimmed().isEmpty();
+        const QString type = a.type.trimmed();
+        const bool noType = type.isEmpty() || type == QLatin1String("<none>");
+        if (noName && noType && a.attnum == 0)
+            continue;
+        if (refuse && noName)
+            throw TCompileRefusal(QStringLiteral("Enter the name of the column in row %1!").arg(k + 1));
+        if (refuse && noType)
+            throw TCompileRefusal(QStringLiteral("Enter the type of the column in row %1!").arg(k + 1));
+        attributes << a;
+    }
+    return attributes;
+}
+
 } // namespace
 
 TCollatable TypeTakesCollation(const QString& type)
@@ -238,8 +259,10 @@ QStringList LoadSchemaDomainItems(PgConnection& connection, const QString& schem
     return items;
 }
 
-QStringList BuildCompTypeScript(const TCompTypeModel& edited, const TCompTypeModel& loaded, int mode)
+QStringList BuildCompTypeScript(const TCompTypeModel& typed, const TCompTypeModel& loaded, int mode)
 {
+    TCompTypeModel edited = typed;
+    edited.attributes = typedAttributes(typed.attributes, true);
     if (edited.attributes.isEmpty())
         throw TCompileRefusal(QStringLiteral("The composite type needs at least one column!"));
     const QString name = quoteQualified(edited.schema, mode == 0 ? edited.name.trimmed() : loaded.name);
@@ -328,8 +351,10 @@ QStringList BuildCompTypeScript(const TCompTypeModel& edited, const TCompTypeMod
     return list;
 }
 
-QString BuildCompTypeDDL(const TCompTypeModel& model)
+QString BuildCompTypeDDL(const TCompTypeModel& typed)
 {
+    TCompTypeModel model = typed;
+    model.attributes = typedAttributes(typed.attributes, false);
     const QString name = quoteQualified(model.schema, model.name);
     QString text = createStatement(name, model.attributes, QStringLiteral("\n"));
     text += CommentsBlock(QStringLiteral("type ") + name, model.description.trimmed());

@@ -66,8 +66,9 @@ TCollatable TypeTakesCollation(const QString& type);
 // The grid fields of a type text: base, size, precision, dimensions.
 TCompTypeAttribute ParseCompTypeText(const QString& typeText);
 
-// Throws TCompileRefusal for an empty grid, and for a change that needs the type re-created
-// while something uses it.
+// A new grid row left blank is no attribute (the DDL page leaves it out too). Throws
+// TCompileRefusal for a row without a name or a type, for an empty grid, and for a change that
+// needs the type re-created while something uses it.
 QStringList BuildCompTypeScript(const TCompTypeModel& edited, const TCompTypeModel& loaded, int mode);
 QString BuildCompTypeDDL(const TCompTypeModel& model);
 

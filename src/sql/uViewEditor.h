@@ -52,6 +52,7 @@ QStringList BuildColumnCommentScript(const QString& schema, const QString& view,
 QString ViewRulesSql();
 // Views built on this view and its rules: object_type ('view', 'rule'), object_name.
 QString ViewDependentsSql();
-// Tables and views it reads (with the columns used) and domains of its columns: object_type
-// ('table', 'view', 'domain'), object_name.
+// The relations its rules read (with the columns used), the functions they call and the
+// domains of its columns: object_type ('table', 'view', 'materialized view', 'sequence',
+// 'foreign table', 'composite type', 'function', 'domain'), object_name.
 QString ViewDependOnSql();

@@ -1,6 +1,6 @@
 // The editor frame offscreen, through the small example kind of tests/support, on the test
 // server: modes and captions, Compile and its refusals, the close prompt, two windows of a kind,
-// lazy pages, the DDL page, go to line, Find and the memo popup.
+// lazy pages, the DDL page, go to line, Find and the memo popup; and Esc in every editor kind.
 #include "editors/uChangingMetadata.h"
 #include "editors/uGoToLine.h"
 #include "platform/pg/PgQuote.h"
@@ -12,10 +12,13 @@
 #include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -394,4 +397,142 @@ TEST_F(ObjectEditor, APermissionCellsDoubleClickGrantsAndTheGridReloads)
             emit w->dbPermission->doubleClicked(grid->index(r, owner));
     EXPECT_FALSE(FchangingMetadata);
     db().execSuper(QStringLiteral("drop owned by %1; drop role %1").arg(quoteIdent(role)));
+}
+
+namespace {
+
+// Every editor kind as the workspace opens it, keys pressed on its focused control.
+class EditorEsc : public testing::Test
+{
+protected:
+    EditorEsc()
+    {
+        static int counter = 0;
+        schema = QStringLiteral("Esc %1").arg(++counter);
+        db().execSuper(QStringLiteral("create schema %1; create table %1.t (a int, b text)").arg(quoteIdent(schema)));
+        host = std::make_unique<TestEditorHost>(schema);
+    }
+    ~EditorEsc() override
+    {
+        for (QPointer<TFobjectEditor>& w : windows)
+            if (w) {
+                w->Modified = false;
+                delete w.data();
+            }
+        host.reset();
+        db().execSuper(QStringLiteral("drop schema %1 cascade").arg(quoteIdent(schema)));
+    }
+
+    TFobjectEditor* openNew(TBrowserKind kind, bool onTable)
+    {
+        TEditorTarget t;
+        t.schema = schema;
+        t.database = db().name();
+        t.table = onTable ? QStringLiteral("t") : QString();
+        t.mode = EditorModeNew;
+        auto* w = dynamic_cast<TFobjectEditor*>(OpenWindow(kind, TWindowRole::Editor, t, *host));
+        windows << w;
+        if (w) {
+            w->activateWindow();
+            QApplication::setActiveWindow(w);
+        }
+        return w;
+    }
+    // The control gets the focus, on its page.
+    static void focus(TFobjectEditor* w, const char* control)
+    {
+        auto* target = w->findChild<QWidget*>(QString::fromLatin1(control));
+        ASSERT_TRUE(target) << control;
+        for (int k = 0; k < w->pcProperties->count(); ++k)
+            if (w->pcProperties->widget(k)->isAncestorOf(target))
+                w->pcProperties->setCurrentIndex(k);
+        target->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), target) << control;
+    }
+    // A real Esc on the control that has the focus.
+    static void pressEsc(QWidget* w)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && (focused == w || w->isAncestorOf(focused)));
+        QTest::keyClick(focused, Qt::Key_Escape);
+    }
+
+    QString schema;
+    std::unique_ptr<TestEditorHost> host;
+    ScriptedPrompts prompts;
+    QList<QPointer<TFobjectEditor>> windows;
+};
+
+} // namespace
+
+TEST_F(EditorEsc, EscClosesEveryEditorThroughTheClosePrompt)
+{
+    const struct
+    {
+        TBrowserKind kind;
+        bool onTable;
+        const char* control; // the focused control; nullptr: the one the window focuses itself
+    } kinds[] = {
+        {bkTable, false, "cbTablespace"},      {bkView, false, "smDefinition"},
+        {bkTrigger, true, nullptr},            {bkTgFunction, false, "smDefinition"},
+        {bkFunction, false, nullptr},          {bkPrimaryKey, true, "lbAvailableFields"},
+        {bkForeignKey, true, nullptr},         {bkIndex, true, "cbType"},
+        {bkCheck, true, "smCondition"},        {bkRule, true, "smAction"},
+        {bkDomain, false, "cbDataType"},       {bkSequence, false, "cbxCycle"},
+        {bkCompType, false, "dbColumns"},      {bkRole, false, nullptr},
+        {bkSchema, false, "smDescription"},    {bkLanguage, false, nullptr},
+        {bkUser, false, nullptr},
+    };
+    for (const auto& c : kinds) {
+        SCOPED_TRACE(EditorKind(c.kind).editorClass.toStdString());
+        QPointer<TFobjectEditor> w = openNew(c.kind, c.onTable);
+        ASSERT_TRUE(w);
+        if (c.control)
+            focus(w, c.control);
+        // Changed: the close road asks, and Cancel keeps the window.
+        w->wp_modificou();
+        prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Apply your changes?"), Prompts::Cancel);
+        pressEsc(w);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Apply your changes?"), Prompts::No);
+        pressEsc(w);
+        EXPECT_TRUE(waitUntil([&] { return !w; }));
+        EXPECT_EQ(prompts.pending(), 0);
+    }
+}
+
+TEST_F(EditorEsc, EscThatAControlUsesLeavesTheWindowOpen)
+{
+    QPointer<TFobjectEditor> w = openNew(bkCompType, false);
+    ASSERT_TRUE(w);
+    auto* grid = w->findChild<QTableWidget*>(QStringLiteral("dbColumns"));
+    w->findChild<QPushButton*>(QStringLiteral("spAddCollumn"))->click();
+    // An in-place cell editor takes its Esc: the cell's typing is dropped, the window stays.
+    grid->setFocus();
+    grid->editItem(grid->item(0, 0));
+    ASSERT_NE(QApplication::focusWidget(), grid);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    pressEsc(w);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(grid->item(0, 0)->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    // An open list of a combo box closes on Esc, the window stays.
+    QPointer<TFobjectEditor> table = openNew(bkTable, false);
+    ASSERT_TRUE(table);
+    focus(table, "cbTablespace");
+    auto* combo = table->findChild<QComboBox*>(QStringLiteral("cbTablespace"));
+    combo->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }));
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->isVisible());
+
+    // Then Esc closes it.
+    table->Modified = false;
+    pressEsc(table);
+    EXPECT_TRUE(waitUntil([&] { return !table; }));
 }

@@ -15,6 +15,9 @@
 #include "support/ScriptedPrompts.h"
 #include "support/WaitUntil.h"
 
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -326,6 +330,11 @@ TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
     QPointer<TFcolumnPropertyView> dialog = FcolumnPropertyView;
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Column Properties - Mixed"));
+    // The type list of the box (each type plain and as an array, and "<none>"), only shown.
+    EXPECT_FALSE(dialog->cbDataType->isEnabled());
+    EXPECT_EQ(dialog->cbDataType->count(), 67);
+    EXPECT_GE(dialog->cbDataType->findText(QStringLiteral("timestamptz[]")), 0);
+    EXPECT_EQ(dialog->cbDataType->currentText(), QStringLiteral("integer"));
     // Unchanged: nothing happens.
     dialog->btnCompile->click();
     EXPECT_TRUE(dialog);
@@ -357,6 +366,51 @@ TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
     again->pcProperties->setCurrentWidget(again->findChild<QWidget*>(QStringLiteral("tsData")));
     EXPECT_EQ(again->dbData->model()->rowCount(), 1);
     EXPECT_EQ(again->lblInfoRows->text(), QStringLiteral("1 rows"));
+}
+
+TEST_F(RoutineEditors, ViewDataNavigatorWalksTheRowsAndRefreshReadsThemAgain)
+{
+    db().execSuper(QStringLiteral("create table %1 (n int); insert into %1 values (1), (2), (3);"
+                                  "create view %2 as select n from %1 order by n")
+                       .arg(q(QStringLiteral("t")), q(QStringLiteral("v"))));
+    const int limit = EditorOptions.LimitRowStatement;
+    EditorOptions.LimitRowStatement = 2;
+    auto* w = open<TFview>(bkView, EditorModeEdit, QStringLiteral("v"));
+    ASSERT_TRUE(w);
+    w->pcProperties->setCurrentWidget(w->findChild<QWidget*>(QStringLiteral("tsData")));
+    QAbstractItemModel* rows = w->dbData->model();
+    ASSERT_EQ(rows->rowCount(), 2);
+    auto at = [&] { return w->dbData->currentIndex().row(); };
+    auto nav = [&](const char* name) {
+        QAction* a = w->dbNav->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_TRUE(a && a->isEnabled()) << name;
+        if (a)
+            a->trigger();
+    };
+    nav("navNext");
+    nav("navNext");
+    EXPECT_EQ(at(), 1);
+    nav("navNext"); // past the rows read: the next step is read
+    EXPECT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(at(), 2);
+    EXPECT_FALSE(w->dbNav->findChild<QAction*>(QStringLiteral("navNext"))->isEnabled());
+    nav("navPrior");
+    EXPECT_EQ(at(), 1);
+    nav("navFirst");
+    EXPECT_EQ(at(), 0);
+
+    // Another session's row shows after a refresh; Last reads every row.
+    db().execSuper(QStringLiteral("insert into %1 values (4)").arg(q(QStringLiteral("t"))));
+    nav("navNext");
+    nav("navRefresh");
+    EXPECT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(at(), 1);
+    nav("navLast");
+    EXPECT_EQ(rows->rowCount(), 4);
+    EXPECT_EQ(at(), 3);
+    EXPECT_EQ(rows->index(3, 0).data().toString(), QStringLiteral("4"));
+    EXPECT_EQ(w->lblInfoRows->text(), QStringLiteral("4 rows"));
+    EditorOptions.LimitRowStatement = limit;
 }
 
 // An existing trigger's name follows its events only when it is the default name of the events

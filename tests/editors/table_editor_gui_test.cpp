@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -156,6 +157,39 @@ TEST_F(TableEditor, NewTableCompilesAndBecomesEdit)
     EXPECT_FALSE(w->btnCompileClick());
 }
 
+TEST_F(TableEditor, InheritsMovesAllOnlyAfterYes)
+{
+    db().execSuper(QStringLiteral("create table %1.lines (n int)").arg(quoteIdent(schema)));
+    TFtable* w = open(EditorModeNew);
+    ASSERT_TRUE(w);
+    auto names = [](const QListWidget* list) {
+        QStringList out;
+        for (int k = 0; k < list->count(); ++k)
+            out << list->item(k)->text();
+        return out;
+    };
+    const QStringList tables{QStringLiteral("lines"), QStringLiteral("orders")};
+    const struct
+    {
+        const char* button;
+        const char* question;
+        Prompts::Answer answer;
+        QStringList available, selected;
+    } cases[] = {
+        {"spAddAllInherit", "Inheriting all the tables?", Prompts::No, tables, {}},
+        {"spAddAllInherit", "Inheriting all the tables?", Prompts::Yes, {}, tables},
+        {"spRemoveAllInherit", "Remove all tables?", Prompts::No, {}, tables},
+        {"spRemoveAllInherit", "Remove all tables?", Prompts::Yes, tables, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.answer == Prompts::Yes ? " yes" : " no"));
+        prompts.expect(ScriptedPrompts::Question, QString::fromLatin1(c.question), c.answer);
+        w->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        EXPECT_EQ(names(w->lbInherits), c.available);
+        EXPECT_EQ(names(w->lbSelectedTables), c.selected);
+    }
+}
+
 TEST_F(TableEditor, ColumnDialogChangesAColumnAndClosesOnReload)
 {
     TFtable* w = open(EditorModeEdit, QStringLiteral("orders"));
@@ -264,7 +298,19 @@ TEST_F(TableEditor, DataEditsCommitTheWorkspaceTransaction)
         w->sbRollback->click();
         EXPECT_EQ(scalar(read), QStringLiteral("b"));
         EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("b"));
+
+        // Refresh writes the row in edit before it reads the rows again.
+        ASSERT_TRUE(rows->setData(rows->index(0, 1), QStringLiteral("d")));
+        w->findChild<QAction*>(QStringLiteral("navRefresh"))->trigger();
+        EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("d"));
+        w->sbRollback->click();
     }
+    // The navigator's buttons in their order, the editing ones before Refresh.
+    QStringList buttons;
+    for (QAction* a : windows.last()->findChild<QToolBar*>(QStringLiteral("dbNav"))->actions())
+        buttons << a->objectName();
+    EXPECT_EQ(buttons, QStringList({"navFirst", "navPrior", "navNext", "navLast", "navInsert", "navDelete", "navEdit",
+                                    "navPost", "navCancel", "navRefresh"}));
     EditorOptions.LimitRowStatement = limit;
 }
 

@@ -71,8 +71,9 @@ TEST(CompTypeScript, NewTypeQuotesItsAttributes)
     m.schema = QStringLiteral("s");
     m.name = QStringLiteral("t");
     m.description = QStringLiteral("it's");
-    m.attributes = {attr("a", "integer"), attr("b", "varchar", 20), attr("c", "numeric", 10, 2),
-                    attr("d", "integer", 0, 0, 1), attr("e\"f", "numeric", 0, 3)};
+    // Rows added and never typed into are no attributes.
+    m.attributes = {attr("a", "integer"), attr("", ""), attr("b", "varchar", 20), attr("c", "numeric", 10, 2),
+                    attr("d", "integer", 0, 0, 1), attr("e\"f", "numeric", 0, 3), attr(" ", "<none>", 4)};
     EXPECT_EQ(BuildCompTypeScript(m, {}, 0),
               (QStringList{QStringLiteral("create type \"s\".\"t\" as (\r \"a\" integer,\r \"b\" varchar(20),\r"
                                           " \"c\" numeric(10,2),\r \"d\" integer[],\r \"e\"\"f\" numeric);\r"),
@@ -159,6 +160,14 @@ TEST(CompTypeScript, RefusalsChangeNothing)
         const char* message;
     } cases[] = {
         {"empty grid", [](TCompTypeModel& m) { m.attributes.clear(); }, "The composite type needs at least one column!"},
+        {"blank rows only", [](TCompTypeModel& m) { m.attributes = {attr("", ""), attr("", "<none>")}; },
+         "The composite type needs at least one column!"},
+        {"a row without a name", [](TCompTypeModel& m) { m.attributes << attr("", "") << attr("  ", "integer"); },
+         "Enter the name of the column in row 5!"},
+        {"a loaded row whose name was wiped", [](TCompTypeModel& m) { m.attributes[1].name.clear(); },
+         "Enter the name of the column in row 2!"},
+        {"a row without a type", [](TCompTypeModel& m) { m.attributes << attr("n", "<none>"); },
+         "Enter the type of the column in row 4!"},
         {"inserted among loaded rows", [](TCompTypeModel& m) { m.attributes.insert(0, attr("n", "integer")); },
          "The type t is used by function f(t), column x of table tab!"},
         {"rows moved", [](TCompTypeModel& m) { m.attributes.swapItemsAt(0, 1); },
@@ -188,6 +197,7 @@ TEST(CompTypeDDL, AttributesCommentsAndCollations)
 {
     TCompTypeModel m = loadedType();
     m.description = QStringLiteral("x");
+    m.attributes << attr("", "");
     EXPECT_EQ(BuildCompTypeDDL(m).split(QLatin1Char('\n')),
               (QStringList{"create type \"s\".\"t\" as (", " \"a\" integer,", " \"b\" numeric(10,2)[],",
                            " \"c\" text collate \"C\");", " ", "--COMMENTS--", " ", "comment on type \"s\".\"t\"",

@@ -114,8 +114,29 @@ TEST_P(TriggerViewEditorDb, PageQueriesAnswerEveryLogin)
     EXPECT_EQ(rows(ViewRulesSql(), view, QStringLiteral("rule_name")), QStringList({QStringLiteral("r")}));
     EXPECT_EQ(rows(ViewDependentsSql(), view, QStringLiteral("object_type")),
               QStringList({QStringLiteral("rule"), QStringLiteral("view")}));
-    EXPECT_EQ(rows(ViewDependOnSql(), view, QStringLiteral("object_name")),
-              QStringList({quoteIdent(schema) + QStringLiteral(".d"), quoteIdent(schema) + QStringLiteral(".t (a)")}));
+    // Each object a view uses stands under its own kind.
+    run(QStringLiteral("create sequence %s.s; create materialized view %s.m as select 1 as x;"
+                       " create function %s.g(integer) returns integer language sql as 'select 1';"
+                       " create view %s.w as select nextval('%s.s'), %s.g(x), x from %s.m"));
+    const QString q = quoteIdent(schema);
+    const struct
+    {
+        const char* view;
+        QStringList uses; // object_type: object_name
+    } dependOn[] = {
+        {"v", {QStringLiteral("domain: %1.d").arg(q), QStringLiteral("table: %1.t (a)").arg(q)}},
+        {"w",
+         {QStringLiteral("function: %1.g(integer)").arg(q), QStringLiteral("materialized view: %1.m (x)").arg(q),
+          QStringLiteral("sequence: %1.s").arg(q)}},
+    };
+    for (const auto& c : dependOn) {
+        const PgResult r = connection->query(
+            ViewDependOnSql(), {{QStringLiteral("asschema"), schema}, {QStringLiteral("asview"), QString::fromLatin1(c.view)}});
+        QStringList uses;
+        for (int i = 0; i < r.rowCount(); ++i)
+            uses << r.value(i, QStringLiteral("object_type")) + QStringLiteral(": ") + r.value(i, QStringLiteral("object_name"));
+        EXPECT_EQ(uses, c.uses) << c.view;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Logins, TriggerViewEditorDb, testing::Bool(),
