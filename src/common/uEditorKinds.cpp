@@ -25,7 +25,6 @@ struct Row
     bool qualified;
     const char* nameMessage;
     const char* unchanged;
-    bool esc;
 };
 
 const char* const kChanged = "The object has not changed!";
@@ -34,45 +33,43 @@ const char* const kChangedBlank = "The object has not changed !";
 // In TBrowserKind order.
 const Row kRows[BrowserKindCount] = {
     {bkTable, "TFtable", "TFrenameTable", "TFduplicateTable", 16, 38, "table", "Select a table to duplicate!",
-     nullptr, false, false, true, "New table", "Edit Table - ", true, "Enter the table name !", kChanged, false},
+     nullptr, false, false, true, "New table", "Edit Table - ", true, "Enter the table name !", kChanged},
     {bkView, "TFview", "TFrenameView", "TFduplicateView", 12, 39, "view", "Select a view to duplicate!", nullptr,
-     false, true, true, "New view", "Edit view - ", true, "Enter the view name !", kChanged, false},
+     false, true, true, "New view", "Edit view - ", true, "Enter the view name !", kChanged},
     {bkTrigger, "TFtrigger", "TFrenameTrigger", nullptr, 5, 40, "trigger", nullptr, "table_name", false, true, true,
-     "New trigger", "Edit Trigger - ", true, "Enter the trigger name !", kChanged, false},
+     "New trigger", "Edit Trigger - ", true, "Enter the trigger name !", kChanged},
     {bkTgFunction, "TFtriggerFunction", "TFrenameTriggerFunc", "TFduplicateTriggerFunc", 11, 41, "trigger function",
      "Select a trigger function to duplicate!", nullptr, false, true, true, "New trigger function",
-     "Edit Trigger Function - ", true, "Enter the trigger function name !", kChanged, false},
+     "Edit Trigger Function - ", true, "Enter the trigger function name !", kChanged},
     {bkFunction, "TFfunction", "TFrenameFunction", "TFduplicateFunction", 10, 42, "function",
      "Select a function to duplicate!", nullptr, false, true, false, "New Function", "Edit Function - ", true,
-     "Enter the function name !", kChanged, false},
+     "Enter the function name !", kChanged},
     {bkPrimaryKey, "TFprimaryKey", "TFrenamePK", nullptr, 4, 43, "primary key", nullptr, "table_name", false, false,
-     true, "New primary key", "Edit Primary Key - ", true, "Enter the primary key name !", kChanged, false},
+     true, "New primary key", "Edit Primary Key - ", true, "Enter the primary key name !", kChanged},
     {bkForeignKey, "TFforeignKey", nullptr, nullptr, 3, 44, "foreign key", nullptr, "table_name", false, false,
-     false, "New Foreign Key", "Edit Foreign Key - ", true, "Enter the foreign key name !", kChanged, false},
+     false, "New Foreign Key", "Edit Foreign Key - ", true, "Enter the foreign key name !", kChanged},
     {bkIndex, "TFindex", "TFrenameIndex", nullptr, 13, 45, "index", nullptr, nullptr, false, false, false,
-     "New Index", "Edit Index - ", true, "Enter the index name !", kChanged, false},
+     "New Index", "Edit Index - ", true, "Enter the index name !", kChanged},
     {bkCheck, "TFcheck", "TFrenameCheck", nullptr, 14, 46, "check", nullptr, "table_name", false, false, false,
-     "New Check", "Edit Check - ", true, "Enter the check name !", kChanged, false},
+     "New Check", "Edit Check - ", true, "Enter the check name !", kChanged},
     {bkRule, "TFrule", nullptr, nullptr, 9, 47, "rule", nullptr, "tablename", false, false, true, "New Rule",
-     "Edit Rule - ", true, "Enter the rule name !", kChanged, false},
+     "Edit Rule - ", true, "Enter the rule name !", kChanged},
     {bkDomain, "TFdomain", nullptr, "TFduplicateDomain", 2, 48, "domain", "Select a domain to duplicate!", nullptr,
-     false, false, false, "New Domain", "Edit Domain - ", true, "Enter the domain name!", kChanged, false},
+     false, false, false, "New Domain", "Edit Domain - ", true, "Enter the domain name!", kChanged},
     {bkSequence, "TFsequence", nullptr, "TFduplicateSequence", 8, 49, "sequence", "Select a sequence to duplicate!",
-     nullptr, false, false, true, "New Sequence", "Edit Sequence - ", true, "Enter the sequence name !", kChanged,
-     false},
+     nullptr, false, false, true, "New Sequence", "Edit Sequence - ", true, "Enter the sequence name !", kChanged},
     {bkCompType, "TFcompositeType", nullptr, "TFduplicateCompType", 7, 50, "composite type",
      "Select a composite type to duplicate!", nullptr, false, false, false, "New Composite Type",
-     "Edit Composite Type - ", true, "Enter the composite type name!", kChanged, false},
+     "Edit Composite Type - ", true, "Enter the composite type name!", kChanged},
     {bkRole, "TFrole", "TFrenameRole", nullptr, 6, 51, "role", nullptr, nullptr, true, false, true, "New Role",
-     "Edit Role - ", false, "Enter the role name !", kChangedBlank, false},
+     "Edit Role - ", false, "Enter the role name !", kChangedBlank},
     {bkSchema, "TFschema", "TFrenameSchema", "TFduplicateSchema", 1, 52, "schema", "Select a schema to duplicate!",
-     nullptr, false, false, true, "New Schema", "Edit Schema - ", false, "Enter the schema name !", kChangedBlank,
-     false},
+     nullptr, false, false, true, "New Schema", "Edit Schema - ", false, "Enter the schema name !", kChangedBlank},
     {bkLanguage, "TFlanguage", "TFrenameLanguage", "TFduplicateLanguage", 21, 64, "language",
      "Select a language to duplicate!", nullptr, false, false, true, "Language", "Edit Language - ", false,
-     "Enter the language name !", kChangedBlank, true},
+     "Enter the language name !", kChangedBlank},
     {bkUser, "TFuser", "TFrenameUser", nullptr, 17, 0, "user", nullptr, nullptr, true, false, true, "New user",
-     "Edit user - ", false, "Enter the user name !", kChangedBlank, true},
+     "Edit user - ", false, "Enter the user name !", kChangedBlank},
 };
 
 QString text(const char* s)
@@ -105,7 +102,6 @@ QList<TEditorKindDef> buildKinds()
         d.captionQualified = r.qualified;
         d.nameMessage = text(r.nameMessage);
         d.unchangedMessage = text(r.unchanged);
-        d.escCloses = r.esc;
         kinds << d;
     }
     return kinds;

@@ -98,7 +98,6 @@ struct TEditorKindDef
     bool captionQualified = true;
     QString nameMessage;         // "Enter the sequence name !"
     QString unchangedMessage;    // "The object has not changed!"
-    bool escCloses = false;      // the language and user editors close with Esc
 };
 
 // The 17 rows in TBrowserKind order.
