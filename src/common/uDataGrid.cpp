@@ -432,22 +432,32 @@ void TDataPageRows::ReadAll()
 
 // ---- Data page navigator ------------------------------------------------------------------------
 
-TDataPageNavigator::TDataPageNavigator(QToolBar* navigator, TResultGrid* grid, TDataPageRows* rows,
-                                       std::function<void()> refresh, QObject* parent)
-    : QObject(parent), m_grid(grid), m_rows(rows), m_refresh(std::move(refresh))
+TRecordNavigatorActions AddRecordNavigatorActions(QToolBar* navigator, const QString& suffix)
 {
     QStyle* style = navigator->style();
     auto nav = [&](QStyle::StandardPixmap icon, const QString& hint, const char* name) {
         QAction* a = navigator->addAction(style->standardIcon(icon), hint);
-        a->setObjectName(QLatin1String(name));
+        a->setObjectName(QLatin1String(name) + suffix);
         a->setToolTip(hint);
         return a;
     };
-    navFirst = nav(QStyle::SP_MediaSkipBackward, QStringLiteral("First record"), "navFirst");
-    navPrior = nav(QStyle::SP_MediaSeekBackward, QStringLiteral("Prior record"), "navPrior");
-    navNext = nav(QStyle::SP_MediaSeekForward, QStringLiteral("Next record"), "navNext");
-    navLast = nav(QStyle::SP_MediaSkipForward, QStringLiteral("Last record"), "navLast");
-    navRefresh = nav(QStyle::SP_BrowserReload, QStringLiteral("Refresh data"), "navRefresh");
+    return {nav(QStyle::SP_MediaSkipBackward, QStringLiteral("First record"), "navFirst"),
+            nav(QStyle::SP_MediaSeekBackward, QStringLiteral("Prior record"), "navPrior"),
+            nav(QStyle::SP_MediaSeekForward, QStringLiteral("Next record"), "navNext"),
+            nav(QStyle::SP_MediaSkipForward, QStringLiteral("Last record"), "navLast"),
+            nav(QStyle::SP_BrowserReload, QStringLiteral("Refresh data"), "navRefresh")};
+}
+
+TDataPageNavigator::TDataPageNavigator(QToolBar* navigator, TResultGrid* grid, TDataPageRows* rows,
+                                       std::function<void()> refresh, QObject* parent)
+    : QObject(parent), m_grid(grid), m_rows(rows), m_refresh(std::move(refresh))
+{
+    const TRecordNavigatorActions actions = AddRecordNavigatorActions(navigator);
+    navFirst = actions.first;
+    navPrior = actions.prior;
+    navNext = actions.next;
+    navLast = actions.last;
+    navRefresh = actions.refresh;
     connect(navFirst, &QAction::triggered, this, &TDataPageNavigator::First);
     connect(navPrior, &QAction::triggered, this, &TDataPageNavigator::Prior);
     connect(navNext, &QAction::triggered, this, &TDataPageNavigator::Next);

@@ -158,6 +158,18 @@ private:
     std::unique_ptr<TResultCursor> m_rows;
 };
 
+// The record buttons every grid's navigator starts with: first, prior, next, last and refresh,
+// added to navigator and named after the window's component names (name + suffix).
+struct TRecordNavigatorActions
+{
+    QAction* first;
+    QAction* prior;
+    QAction* next;
+    QAction* last;
+    QAction* refresh;
+};
+TRecordNavigatorActions AddRecordNavigatorActions(QToolBar* navigator, const QString& suffix = {});
+
 // The navigator of a Data page: first, prior, next and last row, and refresh. Next reads the
 // next step of rows when the grid stands on the last one read, Last reads them all, and
 // refresh has the window read its rows again (what other sessions committed since shows),

@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -151,18 +150,12 @@ TSqlTab::TSqlTab(int n, int fetchStep, QWidget* parent) : QWidget(parent), rowSt
     navigator->setObjectName(QStringLiteral("DBNAV") + num);
     navigator->setIconSize(QSize(16, 16));
     navigator->setFixedHeight(22);
-    QStyle* st = style();
-    auto nav = [&](QStyle::StandardPixmap icon, const QString& hint, const char* name) {
-        QAction* a = navigator->addAction(st->standardIcon(icon), hint);
-        a->setObjectName(QLatin1String(name) + num);
-        a->setToolTip(hint);
-        return a;
-    };
-    navFirst = nav(QStyle::SP_MediaSkipBackward, QStringLiteral("First record"), "navFirst");
-    navPrior = nav(QStyle::SP_MediaSeekBackward, QStringLiteral("Prior record"), "navPrior");
-    navNext = nav(QStyle::SP_MediaSeekForward, QStringLiteral("Next record"), "navNext");
-    navLast = nav(QStyle::SP_MediaSkipForward, QStringLiteral("Last record"), "navLast");
-    navRefresh = nav(QStyle::SP_BrowserReload, QStringLiteral("Refresh data"), "navRefresh");
+    const TRecordNavigatorActions actions = AddRecordNavigatorActions(navigator, num);
+    navFirst = actions.first;
+    navPrior = actions.prior;
+    navNext = actions.next;
+    navLast = actions.last;
+    navRefresh = actions.refresh;
     separator = new QFrame(toolPanel);
     separator->setObjectName(QStringLiteral("ibv") + num);
     separator->setFrameShape(QFrame::VLine);
