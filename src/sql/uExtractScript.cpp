@@ -87,7 +87,7 @@ union all select case when p.prorettype = 'trigger'::regtype then 'trigger_funct
 
 // What the order rests on, in one read: what = 'o' (the part a stands for the object b: a
 // column default its table, a view's rule its view, a key its index, a row or array type its
-// relation or element), 'd' (pg_depend: a needs b; extra is the dependency type) and 'i'
+// relation or element, a range type's multirange type and constructors the range type), 'd' (pg_depend: a needs b; extra is the dependency type) and 'i'
 // (pg_inherits: a inherits b; extra is a's relation kind). Dependencies on the server's own
 // objects and a partition's on its parent's object (type P, the order the text needs is the
 // other way) are left out.
@@ -114,6 +114,10 @@ union all select 'o', 'pg_type'::regclass::oid, t.oid, 'pg_type'::regclass::oid,
   from pg_type t where t.typnamespace = (select oid from ns) and t.typelem <> 0 and t.typlen = -1
 union all select 'o', 'pg_class'::regclass::oid, r.oid, 'pg_type'::regclass::oid, r.reltype, ''
   from rels r where r.relkind = 'c'
+union all select 'o', d.classid, d.objid, d.refclassid, d.refobjid, ''
+  from pg_depend d join pg_type t on t.oid = d.refobjid
+  where d.refclassid = 'pg_type'::regclass and d.deptype = 'i' and t.typnamespace = (select oid from ns)
+  and d.classid in ('pg_proc'::regclass, 'pg_type'::regclass)
 union all select 'd', d.classid, d.objid, d.refclassid, d.refobjid, d.deptype::text
   from pg_depend d where d.deptype in ('n', 'a', 'i', 'S') and d.refobjid >= 16384 and d.objid >= 16384
 union all select 'i', 'pg_class'::regclass::oid, i.inhrelid, 'pg_class'::regclass::oid, i.inhparent, r.relkind::text
@@ -381,6 +385,16 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         }
         return k;
     };
+    // A routine the server makes with a type (a range type's constructors) is made again by
+    // that type: a copy of its own would stand apart from the type, or beside the type's.
+    QHash<int, TKey> madeWith; // node -> the type
+    for (const TNode& n : nodes) {
+        if (!n.hasKey || !isRoutine(n.object.kind))
+            continue;
+        const TKey type = resolve(n.key);
+        if (type != n.key)
+            madeWith.insert(n.index, type);
+    }
     auto createdByColumn = [&](int node) {
         return !nodes.at(node).text.row.text(QStringLiteral("created_by")).isEmpty();
     };
@@ -576,13 +590,22 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
     }
     QList<int> leading, last;
     for (int i : ordered)
-        (waitsFor.contains(i) ? last : leading).append(i);
+        if (!madeWith.contains(i))
+            (waitsFor.contains(i) ? last : leading).append(i);
 
     QList<TKey> lastKeys;
     for (int n : last)
         if (nodes.at(n).hasKey && !lastKeys.contains(nodes.at(n).key))
             lastKeys.append(nodes.at(n).key);
+    for (auto it = madeWith.constBegin(); it != madeWith.constEnd(); ++it)
+        for (const TKey& k : {nodes.at(it.key()).key, it.value()})
+            if (!lastKeys.contains(k) && !described.contains(k))
+                lastKeys.append(k);
     describe(lastKeys);
+    for (int i : ordered)
+        if (madeWith.contains(i))
+            script.madeWith.append(described.value(nodes.at(i).key) + QStringLiteral(" (made with ")
+                                   + described.value(madeWith.value(i)) + QLatin1Char(')'));
 
     // Under another schema name the copy's references to what the script cannot make keep
     // naming the schema, and the list says so.
@@ -630,11 +653,13 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         text += QStringLiteral("-- not extracted, needs objects of this script: ") + m + QLatin1Char('\n');
     for (const QString& w : script.waiting)
         text += QStringLiteral("-- written at the end, ") + w + QLatin1Char('\n');
-    if (!script.notExtracted.isEmpty() || !script.waiting.isEmpty())
+    for (const QString& m : script.madeWith)
+        text += QStringLiteral("-- not written, ") + m + QLatin1Char('\n');
+    if (!script.notExtracted.isEmpty() || !script.waiting.isEmpty() || !script.madeWith.isEmpty())
         text += QLatin1Char('\n');
     bool routines = false;
     for (const TNode& n : nodes)
-        routines = routines || (n.text.found && isRoutine(n.object.kind));
+        routines = routines || (n.text.found && isRoutine(n.object.kind) && !madeWith.contains(n.index));
     // Bodies may name objects the script makes later.
     if (routines)
         text += context->statement(QStringLiteral("set check_function_bodies = false"));

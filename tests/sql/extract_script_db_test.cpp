@@ -62,6 +62,9 @@ create function f_cat(text, text) returns text language sql immutable as $$selec
 create aggregate a_cat(text) (sfunc = f_cat, stype = text);
 create view zz_cat as select a_cat(name) as names from t_main;
 create view aa_cat as select names from zz_cat;
+create type r_span as range (subtype = int4);
+create table t_span (s r_span);
+create view v_span as select r_span(1, 2) as s;
 )";
 
 // What the lists do not offer and the traps above need: the replay makes it first, by hand.
@@ -69,6 +72,7 @@ const char* const MadeByHand = R"(
 create type e_mood as enum ('calm', 'busy');
 create function f_cat(text, text) returns text language sql immutable as $$select coalesce($1 || ', ', '') || $2$$;
 create aggregate a_cat(text) (sfunc = f_cat, stype = text);
+create type r_span as range (subtype = int4);
 )";
 
 QList<TDdlObject> everything(PgConnection& c, const QString& schema)
@@ -128,9 +132,27 @@ protected:
         const QString target = schemaName.isEmpty() ? S : schemaName;
         const TExtractScript script = BuildExtractScript(source, S, options, order, everything(source, S));
         const QString there = target == S ? QString() : QStringLiteral(" (the copy keeps using it there)");
-        EXPECT_EQ(script.notExtracted,
-                  QStringList({QStringLiteral("type \"Extract \"\"Me\"\"\".e_mood") + there,
-                               QStringLiteral("aggregate \"Extract \"\"Me\"\"\".a_cat(pg_catalog.text)") + there}));
+        // Named in the order the catalog gives: compared as sets.
+        QStringList notExtracted = script.notExtracted;
+        notExtracted.sort();
+        EXPECT_EQ(notExtracted,
+                  QStringList({QStringLiteral("aggregate \"Extract \"\"Me\"\"\".a_cat(pg_catalog.text)") + there,
+                               QStringLiteral("type \"Extract \"\"Me\"\"\".e_mood") + there,
+                               QStringLiteral("type \"Extract \"\"Me\"\"\".r_span") + there}));
+        // A range type makes its constructors again: the script writes none of its own.
+        QStringList constructors = {QStringLiteral("r_span(integer,integer)"),
+                                    QStringLiteral("r_span(integer,integer,pg_catalog.text)")};
+        if (db().has({14, "multirange types"}))
+            constructors += {QStringLiteral("r_span_multirange()"),
+                             QStringLiteral("r_span_multirange(\"Extract \"\"Me\"\"\".r_span[])"),
+                             QStringLiteral("r_span_multirange(\"Extract \"\"Me\"\"\".r_span)")};
+        for (QString& f : constructors)
+            f = QStringLiteral("function \"Extract \"\"Me\"\"\".") + f
+                + QStringLiteral(" (made with type \"Extract \"\"Me\"\"\".r_span)");
+        QStringList madeWith = script.madeWith;
+        madeWith.sort();
+        constructors.sort();
+        EXPECT_EQ(madeWith, constructors);
         // Everything that needs them, and what needs that, comes last: the rest replays without them.
         QStringList last = script.waiting;
         for (QString& w : last)
@@ -140,10 +162,12 @@ protected:
                                      QStringLiteral("index \"Extract \"\"Me\"\"\".pk_moody"),
                                      QStringLiteral("sequence \"Extract \"\"Me\"\"\".t_moody_id_seq"),
                                      QStringLiteral("table \"Extract \"\"Me\"\"\".t_moody"),
+                                     QStringLiteral("table \"Extract \"\"Me\"\"\".t_span"),
                                      QStringLiteral("table constraint ck_moody on \"Extract \"\"Me\"\"\".t_moody"),
                                      QStringLiteral("table constraint fk_to_moody on \"Extract \"\"Me\"\"\".t_to_moody"),
                                      QStringLiteral("trigger trg_moody on \"Extract \"\"Me\"\"\".t_moody"),
                                      QStringLiteral("view \"Extract \"\"Me\"\"\".aa_cat"),
+                                     QStringLiteral("view \"Extract \"\"Me\"\"\".v_span"),
                                      QStringLiteral("view \"Extract \"\"Me\"\"\".zz_cat")}));
         ASSERT_FALSE(script.text.isEmpty());
 
