@@ -87,10 +87,11 @@ union all select case when p.prorettype = 'trigger'::regtype then 'trigger_funct
 
 // What the order rests on, in one read: what = 'o' (the part a stands for the object b: a
 // column default its table, a view's rule its view, a key its index, a row or array type its
-// relation or element, a range type's multirange type and constructors the range type), 'd' (pg_depend: a needs b; extra is the dependency type) and 'i'
-// (pg_inherits: a inherits b; extra is a's relation kind). Dependencies on the server's own
-// objects and a partition's on its parent's object (type P, the order the text needs is the
-// other way) are left out. what = 'e': a is a member of the extension b.
+// relation or element, a range type's multirange type and constructors the range type), 'd'
+// (pg_depend: a needs b; extra is the dependency type), 'e' (a is a member of the extension b)
+// and 'i' (pg_inherits: a inherits b; extra is a's relation kind). Dependencies on the
+// server's own objects and a partition's on its parent's object (type P, the order the text
+// needs is the other way) are left out.
 const char* const kDependencySql = R"(
 with ns as (select oid from pg_namespace where nspname = :asschema),
 rels as (select c.oid, c.relkind, c.reltype from pg_class c where c.relnamespace = (select oid from ns))
@@ -635,10 +636,13 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
             if (!lastKeys.contains(k) && !described.contains(k))
                 lastKeys.append(k);
     describe(lastKeys);
+    QSet<TKey> madeNamed; // a trigger listed once per event is named once
     for (int i : ordered)
-        if (madeWith.contains(i))
+        if (madeWith.contains(i) && !madeNamed.contains(nodes.at(i).key)) {
+            madeNamed.insert(nodes.at(i).key);
             script.madeWith.append(described.value(nodes.at(i).key) + QStringLiteral(" (made with ")
                                    + described.value(madeWith.value(i)) + QLatin1Char(')'));
+        }
 
     // Under another schema name the copy's references to what the script cannot make keep
     // naming the schema, and the list says so.
