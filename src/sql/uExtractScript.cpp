@@ -87,10 +87,11 @@ union all select case when p.prorettype = 'trigger'::regtype then 'trigger_funct
 
 // What the order rests on, in one read: what = 'o' (the part a stands for the object b: a
 // column default its table, a view's rule its view, a key its index, a row or array type its
-// relation or element), 'd' (pg_depend: a needs b; extra is the dependency type) and 'i'
-// (pg_inherits: a inherits b; extra is a's relation kind). Dependencies on the server's own
-// objects and a partition's on its parent's object (type P, the order the text needs is the
-// other way) are left out.
+// relation or element, a range type's multirange type and constructors the range type), 'd'
+// (pg_depend: a needs b; extra is the dependency type), 'e' (a is a member of the extension b)
+// and 'i' (pg_inherits: a inherits b; extra is a's relation kind). Dependencies on the
+// server's own objects and a partition's on its parent's object (type P, the order the text
+// needs is the other way) are left out.
 const char* const kDependencySql = R"(
 with ns as (select oid from pg_namespace where nspname = :asschema),
 rels as (select c.oid, c.relkind, c.reltype from pg_class c where c.relnamespace = (select oid from ns))
@@ -114,8 +115,14 @@ union all select 'o', 'pg_type'::regclass::oid, t.oid, 'pg_type'::regclass::oid,
   from pg_type t where t.typnamespace = (select oid from ns) and t.typelem <> 0 and t.typlen = -1
 union all select 'o', 'pg_class'::regclass::oid, r.oid, 'pg_type'::regclass::oid, r.reltype, ''
   from rels r where r.relkind = 'c'
+union all select 'o', d.classid, d.objid, d.refclassid, d.refobjid, ''
+  from pg_depend d join pg_type t on t.oid = d.refobjid
+  where d.refclassid = 'pg_type'::regclass and d.deptype = 'i' and t.typnamespace = (select oid from ns)
+  and d.classid in ('pg_proc'::regclass, 'pg_type'::regclass)
 union all select 'd', d.classid, d.objid, d.refclassid, d.refobjid, d.deptype::text
   from pg_depend d where d.deptype in ('n', 'a', 'i', 'S') and d.refobjid >= 16384 and d.objid >= 16384
+union all select 'e', d.classid, d.objid, d.refclassid, d.refobjid, ''
+  from pg_depend d where d.refclassid = 'pg_extension'::regclass and d.deptype = 'e'
 union all select 'i', 'pg_class'::regclass::oid, i.inhrelid, 'pg_class'::regclass::oid, i.inhparent, r.relkind::text
   from pg_inherits i join rels r on r.oid = i.inhrelid
 )";
@@ -356,6 +363,7 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
 
     // The dependencies, each end taken to the object it belongs to.
     QHash<TKey, TKey> owner;
+    QHash<TKey, TKey> memberOf; // object -> its extension
     struct TRawEdge
     {
         TKey from, to;
@@ -369,6 +377,8 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         const TKey b = keyOf(deps.value(r, QStringLiteral("b_cls")), deps.value(r, QStringLiteral("b_obj")));
         if (what == QLatin1String("o"))
             owner.insert(a, b);
+        else if (what == QLatin1String("e"))
+            memberOf.insert(a, b);
         else
             raw.append({a, b, what, deps.value(r, QStringLiteral("extra"))});
     }
@@ -381,6 +391,45 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         }
         return k;
     };
+    // A routine the server makes with a type (a range type's constructors) is made again by
+    // that type: a copy of its own would stand apart from the type, or beside the type's.
+    QHash<int, TKey> madeWith; // node -> the type or extension
+    for (const TNode& n : nodes) {
+        if (!n.hasKey || !isRoutine(n.object.kind))
+            continue;
+        const TKey type = resolve(n.key);
+        if (type != n.key)
+            madeWith.insert(n.index, type);
+    }
+    // So is what an extension's script made (a member, or a part of a member table: its key,
+    // index, check, trigger, rule), as a dump leaves it to the extension: written, it would
+    // collide with the extension's own, or stand beside them under another schema name. What
+    // needs it waits for it, as for any other object the script does not make.
+    QHash<TKey, QList<TKey>> partOf; // object -> what it belongs to
+    for (const TRawEdge& e : raw)
+        if (e.what == QLatin1String("d") && (e.extra == QLatin1String("a") || e.extra == QLatin1String("i")))
+            partOf[e.from].append(e.to);
+    QSet<TKey> ofExtension;
+    for (const TNode& n : nodes) {
+        if (!n.hasKey)
+            continue;
+        // A key's index belongs to its constraint, which belongs to its table.
+        QList<TKey> candidates = {n.key, resolve(n.key)};
+        for (qsizetype c = 0; c < candidates.size() && c < 8; ++c)
+            for (const TKey& k : partOf.value(candidates.at(c)))
+                if (!candidates.contains(k))
+                    candidates.append(k);
+        for (const TKey& k : candidates) {
+            const auto it = memberOf.constFind(k);
+            if (it == memberOf.constEnd())
+                continue;
+            madeWith.insert(n.index, it.value());
+            ofExtension.insert(n.key);
+            break;
+        }
+    }
+    for (const TKey& k : ofExtension)
+        nodeOf.remove(k);
     auto createdByColumn = [&](int node) {
         return !nodes.at(node).text.row.text(QStringLiteral("created_by")).isEmpty();
     };
@@ -427,7 +476,7 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         }
         const auto to = nodeOf.constFind(b);
         if (to == nodeOf.constEnd()) {
-            if (e.what == QLatin1String("d") && !listed.contains(b)) {
+            if (e.what == QLatin1String("d") && (!listed.contains(b) || ofExtension.contains(b))) {
                 needsMissing[*from].append(b);
                 if (!missingSeen.contains(b)) {
                     missingSeen.insert(b);
@@ -535,8 +584,7 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         }
     };
     describe(missing);
-    // An extension's object comes with its extension, made before the script: the script's
-    // copies of the extension's functions only replace them.
+    // An extension's object comes with its extension, made before the script.
     for (auto it = extensions.constBegin(); it != extensions.constEnd(); ++it)
         madeAfter.insert(it.key(), false);
 
@@ -576,13 +624,25 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
     }
     QList<int> leading, last;
     for (int i : ordered)
-        (waitsFor.contains(i) ? last : leading).append(i);
+        if (!madeWith.contains(i))
+            (waitsFor.contains(i) ? last : leading).append(i);
 
     QList<TKey> lastKeys;
     for (int n : last)
         if (nodes.at(n).hasKey && !lastKeys.contains(nodes.at(n).key))
             lastKeys.append(nodes.at(n).key);
+    for (auto it = madeWith.constBegin(); it != madeWith.constEnd(); ++it)
+        for (const TKey& k : {nodes.at(it.key()).key, it.value()})
+            if (!lastKeys.contains(k) && !described.contains(k))
+                lastKeys.append(k);
     describe(lastKeys);
+    QSet<TKey> madeNamed; // a trigger listed once per event is named once
+    for (int i : ordered)
+        if (madeWith.contains(i) && !madeNamed.contains(nodes.at(i).key)) {
+            madeNamed.insert(nodes.at(i).key);
+            script.madeWith.append(described.value(nodes.at(i).key) + QStringLiteral(" (made with ")
+                                   + described.value(madeWith.value(i)) + QLatin1Char(')'));
+        }
 
     // Under another schema name the copy's references to what the script cannot make keep
     // naming the schema, and the list says so.
@@ -630,11 +690,13 @@ TExtractScript extractScript(PgConnection& connection, const QString& schema, co
         text += QStringLiteral("-- not extracted, needs objects of this script: ") + m + QLatin1Char('\n');
     for (const QString& w : script.waiting)
         text += QStringLiteral("-- written at the end, ") + w + QLatin1Char('\n');
-    if (!script.notExtracted.isEmpty() || !script.waiting.isEmpty())
+    for (const QString& m : script.madeWith)
+        text += QStringLiteral("-- not written, ") + m + QLatin1Char('\n');
+    if (!script.notExtracted.isEmpty() || !script.waiting.isEmpty() || !script.madeWith.isEmpty())
         text += QLatin1Char('\n');
     bool routines = false;
     for (const TNode& n : nodes)
-        routines = routines || (n.text.found && isRoutine(n.object.kind));
+        routines = routines || (n.text.found && isRoutine(n.object.kind) && !madeWith.contains(n.index));
     // Bodies may name objects the script makes later.
     if (routines)
         text += context->statement(QStringLiteral("set check_function_bodies = false"));

@@ -47,6 +47,10 @@ struct TExtractScript
     // The chosen objects that need one of those, directly or through others: written after
     // all the rest, and named at the top: "index s.i (waits for ...)". One entry per object.
     QStringList waiting;
+    // The chosen objects that something else makes: a range type's constructors, what an
+    // extension's script made. Not written, named at the top: "function s.r(...) (made with
+    // type s.r)", "table s.t (made with extension e)".
+    QStringList madeWith;
     QStringList lacking;      // the kinds of what notExtracted names, as the server calls them: "type"
     QStringList notes;        // what the texts could not say (sequence positions not readable)
 };

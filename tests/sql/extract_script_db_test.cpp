@@ -1,7 +1,8 @@
 // The metadata extraction proven by running it: a schema with objects of every kind and the
 // traps of order (a view reading a view that sorts after it, a default calling a function, a
 // foreign key to a unique constraint, owned sequences, partitions, a domain check calling a
-// function, objects needing a type and an aggregate that no list offers), extracted whole,
+// function, objects needing a type and an aggregate that no list offers, a range type's
+// constructors, a table an extension holds), extracted whole,
 // replayed with psql into an empty database (where what no list offers is made first, by hand)
 // and compared with the source through pg_dump and through extracting the copy again.
 #include "platform/pg/PgConnection.h"
@@ -62,13 +63,24 @@ create function f_cat(text, text) returns text language sql immutable as $$selec
 create aggregate a_cat(text) (sfunc = f_cat, stype = text);
 create view zz_cat as select a_cat(name) as names from t_main;
 create view aa_cat as select names from zz_cat;
+create type r_span as range (subtype = int4);
+create table t_span (s r_span);
+create view v_span as select r_span(1, 2) as s;
+create table t_ext (a int constraint pk_ext primary key, b int constraint ck_ext check (b > 0));
+create index ix_ext on t_ext (b);
+alter extension plpgsql add table t_ext;
 )";
 
-// What the lists do not offer and the traps above need: the replay makes it first, by hand.
+// What the lists do not offer, or the script leaves to the type or extension that makes it, as
+// the traps above have it: the replay makes it first, by hand.
 const char* const MadeByHand = R"(
 create type e_mood as enum ('calm', 'busy');
 create function f_cat(text, text) returns text language sql immutable as $$select coalesce($1 || ', ', '') || $2$$;
 create aggregate a_cat(text) (sfunc = f_cat, stype = text);
+create type r_span as range (subtype = int4);
+create table t_ext (a int constraint pk_ext primary key, b int constraint ck_ext check (b > 0));
+create index ix_ext on t_ext (b);
+alter extension plpgsql add table t_ext;
 )";
 
 QList<TDdlObject> everything(PgConnection& c, const QString& schema)
@@ -128,9 +140,33 @@ protected:
         const QString target = schemaName.isEmpty() ? S : schemaName;
         const TExtractScript script = BuildExtractScript(source, S, options, order, everything(source, S));
         const QString there = target == S ? QString() : QStringLiteral(" (the copy keeps using it there)");
-        EXPECT_EQ(script.notExtracted,
-                  QStringList({QStringLiteral("type \"Extract \"\"Me\"\"\".e_mood") + there,
-                               QStringLiteral("aggregate \"Extract \"\"Me\"\"\".a_cat(pg_catalog.text)") + there}));
+        // Named in the order the catalog gives: compared as sets.
+        QStringList notExtracted = script.notExtracted;
+        notExtracted.sort();
+        EXPECT_EQ(notExtracted,
+                  QStringList({QStringLiteral("aggregate \"Extract \"\"Me\"\"\".a_cat(pg_catalog.text)") + there,
+                               QStringLiteral("type \"Extract \"\"Me\"\"\".e_mood") + there,
+                               QStringLiteral("type \"Extract \"\"Me\"\"\".r_span") + there}));
+        // A range type makes its constructors again, and an extension what its script made
+        // (a table with its key, check and index): the script writes none of its own.
+        QStringList constructors = {QStringLiteral("r_span(integer,integer)"),
+                                    QStringLiteral("r_span(integer,integer,pg_catalog.text)")};
+        if (db().has({14, "multirange types"}))
+            constructors += {QStringLiteral("r_span_multirange()"),
+                             QStringLiteral("r_span_multirange(\"Extract \"\"Me\"\"\".r_span[])"),
+                             QStringLiteral("r_span_multirange(\"Extract \"\"Me\"\"\".r_span)")};
+        QStringList made;
+        for (const QString& f : constructors)
+            made.append(QStringLiteral("function \"Extract \"\"Me\"\"\".") + f
+                        + QStringLiteral(" (made with type \"Extract \"\"Me\"\"\".r_span)"));
+        for (const char* part : {"table \"Extract \"\"Me\"\"\".t_ext", "index \"Extract \"\"Me\"\"\".pk_ext",
+                                 "index \"Extract \"\"Me\"\"\".ix_ext",
+                                 "table constraint ck_ext on \"Extract \"\"Me\"\"\".t_ext"})
+            made.append(QString::fromUtf8(part) + QStringLiteral(" (made with extension plpgsql)"));
+        QStringList madeWith = script.madeWith;
+        madeWith.sort();
+        made.sort();
+        EXPECT_EQ(madeWith, made);
         // Everything that needs them, and what needs that, comes last: the rest replays without them.
         QStringList last = script.waiting;
         for (QString& w : last)
@@ -140,10 +176,12 @@ protected:
                                      QStringLiteral("index \"Extract \"\"Me\"\"\".pk_moody"),
                                      QStringLiteral("sequence \"Extract \"\"Me\"\"\".t_moody_id_seq"),
                                      QStringLiteral("table \"Extract \"\"Me\"\"\".t_moody"),
+                                     QStringLiteral("table \"Extract \"\"Me\"\"\".t_span"),
                                      QStringLiteral("table constraint ck_moody on \"Extract \"\"Me\"\"\".t_moody"),
                                      QStringLiteral("table constraint fk_to_moody on \"Extract \"\"Me\"\"\".t_to_moody"),
                                      QStringLiteral("trigger trg_moody on \"Extract \"\"Me\"\"\".t_moody"),
                                      QStringLiteral("view \"Extract \"\"Me\"\"\".aa_cat"),
+                                     QStringLiteral("view \"Extract \"\"Me\"\"\".v_span"),
                                      QStringLiteral("view \"Extract \"\"Me\"\"\".zz_cat")}));
         ASSERT_FALSE(script.text.isEmpty());
 
