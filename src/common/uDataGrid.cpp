@@ -416,6 +416,10 @@ void TDataPageRows::Open(PgConnection& connection, const QString& sql)
     m_rows = TResultCursor::Open(connection, sql, {}, m_name, TRowStatus::StepFor(EditorOptions.LimitRowStatement));
     m_model->setCursor(m_rows.get());
     m_grid->FitColumnsToRows();
+    // The rows open on the first one, as the SQL tab's do: the navigator's Next then goes to the
+    // second, and a refresh keeps the row the user stood on.
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, 0));
 }
 
 void TDataPageRows::More()

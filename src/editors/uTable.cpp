@@ -546,10 +546,8 @@ TFtable::TFtable() : TFobjectEditorOf(bkTable, {LoadTable, BuildTableScript, Bui
                 m.parents << ParentOfText(text, SchemaName);
         },
         [this](const TTableModel& m) { showInheritLists(m.parents); });
-    connect(inheritLists, &TListPair::changed, this, [this] {
-        if (Mode == EditorModeNew)
-            wp_modificou();
-    });
+    // Compile sends the parents' changes of an existing table too: closing asks before they go.
+    connect(inheritLists, &TListPair::changed, this, [this] { wp_modificou(); });
 
     AddRefreshStep(QStringLiteral("LoadColumns"), [this] { LoadColumns(); });
     AddRefreshStep(QStringLiteral("LoadPrimaryKey"), [this] { LoadPrimaryKey(); });

@@ -3,6 +3,7 @@
 #include "common/PrinterSetup.h"
 #include "TipOfTheDay.h"
 #include "platform/ui/Prompts.h"
+#include "common/FocusedEdit.h"
 #include "shell/uCloseConnection.h"
 #include "common/uCommands.h"
 #include "shell/uCreateDatabase.h"
@@ -747,6 +748,12 @@ bool isToolWindow(const QWidget* window)
     return qobject_cast<const TWorkspaceMonitor*>(window) || qobject_cast<const TFSQLmonitor*>(window);
 }
 
+bool isEditCommand(int code)
+{
+    return code == Cmd::Copy || code == Cmd::Cut || code == Cmd::Paste || code == Cmd::SelectAll || code == Cmd::Undo
+           || code == Cmd::Redo;
+}
+
 } // namespace
 
 TCommandTarget* TFkorvalde::commandTarget() const
@@ -758,16 +765,34 @@ void TFkorvalde::sendCommand(int code)
 {
     // A code that no window takes is dropped at once (SendCommand clears it).
     TCommandTarget* target = commandTarget();
+    const QMdiSubWindow* front = mdiArea->currentSubWindow();
+    const bool toolInFront = front && isToolWindow(front->widget()) && !QApplication::activeModalWidget();
+    // The Edit menu and its keys with a tool window in front act on the pane with the focus there
+    // (the monitor's log, a session grid), as they do in a workspace: no workspace takes them.
+    if (!target && toolInFront && isEditCommand(code)) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && front->widget()->isAncestorOf(focus))
+            RunEditCommand(focus, code);
+        return;
+    }
     // A tool window in front (sessions, sizes, monitor) belongs to the workspace activated
     // last: the commands that open tool windows go there, so that one tool window leads to the
     // next without a click on the workspace. Other commands are not meant for a hidden window.
-    if (!target && (code == Cmd::SqlMonitor || code == Cmd::ExtractMetadata || code == Cmd::SessionBrowser
-                    || code == Cmd::ObjectsSize)) {
-        const QMdiSubWindow* frame = mdiArea->currentSubWindow();
-        if (frame && isToolWindow(frame->widget()) && !QApplication::activeModalWidget())
-            target = dynamic_cast<TCommandTarget*>(ActiveConnection.owner());
+    bool behind = false;
+    if (!target && toolInFront
+        && (code == Cmd::SqlMonitor || code == Cmd::ExtractMetadata || code == Cmd::SessionBrowser
+            || code == Cmd::ObjectsSize)) {
+        target = dynamic_cast<TCommandTarget*>(ActiveConnection.owner());
+        behind = target != nullptr;
     }
     const bool taken = SendCommand(code, target);
+    // The workspace that took the command turned its keys on as if it were in front; it is not,
+    // and a window opened over a tool window activates no workspace that would turn them off.
+    if (behind) {
+        const QMdiSubWindow* now = mdiArea->currentSubWindow();
+        if (!now || !qobject_cast<TFnewSchema*>(now->widget()))
+            EnableShortcuts(false);
+    }
     if (taken && code >= Cmd::RecordMacro && code <= Cmd::SaveMacro)
         if (auto* window = dynamic_cast<TFnewSchema*>(target))
             followMacroCommands(window);

@@ -111,6 +111,9 @@ void TFnewSchema::ShowAssistant(int sheetIndex)
         if (!failure.isEmpty())
             content.text = QStringLiteral("-- ") + failure.split(QLatin1Char('\n')).join(QStringLiteral("\n-- "));
         memo->setText(content.text);
+        // Each row's text is read from its start: where the user had scrolled the last one to
+        // would cut the names at the left.
+        memo->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
     }
     if (!failure.isEmpty())
         setStatusPanel(0, failure.section(QLatin1Char('\n'), 0, 0));

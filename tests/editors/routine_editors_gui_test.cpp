@@ -387,7 +387,10 @@ TEST_F(RoutineEditors, ViewDataNavigatorWalksTheRowsAndRefreshReadsThemAgain)
         if (a)
             a->trigger();
     };
-    nav("navNext");
+    // The rows open on the first one.
+    EXPECT_EQ(at(), 0);
+    EXPECT_FALSE(w->dbNav->findChild<QAction*>(QStringLiteral("navFirst"))->isEnabled());
+    EXPECT_FALSE(w->dbNav->findChild<QAction*>(QStringLiteral("navPrior"))->isEnabled());
     nav("navNext");
     EXPECT_EQ(at(), 1);
     nav("navNext"); // past the rows read: the next step is read

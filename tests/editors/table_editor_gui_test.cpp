@@ -10,6 +10,7 @@
 #include "support/PgTestDatabase.h"
 #include "support/TestEditorHost.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitUntil.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -27,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -159,34 +161,53 @@ TEST_F(TableEditor, NewTableCompilesAndBecomesEdit)
 
 TEST_F(TableEditor, InheritsMovesAllOnlyAfterYes)
 {
-    db().execSuper(QStringLiteral("create table %1.lines (n int)").arg(quoteIdent(schema)));
-    TFtable* w = open(EditorModeNew);
-    ASSERT_TRUE(w);
+    db().execSuper(
+        QStringLiteral("create table %1.lines (n int); create table %1.child (n int)").arg(quoteIdent(schema)));
     auto names = [](const QListWidget* list) {
         QStringList out;
         for (int k = 0; k < list->count(); ++k)
             out << list->item(k)->text();
         return out;
     };
-    const QStringList tables{QStringLiteral("lines"), QStringLiteral("orders")};
-    const struct
-    {
-        const char* button;
-        const char* question;
-        Prompts::Answer answer;
-        QStringList available, selected;
-    } cases[] = {
-        {"spAddAllInherit", "Inheriting all the tables?", Prompts::No, tables, {}},
-        {"spAddAllInherit", "Inheriting all the tables?", Prompts::Yes, {}, tables},
-        {"spRemoveAllInherit", "Remove all tables?", Prompts::No, {}, tables},
-        {"spRemoveAllInherit", "Remove all tables?", Prompts::Yes, tables, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.button) + (c.answer == Prompts::Yes ? " yes" : " no"));
-        prompts.expect(ScriptedPrompts::Question, QString::fromLatin1(c.question), c.answer);
-        w->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
-        EXPECT_EQ(names(w->lbInherits), c.available);
-        EXPECT_EQ(names(w->lbSelectedTables), c.selected);
+    for (const int mode : {EditorModeNew, EditorModeEdit}) {
+        SCOPED_TRACE(mode == EditorModeNew ? "new table" : "existing table");
+        QPointer<TFtable> w = open(mode, mode == EditorModeNew ? QString() : QStringLiteral("child"));
+        ASSERT_TRUE(w);
+        // The tables of the schema but the one edited.
+        QStringList tables{QStringLiteral("lines"), QStringLiteral("orders")};
+        if (mode == EditorModeNew)
+            tables.prepend(QStringLiteral("child"));
+        const struct
+        {
+            const char* button;
+            const char* question;
+            Prompts::Answer answer;
+            QStringList available, selected;
+            bool modified; // a change of the lists is one the close question asks about
+        } cases[] = {
+            {"spAddAllInherit", "Inheriting all the tables?", Prompts::No, tables, {}, false},
+            {"spAddAllInherit", "Inheriting all the tables?", Prompts::Yes, {}, tables, true},
+            {"spRemoveAllInherit", "Remove all tables?", Prompts::No, {}, tables, true},
+            {"spRemoveAllInherit", "Remove all tables?", Prompts::Yes, tables, {}, true},
+        };
+        w->Modified = false;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + (c.answer == Prompts::Yes ? " yes" : " no"));
+            prompts.expect(ScriptedPrompts::Question, QString::fromLatin1(c.question), c.answer);
+            w->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+            EXPECT_EQ(names(w->lbInherits), c.available);
+            EXPECT_EQ(names(w->lbSelectedTables), c.selected);
+            EXPECT_EQ(w->Modified, c.modified);
+        }
+        // Esc on the lists asks before the window goes with the change.
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        w->lbSelectedTables->setFocus();
+        prompts.expect(ScriptedPrompts::QuestionCancel, QStringLiteral("Apply your changes?"), Prompts::No);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_TRUE(waitUntil([&] { return !w || !w->isVisible(); }));
     }
 }
 

@@ -1,7 +1,8 @@
 // The child windows of the main window as a user closes them: each takes its frame along, by its
 // Close button and by Esc wherever its focus is, so that the Tools commands reach the workspace
-// window at once; and every window that reads stops when it is closed right after it opened,
+// window at once; the Edit menu and its keys on the pane with the focus in them; and every window that reads stops when it is closed right after it opened,
 // also while an answer is on its way (run under the sanitizers, a freed window touched fails).
+#include "common/uParametros.h"
 #include "platform/pg/SqlTrace.h"
 #include "shell/uKorvalde.h"
 #include "shell/uObjectsSize.h"
@@ -19,10 +20,13 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -158,6 +162,63 @@ TEST_F(ChildWindows, AfterTheMonitorClosesTheToolsCommandsOpenTheirWindows)
     const int tabs = w->pcScript->count();
     Fkorvalde->findChild<QAction*>(QStringLiteral("actNewTab"))->trigger();
     EXPECT_EQ(w->pcScript->count(), tabs);
+}
+
+TEST_F(ChildWindows, EditKeysAndMenuActOnThePaneOfTheToolWindowInFront)
+{
+    QPointer<QWidget> monitor = open(kKinds[0], w);
+    ASSERT_TRUE(monitor);
+    auto* log = monitor->findChild<QsciScintilla*>(QStringLiteral("sLog"));
+    log->setText(QStringLiteral("first line\nsecond line"));
+    // Opened from over the monitor, as a user goes from one tool window to the next: the
+    // workspace behind runs the command.
+    Fkorvalde->miSessionBrowser->trigger();
+    QPointer<TFsessionBrowser> sessions = FsessionBrowser.data();
+    ASSERT_TRUE(sessions);
+    ASSERT_TRUE(waitUntil([&] { return !sessions->reading() && sessions->dbCurrentStatement->model()->rowCount() > 0; }));
+    QTableView* grid = sessions->dbCurrentStatement;
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    const QString cell = grid->currentIndex().data().toString();
+    ASSERT_FALSE(cell.isEmpty());
+    sessions->smCurrentStatement->setText(QStringLiteral("select 'statement of the session'"));
+
+    struct Case
+    {
+        const char* pane;
+        QWidget* window;
+        QWidget* focus;
+        bool menu;           // the Edit menu's items instead of the keys
+        bool selectAllFirst; // Select all, then Copy
+        QString copied;
+    };
+    const Case cases[] = {
+        {"session grid, Ctrl+C", sessions, grid, false, false, cell},
+        {"session grid, Edit > Copy", sessions, grid, true, false, cell},
+        {"statement memo, Ctrl+A Ctrl+C", sessions, sessions->smCurrentStatement, false, true,
+         QStringLiteral("select 'statement of the session'")},
+        {"monitor log, Edit > Select all, Copy", monitor, log, true, true, QStringLiteral("first line\nsecond line")},
+        {"monitor log, Ctrl+A Ctrl+C", monitor, log, false, true, QStringLiteral("first line\nsecond line")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane);
+        Fkorvalde->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(c.window->parentWidget()));
+        Fkorvalde->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Fkorvalde));
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        if (c.menu) {
+            if (c.selectAllFirst)
+                Fkorvalde->actSelectAll->trigger();
+            Fkorvalde->actCopy->trigger();
+        } else {
+            if (c.selectAllFirst)
+                QTest::keyClick(c.focus, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(c.focus, Qt::Key_C, Qt::ControlModifier);
+        }
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.copied.toStdString());
+    }
+    EXPECT_EQ(PendingCommand, 0);
 }
 
 // Each reading window closed at once after it opened, and closed again from inside the moment

@@ -92,6 +92,12 @@ TEST_F(SqlAssistantPanes, MovingTheSelectionFillsThePane)
               "create trigger \"b_update\" after update\n on \"asst\".\"items\" for statement\n"
               "execute procedure \"asst\".\"tf\"();");
 
+    // Scrolled to the right by the user, the pane shows the next row's text from its start.
+    auto* pane = w->findChild<QsciScintilla*>(QStringLiteral("dbSqlAssistantTrigger"));
+    pane->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 120UL);
+    Workbench::selectRow(triggers, QStringLiteral("c_unsendable"));
+    EXPECT_EQ(pane->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+
     // Two tables have a trigger of that name: the row's own table is shown.
     for (const QString& table : {QStringLiteral("lines"), QStringLiteral("items")}) {
         int row = 0;
