@@ -21,6 +21,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QTest>
@@ -153,6 +154,33 @@ TEST(OptionDialogs, EditorOptionsChangeNothingUnlessAllIsValid)
     EXPECT_EQ(EditorOptions.KeywordsCase, QStringLiteral("Unchanged"));
     EXPECT_EQ(EditorOptions.BackgroundColor, QStringLiteral("clNone"));
     EXPECT_FALSE(EditorOptions.FontName.isEmpty()) << "the system's fixed-pitch face";
+    d->close();
+}
+
+// The colour lists show every name whole: the longest row, "Medium Gray", looks the same in
+// the list as it opens as in a list far wider (it showed as "Medi...Gray" in the editor
+// dialog's narrow background list).
+TEST(OptionDialogs, ColourListsShowEveryNameWhole)
+{
+    ScriptedPrompts prompts;
+    Workbench wb(Workbench::Hidden);
+    TFeditor* d = TFeditor::Open();
+    d->show();
+    for (TColorCombo* combo : {d->cbBackgroundColor, d->cbActiveLineColor, d->cbColorFontEditor}) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+        const QModelIndex index = view->model()->index(combo->findText(QStringLiteral("Medium Gray")), 0);
+        ASSERT_TRUE(index.isValid());
+        const QRect row = view->visualRect(index).intersected(view->viewport()->rect());
+        const QImage opened = view->viewport()->grab(row).toImage();
+        view->window()->resize(view->window()->width() + 400, view->window()->height());
+        ASSERT_TRUE(waitUntil([&] { return view->viewport()->width() >= row.width() + 400; }));
+        const QImage wide = view->viewport()->grab(view->visualRect(index).intersected(row)).toImage();
+        EXPECT_EQ(opened, wide);
+        combo->hidePopup();
+    }
     d->close();
 }
 
