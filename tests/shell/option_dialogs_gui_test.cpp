@@ -31,7 +31,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -182,6 +184,30 @@ TEST(OptionDialogs, ColourListsShowEveryNameWhole)
         combo->hidePopup();
     }
     d->close();
+}
+
+// Each dialog opens centred on the screen at the size it opens in, also when its controls need
+// more room than the size it was given (the colour dialog opened right of centre).
+TEST(OptionDialogs, OpenCentredOnTheScreen)
+{
+    ScriptedPrompts prompts;
+    Workbench wb(Workbench::Hidden);
+    const QList<std::pair<const char*, std::function<QWidget*()>>> dialogs = {
+        {"Nomenclatures", [] { return TFnomenclature::Open(); }}, {"Color", [] { return TFeditorColor::Open(); }},
+        {"Editor", [] { return TFeditor::Open(); }},              {"General", [] { return TFgeneral::Open(); }},
+        {"Reorder Tabs", [] { return TFreorderTabs::Open(); }},
+    };
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (const auto& [caption, open] : dialogs) {
+        SCOPED_TRACE(caption);
+        QPointer<QWidget> d = open();
+        ASSERT_TRUE(waitUntil([&] { return d->isVisible(); }));
+        EXPECT_EQ(d->windowTitle(), QString::fromLatin1(caption));
+        // (within the few pixels of its title bar and border)
+        EXPECT_LE((d->geometry().center() - centre).manhattanLength(), 8);
+        d->close();
+        ASSERT_TRUE(waitUntil([&] { return d.isNull(); }));
+    }
 }
 
 TEST(OptionDialogs, EditorOkRestylesEveryWorkspace)
