@@ -99,6 +99,7 @@ TEST(Prompts, MessageBoxesShowTheirCaptionWhole)
         {"Warning", [&] { prompts().warning(QStringLiteral("Select a table!")); }},
         {"Question", [&] { prompts().question(QStringLiteral("Reindex table t?"), nullptr, Prompts::No); }},
         {"Question", [&] { prompts().questionCancel(QStringLiteral("Save?")); }},
+        {"Warning", [&] { prompts().questionTitled(QStringLiteral("Warning"), QStringLiteral("Remove?"), nullptr, Prompts::No); }},
         {"Record Count", [&] { prompts().informationTitled(QStringLiteral("Record Count"), QStringLiteral("3")); }},
     };
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");

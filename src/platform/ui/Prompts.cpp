@@ -64,6 +64,12 @@ public:
                      preselected == No ? QMessageBox::No : QMessageBox::Yes, parent);
         return b == QMessageBox::Yes ? Yes : No;
     }
+    Answer questionTitled(const QString& caption, const QString& text, QWidget* parent, Answer preselected) override
+    {
+        auto b = ask(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                     preselected == No ? QMessageBox::No : QMessageBox::Yes, parent);
+        return b == QMessageBox::Yes ? Yes : No;
+    }
     Answer questionCancel(const QString& text, QWidget* parent) override
     {
         auto b = ask(QMessageBox::Question, QStringLiteral("Question"), text,
