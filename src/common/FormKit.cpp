@@ -59,6 +59,17 @@ QComboBox* NamedCombo(const char* name, bool editable)
     return c;
 }
 
+namespace {
+
+// The frame a window will open in: its layout may need more room than the size it was given,
+// and it grows to that when shown; centred by the smaller size it would open off centre.
+QRect openingRect(const QWidget* window)
+{
+    return QRect(QPoint(), window->size().expandedTo(window->minimumSizeHint()));
+}
+
+} // namespace
+
 void CentreOnMainWindow(QWidget* window)
 {
     // The main window is the one open-connection host; dialogs below it do not know its class.
@@ -68,13 +79,13 @@ void CentreOnMainWindow(QWidget* window)
         return;
     }
     const QRect frame = main->frameGeometry();
-    window->move(frame.center() - window->rect().center());
+    window->move(frame.center() - openingRect(window).center());
 }
 
 void CentreOnScreen(QWidget* window)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+        window->move(screen->availableGeometry().center() - openingRect(window).center());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "common/uFuncoesEditor.h"
 
 #include <QColorDialog>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QPixmap>
 
@@ -45,6 +46,9 @@ TColorCombo::TColorCombo(const char* name, QWidget* parent)
     : QComboBox(parent)
 {
     setObjectName(QString::fromLatin1(name));
+    // The list draws its rows as a list does, not as menu items: the box widens its list to
+    // the widest name, but not by the menu's tick column, which cut "Medium Gray" short.
+    setItemDelegate(new QStyledItemDelegate(this));
     addColor(QStringLiteral("clNone"), QStringLiteral("None"));
     for (const auto& named : kNamed)
         addColor(QString::fromLatin1(named[0]), QString::fromLatin1(named[1]));

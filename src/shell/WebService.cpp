@@ -1,9 +1,11 @@
 #include "WebService.h"
 
 #include "platform/pg/SqlLexer.h"
+#include "platform/ui/Prompts.h"
 #include "sql/uFuncoes.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -202,4 +204,10 @@ void PostToWebService(const QUrl& url, const QByteArray& body, int timeoutMs, QO
         manager->deleteLater();
         done(ok, data, reason);
     });
+}
+
+void OpenWebPage(const QUrl& url, QWidget* parent)
+{
+    if (!QDesktopServices::openUrl(url))
+        prompts().warning(QStringLiteral("No web browser could be started to open %1").arg(url.toString()), parent);
 }

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <functional>
 
+class QWidget;
+
 // The facts an error report carries, in the order the dialog's Init takes them.
 struct TErrorFacts
 {
@@ -40,6 +42,10 @@ QUrl NewVersionUrl(const QString& base, int version);
 QString NewVersionAnswer(const QByteArray& reply);
 // The download page of the maker's web site.
 QUrl DownloadPageUrl(const QString& base);
+
+// Opens a page of the maker's web site in the desktop's browser; when no program here opens it,
+// says so with the address, so that the user can open it by hand.
+void OpenWebPage(const QUrl& url, QWidget* parent);
 
 // Posts body to url; done gets the reply, or ok false with the reason (no answer within
 // timeoutMs, refused, an HTTP error). done runs from the event loop, never before post returns.

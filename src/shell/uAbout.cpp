@@ -1,9 +1,9 @@
 #include "uAbout.h"
 
+#include "shell/WebService.h"
 #include "shell/uSplash.h"
 #include "sql/uFuncoes.h"
 
-#include <QDesktopServices>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -61,7 +61,7 @@ TFabout::TFabout(QWidget* parent) : TFpadrao(parent)
     } else {
         lblSite->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()));
         lblSite->setTextFormat(Qt::RichText);
-        connect(lblSite, &QLabel::linkActivated, this, [site] { QDesktopServices::openUrl(QUrl(site)); });
+        connect(lblSite, &QLabel::linkActivated, this, [this, site] { OpenWebPage(QUrl(site), this); });
     }
     bottom->addWidget(lblSite);
     bottom->addStretch();

@@ -64,10 +64,20 @@ TFexportWizard::TFexportWizard(QWidget* parent) : QDialog(parent)
     chkTitleRow = new QCheckBox(QStringLiteral("Title row"), this);
     chkTitleRow->setObjectName(QStringLiteral("chkTitleRow"));
     chkTitleRow->setChecked(defaults.titleRow);
+    m_titleRow = defaults.titleRow;
+    connect(chkTitleRow, &QCheckBox::toggled, this, [this](bool on) {
+        if (chkTitleRow->isEnabled())
+            m_titleRow = on;
+    });
     left->addRow(chkTitleRow);
     chkByteOrderMark = new QCheckBox(QStringLiteral("Unicode byte-order mark"), this);
     chkByteOrderMark->setObjectName(QStringLiteral("chkByteOrderMark"));
     chkByteOrderMark->setChecked(defaults.byteOrderMark);
+    m_byteOrderMark = defaults.byteOrderMark;
+    connect(chkByteOrderMark, &QCheckBox::toggled, this, [this](bool on) {
+        if (chkByteOrderMark->isEnabled())
+            m_byteOrderMark = on;
+    });
     left->addRow(chkByteOrderMark);
     edtFieldSeparator = lineEdit(this, "edtFieldSeparator", defaults.fieldSeparator);
     edtFieldSeparator->setMaxLength(1);
@@ -139,6 +149,14 @@ void TFexportWizard::formatChanged()
                        static_cast<QWidget*>(edtNullText), static_cast<QWidget*>(edtSqlTable)})
         w->setEnabled(sql);
     edtFieldSeparator->setEnabled(f == ExportFormat::Text);
+    // A box the format has no use for shows what its file does, greyed: the user's own tick
+    // comes back with a format that takes it.
+    const TitleRowUse titles = exportTitleRowUse(f);
+    chkTitleRow->setEnabled(titles == TitleRowUse::Optional);
+    chkTitleRow->setChecked(titles == TitleRowUse::Optional ? m_titleRow : titles == TitleRowUse::Always);
+    const bool mark = exportTakesByteOrderMark(f);
+    chkByteOrderMark->setEnabled(mark);
+    chkByteOrderMark->setChecked(mark && m_byteOrderMark);
 }
 
 ExportFormat TFexportWizard::format() const

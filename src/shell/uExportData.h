@@ -42,6 +42,8 @@ public:
 private:
     void formatChanged();
     TableName m_table;
+    // The user's ticks, kept while a format that has no choice shows what it does.
+    bool m_titleRow = false, m_byteOrderMark = true;
 };
 
 class TFexportData : public TFpadrao

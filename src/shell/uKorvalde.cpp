@@ -31,7 +31,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -549,7 +548,7 @@ void TFkorvalde::CheckNewVersion()
                              return;
                          if (prompts().question(QStringLiteral("A new version is available, you want to download the new version?"),
                                                 this) == Prompts::Yes)
-                             QDesktopServices::openUrl(DownloadPageUrl(base));
+                             OpenWebPage(DownloadPageUrl(base), this);
                      });
 }
 

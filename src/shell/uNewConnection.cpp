@@ -429,8 +429,9 @@ void TFnewConnection::Remove()
     m_shown.catalog = r.catalog;
     m_shown.database = r.database;
     const QString name = (r.catalog + QLatin1Char('@') + r.database).trimmed();
-    if (prompts().question(QStringLiteral("Confirm delete the connection ") + name + QLatin1Char('?'), this,
-                           Prompts::No)
+    if (prompts().questionTitled(QStringLiteral("Warning"),
+                                 QStringLiteral("Confirm delete the connection ") + name + QLatin1Char('?'), this,
+                                 Prompts::No)
         != Prompts::Yes)
         return;
     dmConexao->RemoveRecentConnection(r.hostname, r.catalog, r.database);

@@ -104,6 +104,30 @@ QStringList decodedNames(const PgResult& r, const QString& column)
     return names;
 }
 
+// Lists the names of column from the rest of a query ("from ..."), in the session's client
+// encoding. One name that encoding cannot hold would make the server refuse the whole list,
+// and the login look refused; the list is then read again as the names' UTF-8 bytes, which
+// no client encoding changes, so that every name shows as it is.
+QStringList listNames(PgConnection& connection, const QString& expression, const QString& column,
+                      const QString& rest)
+{
+    try {
+        return decodedNames(connection.query(QStringLiteral("select ") + expression + QStringLiteral(" as ") + column
+                                             + QStringLiteral(", ") + kEncodings + QLatin1Char(' ') + rest),
+                            column);
+    } catch (const PgError& e) {
+        if (e.sqlState != QLatin1String("22P05")) // untranslatable character
+            throw;
+    }
+    const PgResult r = connection.query(QStringLiteral("select encode(convert_to(") + expression
+                                        + QStringLiteral(", 'UTF8'), 'hex') as ") + column + QLatin1Char(' ') + rest);
+    QStringList names;
+    const int value = r.columnIndex(column);
+    for (int row = 0; row < r.rowCount(); ++row)
+        names << QString::fromUtf8(QByteArray::fromHex(r.rawValue(row, value).toByteArray()));
+    return names;
+}
+
 } // namespace
 
 void setClientEncoding(PgConnection& connection, const QString& charset)
@@ -119,19 +143,16 @@ void setClientEncoding(PgConnection& connection, const QString& charset)
 
 QStringList listDatabases(PgConnection& connection)
 {
-    const PgResult r = connection.query(QStringLiteral(
-        "select cast(datname as varchar) as nome_banco, ") + kEncodings + QStringLiteral(" "
-        "from pg_database where datallowconn and has_database_privilege(oid, 'CONNECT') order by datname"));
-    return decodedNames(r, QStringLiteral("nome_banco"));
+    return listNames(connection, QStringLiteral("cast(datname as varchar)"), QStringLiteral("nome_banco"),
+                     QStringLiteral("from pg_database where datallowconn and has_database_privilege(oid, 'CONNECT') "
+                                    "order by datname"));
 }
 
 QStringList listSchemas(PgConnection& connection)
 {
-    const PgResult r = connection.query(QStringLiteral(
-        "select cast(nspname as varchar(100)) as schema_name, ") + kEncodings + QStringLiteral(" "
-        "from pg_namespace where nspname not in ('pg_toast', 'pg_catalog', 'information_schema') "
-        "and nspname !~ '^pg_(toast_)?temp_' order by nspname"));
-    return decodedNames(r, QStringLiteral("schema_name"));
+    return listNames(connection, QStringLiteral("cast(nspname as varchar(100))"), QStringLiteral("schema_name"),
+                     QStringLiteral("from pg_namespace where nspname not in ('pg_toast', 'pg_catalog', "
+                                    "'information_schema') and nspname !~ '^pg_(toast_)?temp_' order by nspname"));
 }
 
 QString createDatabaseStatement(const QString& name, const QString& encoding, bool fromTemplate0)

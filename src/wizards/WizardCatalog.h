@@ -7,9 +7,10 @@ class PgConnection;
 struct PgConnectionParams;
 
 // Makes charset the client encoding of the session (the login page's "Charset:"), so that the
-// names listed on it come in that encoding; they are read back from it. An empty charset
-// leaves the session's own. Throws PgError when the server knows no such encoding or cannot
-// convert to it, or when names in it cannot be read here.
+// names listed on it come in that encoding; they are read back from it (a name the encoding
+// cannot hold is read as the server keeps it). An empty charset leaves the session's own.
+// Throws PgError when the server knows no such encoding or cannot convert to it, or when names
+// in it cannot be read here.
 void setClientEncoding(PgConnection& connection, const QString& charset);
 // The databases a wizard can work in: those that accept connections and that the user may
 // connect to (template0 never does), by name.

@@ -280,6 +280,7 @@ TEST(ConnectDialog, RemoveAsksFirst)
                    QStringLiteral("Confirm delete the connection public@%1?").arg(kept.database), Prompts::No);
     dlg->btnRemove->click();
     EXPECT_EQ(prompts.lastPreselected(), Prompts::No) << "Enter keeps the connection";
+    EXPECT_EQ(prompts.lastCaption(), QStringLiteral("Warning"));
     EXPECT_EQ(dlg->dbRecent->model()->rowCount(), 1);
     EXPECT_EQ(storedItem(1).at(1), QString::number(kept.port));
 

@@ -193,9 +193,11 @@ TEST_P(NewVersion, OnlyAnSOffersTheDownload)
     ServiceUrl env(service.base());
     Workbench bench(Workbench::Hidden);
     ScriptedPrompts prompts;
+    // Yes opens the download page; without a browser to start (as offscreen) it says where.
     if (c.offered)
         prompts.expect(ScriptedPrompts::Question, QStringLiteral("A new version is available, you want to download the new version?"),
-                       Prompts::No);
+                       Prompts::Yes)
+            .expect(ScriptedPrompts::Warning, QStringLiteral("/svc/download.php?acao=download&codigo=1"));
     bench.main()->CheckNewVersion();
     EXPECT_TRUE(waitUntil([&] { return service.requests.size() == 1; }));
     EXPECT_TRUE(service.requests.value(0).startsWith("POST /svc/verifica_versao.php?acao=verificar&versao=8&idproduto=1 "));
@@ -203,7 +205,7 @@ TEST_P(NewVersion, OnlyAnSOffersTheDownload)
     // reply has been read.
     waitUntil([&] { return prompts.pending() == 0 && !prompts.shown().isEmpty(); },
               c.behaviour == FakeService::Silent ? WebServiceTimeoutMs + 2000 : 2000);
-    EXPECT_EQ(prompts.shown().size(), c.offered ? 1 : 0);
+    EXPECT_EQ(prompts.shown().size(), c.offered ? 2 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,4 +293,10 @@ TEST(About, ShowsTheProductsAndALinkOnlyWithAnAddress)
     TFabout about;
     EXPECT_FALSE(about.lblSite->isHidden());
     EXPECT_TRUE(about.lblSite->text().contains(QStringLiteral("http://maker.invalid")));
+
+    // Without a browser to start (as offscreen), the link says where it leads instead of
+    // doing nothing.
+    ScriptedPrompts prompts;
+    prompts.expect(ScriptedPrompts::Warning, QStringLiteral("No web browser could be started to open http://maker.invalid"));
+    emit about.lblSite->linkActivated(QStringLiteral("http://maker.invalid"));
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/PgResultModel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QTest>
@@ -602,6 +603,56 @@ TEST_F(HostileTable, EnterInTheTableBoxShowsTheRowsAndOpensNoWizard)
     EXPECT_EQ(modals, 0) << "no export wizard";
     EXPECT_TRUE(window->isVisible());
     delete window;
+}
+
+// The wizard's boxes say what each format's file does: "Title row" is the user's to choose for
+// delimited text alone (a sheet or a page always shows its titles, a file that names its fields
+// its own way never has such a row), and the byte-order mark goes only into the text files that
+// take one. The user's ticks come back with a format that takes them.
+TEST(ExportWizard, BoxesShowWhatTheFormatDoes)
+{
+    installPdfDataWriter();
+    struct Case
+    {
+        ExportFormat format;
+        bool titleChosen, titleShown, markChosen;
+    };
+    const QList<Case> cases = {
+        {ExportFormat::Text, true, false, true},    {ExportFormat::Clipboard, true, false, false},
+        {ExportFormat::Sql, false, false, true},    {ExportFormat::Html, false, true, true},
+        {ExportFormat::Xlsx, false, true, false},   {ExportFormat::Ods, false, true, false},
+        {ExportFormat::Sylk, false, true, false},   {ExportFormat::Dif, false, true, false},
+        {ExportFormat::Rtf, false, true, false},    {ExportFormat::Pdf, false, true, false},
+        {ExportFormat::Xml, false, false, false},   {ExportFormat::Ldif, false, false, false},
+        {ExportFormat::Dbase, false, false, false}, {ExportFormat::Paradox, false, false, false},
+        {ExportFormat::Spss, false, false, false},
+    };
+    TFexportWizard wizard;
+    wizard.setTable(kTable);
+    ASSERT_EQ(wizard.cbFormat->count(), cases.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(exportFormatName(c.format).toStdString());
+        wizard.cbFormat->setCurrentIndex(wizard.cbFormat->findData(int(c.format)));
+        ASSERT_EQ(wizard.format(), c.format);
+        EXPECT_EQ(wizard.chkTitleRow->isEnabled(), c.titleChosen);
+        if (!c.titleChosen) {
+            EXPECT_EQ(wizard.chkTitleRow->isChecked(), c.titleShown);
+        }
+        EXPECT_EQ(wizard.chkByteOrderMark->isEnabled(), c.markChosen);
+        if (!c.markChosen) {
+            EXPECT_FALSE(wizard.chkByteOrderMark->isChecked());
+        }
+    }
+
+    wizard.cbFormat->setCurrentIndex(wizard.cbFormat->findData(int(ExportFormat::Text)));
+    wizard.chkTitleRow->setChecked(true);
+    wizard.chkByteOrderMark->setChecked(false);
+    wizard.cbFormat->setCurrentIndex(wizard.cbFormat->findData(int(ExportFormat::Sql)));
+    EXPECT_FALSE(wizard.chkTitleRow->isChecked());
+    wizard.cbFormat->setCurrentIndex(wizard.cbFormat->findData(int(ExportFormat::Text)));
+    EXPECT_TRUE(wizard.chkTitleRow->isChecked());
+    EXPECT_FALSE(wizard.chkByteOrderMark->isChecked());
+    EXPECT_TRUE(wizard.options().titleRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,6 +21,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QTest>
@@ -30,7 +31,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -154,6 +157,57 @@ TEST(OptionDialogs, EditorOptionsChangeNothingUnlessAllIsValid)
     EXPECT_EQ(EditorOptions.BackgroundColor, QStringLiteral("clNone"));
     EXPECT_FALSE(EditorOptions.FontName.isEmpty()) << "the system's fixed-pitch face";
     d->close();
+}
+
+// The colour lists show every name whole: the longest row, "Medium Gray", looks the same in
+// the list as it opens as in a list far wider (it showed as "Medi...Gray" in the editor
+// dialog's narrow background list).
+TEST(OptionDialogs, ColourListsShowEveryNameWhole)
+{
+    ScriptedPrompts prompts;
+    Workbench wb(Workbench::Hidden);
+    TFeditor* d = TFeditor::Open();
+    d->show();
+    for (TColorCombo* combo : {d->cbBackgroundColor, d->cbActiveLineColor, d->cbColorFontEditor}) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+        const QModelIndex index = view->model()->index(combo->findText(QStringLiteral("Medium Gray")), 0);
+        ASSERT_TRUE(index.isValid());
+        const QRect row = view->visualRect(index).intersected(view->viewport()->rect());
+        const QImage opened = view->viewport()->grab(row).toImage();
+        view->window()->resize(view->window()->width() + 400, view->window()->height());
+        ASSERT_TRUE(waitUntil([&] { return view->viewport()->width() >= row.width() + 400; }));
+        const QImage wide = view->viewport()->grab(view->visualRect(index).intersected(row)).toImage();
+        EXPECT_EQ(opened, wide);
+        combo->hidePopup();
+    }
+    d->close();
+}
+
+// Each dialog opens centred on the screen at the size it opens in, also when its controls need
+// more room than the size it was given (the colour dialog opened right of centre).
+TEST(OptionDialogs, OpenCentredOnTheScreen)
+{
+    ScriptedPrompts prompts;
+    Workbench wb(Workbench::Hidden);
+    const QList<std::pair<const char*, std::function<QWidget*()>>> dialogs = {
+        {"Nomenclatures", [] { return TFnomenclature::Open(); }}, {"Color", [] { return TFeditorColor::Open(); }},
+        {"Editor", [] { return TFeditor::Open(); }},              {"General", [] { return TFgeneral::Open(); }},
+        {"Reorder Tabs", [] { return TFreorderTabs::Open(); }},
+    };
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (const auto& [caption, open] : dialogs) {
+        SCOPED_TRACE(caption);
+        QPointer<QWidget> d = open();
+        ASSERT_TRUE(waitUntil([&] { return d->isVisible(); }));
+        EXPECT_EQ(d->windowTitle(), QString::fromLatin1(caption));
+        // (within the few pixels of its title bar and border)
+        EXPECT_LE((d->geometry().center() - centre).manhattanLength(), 8);
+        d->close();
+        ASSERT_TRUE(waitUntil([&] { return d.isNull(); }));
+    }
 }
 
 TEST(OptionDialogs, EditorOkRestylesEveryWorkspace)

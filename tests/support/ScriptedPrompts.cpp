@@ -60,7 +60,15 @@ void ScriptedPrompts::information(const QString& text, QWidget*) { take(Informat
 Prompts::Answer ScriptedPrompts::question(const QString& text, QWidget*, Answer preselected)
 {
     m_lastPreselected = preselected;
+    m_lastCaption = QStringLiteral("Question");
     return take(Question, text).answer;
+}
+Prompts::Answer ScriptedPrompts::questionTitled(const QString& caption, const QString& text, QWidget* parent,
+                                                Answer preselected)
+{
+    const Answer answer = question(text, parent, preselected);
+    m_lastCaption = caption;
+    return answer;
 }
 Prompts::Answer ScriptedPrompts::questionCancel(const QString& text, QWidget*)
 {

@@ -34,11 +34,14 @@ public:
     QString lastFileFilter() const { return m_lastFilter; }
     // The answer the last Yes/No question preselected (the one Enter gives).
     Answer lastPreselected() const { return m_lastPreselected; }
+    // The caption of the last question ("Question" unless it named its own).
+    QString lastCaption() const { return m_lastCaption; }
     void clearShown() { m_shown.clear(); }
 
     void warning(const QString& text, QWidget* parent) override;
     void information(const QString& text, QWidget* parent) override;
     Answer question(const QString& text, QWidget* parent, Answer preselected) override;
+    Answer questionTitled(const QString& caption, const QString& text, QWidget* parent, Answer preselected) override;
     Answer questionCancel(const QString& text, QWidget* parent) override;
     QString openFileName(const QString& caption, const QString& filter, const QString& directory,
                          QWidget* parent) override;
@@ -51,4 +54,5 @@ private:
     QStringList m_shown;
     QString m_lastFilter;
     Answer m_lastPreselected = Yes;
+    QString m_lastCaption;
 };

@@ -53,7 +53,8 @@ TEST(WizardCatalog, ListsOnlyDatabasesTheUserCanEnter)
 }
 
 // The login page's charset is the client encoding the databases are listed in: the server
-// converts the names into it (or refuses to), and they are read back from it.
+// converts the names into it, and they are read back from it. A name it cannot hold is listed
+// all the same, as it is: the login was not refused.
 TEST(WizardCatalog, ListsDatabasesInTheLoginCharset)
 {
     const QString pid = QString::number(QCoreApplication::applicationPid());
@@ -63,12 +64,12 @@ TEST(WizardCatalog, ListsDatabasesInTheLoginCharset)
     {
         const char* charset;
         QString database; // the one of the two that exists
-        bool listed;      // false: the listing is refused
+        bool listed;      // false: the listing is refused (a charset the server does not know)
     };
     const QList<Case> cases = {
         {"UTF8", cafe, true},     {"", cafe, true},        {" latin1 ", cafe, true}, {"WIN1252", cafe, true},
-        {"LATIN2", cafe, true},   {"no such", cafe, false}, {"SJIS", japan, true},   {"EUC_JP", japan, true},
-        {"LATIN1", japan, false},
+        {"LATIN2", cafe, true},   {"no such", cafe, false}, {"WIN1251", cafe, true}, {"SJIS", japan, true},
+        {"EUC_JP", japan, true},  {"LATIN1", japan, true},
     };
     PgConnection super = connectTo(QStringLiteral("postgres"));
     QString existing;
@@ -100,7 +101,7 @@ TEST(WizardCatalog, ListsDatabasesInTheLoginCharset)
     // fails like a refused login.
     ScriptedPrompts prompts;
     const PgConnectionParams p = PgTestDatabase::instance().superParams();
-    for (const char* charset : {"EUC_JP", "no such"}) {
+    for (const char* charset : {"EUC_JP", "LATIN1", "no such"}) {
         SCOPED_TRACE(charset);
         TFbackupWizard w;
         w.edtHost->setText(p.host);

@@ -60,6 +60,33 @@ void TableDataWriter::copyLine(const char* data, int size)
 QString exportFormatName(ExportFormat format) { return QString::fromUtf8(rowOf(format).name); }
 QString exportFormatSuffix(ExportFormat format) { return QString::fromUtf8(rowOf(format).suffix); }
 
+TitleRowUse exportTitleRowUse(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Text:
+    case ExportFormat::Clipboard: return TitleRowUse::Optional;
+    case ExportFormat::Xlsx:
+    case ExportFormat::Html:
+    case ExportFormat::Rtf:
+    case ExportFormat::Sylk:
+    case ExportFormat::Dif:
+    case ExportFormat::Ods:
+    case ExportFormat::Pdf: return TitleRowUse::Always;
+    case ExportFormat::Sql:
+    case ExportFormat::Ldif:
+    case ExportFormat::Xml:
+    case ExportFormat::Dbase:
+    case ExportFormat::Paradox:
+    case ExportFormat::Spss: break;
+    }
+    return TitleRowUse::Never;
+}
+
+bool exportTakesByteOrderMark(ExportFormat format)
+{
+    return format == ExportFormat::Sql || format == ExportFormat::Text || format == ExportFormat::Html;
+}
+
 QList<ExportFormat> exportFormats()
 {
     QList<ExportFormat> all;

@@ -65,6 +65,14 @@ public:
 enum class ExportFormat { Sql, Text, Xlsx, Clipboard, Html, Rtf, Sylk, Dif, Ldif, Xml, Ods, Pdf, Dbase, Paradox, Spss };
 QString exportFormatName(ExportFormat format);
 QString exportFormatSuffix(ExportFormat format);
+// Whether a format's file starts with a row of the column names: as ExportOptions::titleRow
+// says, always (a sheet or page shows its titles), or never (the file names its fields in its
+// own way).
+enum class TitleRowUse { Optional, Always, Never };
+TitleRowUse exportTitleRowUse(ExportFormat format);
+// Whether ExportOptions::byteOrderMark reaches a format's output (text files that are read as
+// Unicode by it); the others are binary, carry their encoding or must stay 8-bit.
+bool exportTakesByteOrderMark(ExportFormat format);
 // The formats that have a writer now (see installTableDataWriter).
 QList<ExportFormat> exportFormats();
 

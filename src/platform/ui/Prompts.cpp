@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 
@@ -15,33 +18,62 @@ QWidget* ownerOf(QWidget* parent)
     return QApplication::activeWindow();
 }
 
+// A message box sizes itself to its text, and the window manager shortens a caption that does
+// not fit its title bar: "3 row(s) exported." left "Infor...valde" of "Information — Korvalde".
+// The box is made wide enough for the caption as the title bar shows it (the program's name
+// follows it there), bold, beside the title bar's icon and buttons.
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preselected,
+                                QWidget* parent)
+{
+    QMessageBox box(icon, caption, text, buttons, ownerOf(parent));
+    if (preselected != QMessageBox::NoButton)
+        box.setDefaultButton(preselected);
+    QString shown = caption;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !caption.contains(program))
+        shown += QStringLiteral(" \u2014 ") + program;
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(metrics.horizontalAdvance(shown) + 8 * metrics.height(), 0), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    return QMessageBox::StandardButton(box.exec());
+}
+
 class DialogPrompts : public Prompts
 {
 public:
     void warning(const QString& text, QWidget* parent) override
     {
-        QMessageBox::warning(ownerOf(parent), QStringLiteral("Warning"), text);
+        ask(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, QMessageBox::NoButton, parent);
     }
     void information(const QString& text, QWidget* parent) override
     {
-        QMessageBox::information(ownerOf(parent), QStringLiteral("Information"), text);
+        ask(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, QMessageBox::NoButton,
+            parent);
     }
     void informationTitled(const QString& caption, const QString& text, QWidget* parent) override
     {
-        QMessageBox::information(ownerOf(parent), caption, text);
+        ask(QMessageBox::Information, caption, text, QMessageBox::Ok, QMessageBox::NoButton, parent);
     }
     Answer question(const QString& text, QWidget* parent, Answer preselected) override
     {
-        auto b = QMessageBox::question(ownerOf(parent), QStringLiteral("Question"), text,
-                                       QMessageBox::Yes | QMessageBox::No,
-                                       preselected == No ? QMessageBox::No : QMessageBox::Yes);
+        auto b = ask(QMessageBox::Question, QStringLiteral("Question"), text, QMessageBox::Yes | QMessageBox::No,
+                     preselected == No ? QMessageBox::No : QMessageBox::Yes, parent);
+        return b == QMessageBox::Yes ? Yes : No;
+    }
+    Answer questionTitled(const QString& caption, const QString& text, QWidget* parent, Answer preselected) override
+    {
+        auto b = ask(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                     preselected == No ? QMessageBox::No : QMessageBox::Yes, parent);
         return b == QMessageBox::Yes ? Yes : No;
     }
     Answer questionCancel(const QString& text, QWidget* parent) override
     {
-        auto b = QMessageBox::question(ownerOf(parent), QStringLiteral("Question"), text,
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                       QMessageBox::Yes);
+        auto b = ask(QMessageBox::Question, QStringLiteral("Question"), text,
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, parent);
         if (b == QMessageBox::Yes)
             return Yes;
         if (b == QMessageBox::No)

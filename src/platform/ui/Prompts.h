@@ -6,7 +6,8 @@
 class QWidget;
 
 // Every message box and file dialog of the programs goes through here, so that tests can
-// answer them from a script. Captions are fixed: "Warning", "Question", "Information".
+// answer them from a script. Captions are fixed: "Warning", "Question", "Information", but for
+// the few prompts that name their own.
 class Prompts
 {
 public:
@@ -25,6 +26,14 @@ public:
     }
     // Yes or No; preselected is the button Enter presses (No for questions that destroy).
     virtual Answer question(const QString& text, QWidget* parent = nullptr, Answer preselected = Yes) = 0;
+    // A question under a caption of its own ("Warning" before a removal); a scripted service
+    // sees it as a question.
+    virtual Answer questionTitled(const QString& caption, const QString& text, QWidget* parent = nullptr,
+                                  Answer preselected = Yes)
+    {
+        Q_UNUSED(caption);
+        return question(text, parent, preselected);
+    }
     // Yes, No or Cancel.
     virtual Answer questionCancel(const QString& text, QWidget* parent = nullptr) = 0;
     // An empty string when the user cancels. filter is in Qt's form ("SQL Files (*.sql)").
