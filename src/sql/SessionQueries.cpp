@@ -8,8 +8,10 @@ QString SessionListSql()
         "ps.client_addr, ps.client_port "
         "from pg_stat_activity ps "
         // Without the right to see another role's session the server hides its backend type
-        // too: a session with a user stands for a client then.
-        "where (ps.backend_type = 'client backend' or (ps.backend_type is null and ps.usesysid is not null)) "
+        // too: a session with a user and a database stands for a client then (the logical
+        // replication launcher has a user, the bootstrap superuser, but no database).
+        "where (ps.backend_type = 'client backend' "
+        "or (ps.backend_type is null and ps.usesysid is not null and ps.datid is not null)) "
         "and ps.pid <> pg_backend_pid() "
         "order by ps.pid");
 }

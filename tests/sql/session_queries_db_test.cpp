@@ -33,6 +33,9 @@ TEST(SessionQueries, EveryQueryRunsForBothRoles)
         EXPECT_FALSE(pids.contains(QString::number(c.backendPid()))) << "the asking session is left out";
         EXPECT_TRUE(pids.contains(QString::number(other.backendPid()))) << "a superuser's session is listed for both";
         EXPECT_FALSE(sessions.column(4).contains(QString())) << "server processes without a user are left out";
+        // The logical replication launcher runs as the bootstrap superuser in no database; the
+        // ordinary role, kept from its backend type, must not take it for a client.
+        EXPECT_FALSE(sessions.column(1).contains(QString())) << "server processes without a database are left out";
         EXPECT_EQ(c.query(LockListSql()).columnNames(),
                   QStringList({"locktype", "database_name", "relation_name", "page", "tuple", "classid", "objid",
                                "objsubid", "pid", "asmode", "asgrandes"}));
