@@ -1,8 +1,12 @@
 #include "Prompts.h"
 
+#include "TitleWidth.h"
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 
@@ -15,33 +19,45 @@ QWidget* ownerOf(QWidget* parent)
     return QApplication::activeWindow();
 }
 
+// The box sizes itself to its text; a short text alone would leave its title cut.
+int showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preselected)
+{
+    QMessageBox box(icon, caption, text, buttons, ownerOf(parent));
+    box.setDefaultButton(preselected);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleBarWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box.exec();
+}
+
 class DialogPrompts : public Prompts
 {
 public:
     void warning(const QString& text, QWidget* parent) override
     {
-        QMessageBox::warning(ownerOf(parent), QStringLiteral("Warning"), text);
+        showBox(parent, QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, QMessageBox::Ok);
     }
     void information(const QString& text, QWidget* parent) override
     {
-        QMessageBox::information(ownerOf(parent), QStringLiteral("Information"), text);
+        showBox(parent, QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok,
+                QMessageBox::Ok);
     }
     void informationTitled(const QString& caption, const QString& text, QWidget* parent) override
     {
-        QMessageBox::information(ownerOf(parent), caption, text);
+        showBox(parent, QMessageBox::Information, caption, text, QMessageBox::Ok, QMessageBox::Ok);
     }
     Answer question(const QString& text, QWidget* parent, Answer preselected) override
     {
-        auto b = QMessageBox::question(ownerOf(parent), QStringLiteral("Question"), text,
-                                       QMessageBox::Yes | QMessageBox::No,
-                                       preselected == No ? QMessageBox::No : QMessageBox::Yes);
+        auto b = showBox(parent, QMessageBox::Question, QStringLiteral("Question"), text,
+                         QMessageBox::Yes | QMessageBox::No,
+                         preselected == No ? QMessageBox::No : QMessageBox::Yes);
         return b == QMessageBox::Yes ? Yes : No;
     }
     Answer questionCancel(const QString& text, QWidget* parent) override
     {
-        auto b = QMessageBox::question(ownerOf(parent), QStringLiteral("Question"), text,
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                       QMessageBox::Yes);
+        auto b = showBox(parent, QMessageBox::Question, QStringLiteral("Question"), text,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (b == QMessageBox::Yes)
             return Yes;
         if (b == QMessageBox::No)
