@@ -6,6 +6,7 @@
 #include "platform/pg/PgQuote.h"
 #include "platform/ui/ColumnWidths.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/TitleWidth.h"
 #include "common/uParametros.h"
 #include "sql/uDdlBatch.h"
 #include "sql/uFuncoes.h"
@@ -1305,7 +1306,7 @@ void TFcolumnProperty::Init(const TColumnModel& column, int mode, TFobjectEditor
     // Over the table it belongs to, which stands in the middle of the main window.
     if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
         adjustSize();
-        resize(std::max(width(), 420), std::max(height(), 380));
+        resize(std::max({width(), 420, TitleBarWidth(windowTitle())}), std::max(height(), 380));
         move(owner->geometry().center() - rect().center());
     }
     show();

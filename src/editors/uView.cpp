@@ -3,6 +3,7 @@
 #include "platform/pg/PgConnection.h"
 #include "platform/pg/PgQuote.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/TitleWidth.h"
 #include "common/uDataGrid.h"
 #include "common/uParametros.h"
 #include "common/uSqlTabResultModel.h"
@@ -22,6 +23,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QPointer<TFcolumnPropertyView> FcolumnPropertyView;
 
@@ -380,6 +383,8 @@ void TFcolumnPropertyView::Init(const QString& schema, const QString& view, cons
     cbDataType->setEditText(column.type);
     mComment->setPlainText(column.description);
     setWindowTitle(QStringLiteral("Column Properties - ") + column.name);
+    adjustSize();
+    resize(std::max(width(), TitleBarWidth(windowTitle())), height());
     show();
     edtName->selectAll();
 }

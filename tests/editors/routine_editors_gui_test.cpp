@@ -7,6 +7,7 @@
 #include "editors/uTriggerFunction.h"
 #include "editors/uView.h"
 #include "platform/pg/PgQuote.h"
+#include "platform/ui/TitleWidth.h"
 #include "common/uParametros.h"
 #include "sql/uSourceControl.h"
 #include "support/ModalHelper.h"
@@ -330,6 +331,7 @@ TEST_F(RoutineEditors, ColumnDialogCommitClosesIt)
     QPointer<TFcolumnPropertyView> dialog = FcolumnPropertyView;
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Column Properties - Mixed"));
+    EXPECT_GE(dialog->width(), TitleBarWidth(dialog->windowTitle()));
     // The type list of the box (each type plain and as an array, and "<none>"), only shown.
     EXPECT_FALSE(dialog->cbDataType->isEnabled());
     EXPECT_EQ(dialog->cbDataType->count(), 67);

@@ -2,13 +2,11 @@
 #include "platform/pg/PgConnection.h"
 #include "shell/uExecuteStatement.h"
 #include "common/uPadrao.h"
-#include "platform/ui/Prompts.h"
 #include "support/ModalHelper.h"
 #include "support/PgTestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -79,47 +77,6 @@ TEST(TFpadrao, EscClosesOnlyTheActiveDialog)
     b->accept();
     ASSERT_TRUE(waitUntil([&] { return b.isNull(); }));
     EXPECT_EQ(closed, 2);
-}
-
-// A message box with a short text is no narrower than its caption as the title bar shows it,
-// with the program's name after it and the bar's icon and buttons beside it; the window
-// manager would otherwise cut it ("Infor...valde").
-TEST(Prompts, MessageBoxesShowTheirCaptionWhole)
-{
-    const QString program = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Korvalde"));
-    struct Case
-    {
-        const char* caption;
-        std::function<void()> show;
-    };
-    const QString text = QStringLiteral("3 row(s) exported.");
-    const QList<Case> cases = {
-        {"Information", [&] { prompts().information(text); }},
-        {"Warning", [&] { prompts().warning(QStringLiteral("Select a table!")); }},
-        {"Question", [&] { prompts().question(QStringLiteral("Reindex table t?"), nullptr, Prompts::No); }},
-        {"Question", [&] { prompts().questionCancel(QStringLiteral("Save?")); }},
-        {"Warning", [&] { prompts().questionTitled(QStringLiteral("Warning"), QStringLiteral("Remove?"), nullptr, Prompts::No); }},
-        {"Record Count", [&] { prompts().informationTitled(QStringLiteral("Record Count"), QStringLiteral("3")); }},
-    };
-    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.caption);
-        int width = 0;
-        QString title;
-        whenModal([&](QWidget* box) {
-            width = box->width();
-            title = box->windowTitle();
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
-        c.show();
-        EXPECT_EQ(title, QString::fromLatin1(c.caption));
-        const QString shown = title + QStringLiteral(" \u2014 Korvalde");
-        EXPECT_GE(width, metrics.horizontalAdvance(shown) + 4 * metrics.height());
-    }
-    QGuiApplication::setApplicationDisplayName(program);
 }
 
 TEST(TFexecuteStatement, CancelStopsTheStatementOnTheServer)

@@ -1,8 +1,9 @@
 #include "Prompts.h"
 
+#include "TitleWidth.h"
+
 #include <QApplication>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -20,8 +21,6 @@ QWidget* ownerOf(QWidget* parent)
 
 // A message box sizes itself to its text, and the window manager shortens a caption that does
 // not fit its title bar: "3 row(s) exported." left "Infor...valde" of "Information — Korvalde".
-// The box is made wide enough for the caption as the title bar shows it (the program's name
-// follows it there), bold, beside the title bar's icon and buttons.
 QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& caption, const QString& text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preselected,
                                 QWidget* parent)
@@ -29,16 +28,9 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& caption, 
     QMessageBox box(icon, caption, text, buttons, ownerOf(parent));
     if (preselected != QMessageBox::NoButton)
         box.setDefaultButton(preselected);
-    QString shown = caption;
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && !caption.contains(program))
-        shown += QStringLiteral(" \u2014 ") + program;
-    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(metrics.horizontalAdvance(shown) + 8 * metrics.height(), 0), grid->rowCount(),
-                      0, 1, grid->columnCount());
+        grid->addItem(new QSpacerItem(TitleBarWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return QMessageBox::StandardButton(box.exec());
 }
 
