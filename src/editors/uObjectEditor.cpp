@@ -19,8 +19,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFobjectEditor::TFobjectEditor(TBrowserKind kind, QWidget* parent) : QWidget(parent, Qt::Window), m_kind(kind)
 {
@@ -286,6 +289,14 @@ bool TFobjectEditor::Init(const TEditorTarget& target, TEditorHost& host)
         connect(m_hostWindow, &QObject::destroyed, this, &TFobjectEditor::hostGone);
     const QSize designed = property(EditorOpeningSizeProperty).toSize();
     QSize opening = keptSizes().value(objectName(), designed.isValid() ? designed : QSize(720, 540));
+    if (!keptSizes().contains(objectName())) {
+        // Every page's tab in sight: a page behind the tab row's arrows is a page the user misses.
+        resize(opening);
+        if (layout())
+            layout()->activate();
+        const int around = width() - pcProperties->width();
+        opening.setWidth(std::max(opening.width(), pcProperties->tabBar()->sizeHint().width() + around + 8));
+    }
     if (const QScreen* room = m_hostWindow ? m_hostWindow->screen() : screen())
         opening = opening.boundedTo(room->availableGeometry().size() * 0.95);
     resize(opening);
